@@ -1,0 +1,7 @@
+#pragma once
+
+namespace kolu::console {
+
+struct Clock {};
+
+}  // namespace kolu::console

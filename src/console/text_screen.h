@@ -1,0 +1,7 @@
+#pragma once
+
+namespace kolu::console {
+
+struct TextScreen {};
+
+}  // namespace kolu::console

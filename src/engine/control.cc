@@ -1,0 +1,223 @@
+#include "engine/control.h"
+
+#include "engine/passes.h"
+#include "engine/statement_loop.h"
+#include "language/evaluators.h"
+#include "language/scanners.h"
+#include "language/tables.h"
+#include "language/text_helpers.h"
+#include "startup/messages.h"
+#include "startup/program_end.h"
+#include "startup/reporters.h"
+
+namespace kolu::engine {
+
+using namespace language;
+
+namespace {
+
+// Joins the words from slot 2 up to the first word equal to `stop` (or to `stop2`); tells which
+// slot held the stop word, 0 if none did.
+int JoinWordsUntil(RunState& state, int count, std::string_view stop, std::string_view stop2,
+                   CountedString& joined) {
+  for (int slot = 2; slot <= count; ++slot) {
+    if (state.ArgSlots[slot] == stop || (!stop2.empty() && state.ArgSlots[slot] == stop2)) return slot;
+    joined.Append(state.ArgSlots[slot]);
+  }
+  return 0;
+}
+
+}  // namespace
+
+void ForStatement(RunState& state, const CountedString& line) {
+  int count = SplitWords(state, line);
+  CountedString start;
+  int stopSlot = JoinWordsUntil(state, count, "TO", "DOWNTO", start);
+  if (stopSlot == 0) return;
+  CountedString limitText = stopSlot < count ? state.ArgSlots[stopSlot + 1] : CountedString();
+  if (++state.ForDepth > kMaxForDepth) startup::EndProgram();
+  const uint16_t level = state.ForDepth;
+  state.ForLine[level] = static_cast<uint16_t>(state.LineNumber);
+  SplitAssignment(state, start);
+  if (FindWordVar(state, UpperCase(StripBlanks(state.LeftPart)))) {
+    state.ForVar[level] = state.FoundWordVar;
+    state.WordVars.Values[state.FoundWordVar] = ReadNumber(state.RightPart).value_or(0);
+  } else {
+    startup::ReportAtLine(state, startup::kUndefinedVariable);
+  }
+  if (FindWordVar(state, UpperCase(StripBlanks(limitText)))) {
+    state.ForLimit[level] = state.WordVars.Values[state.FoundWordVar];
+  } else {
+    state.ForLimit[level] = ReadNumber(limitText).value_or(0);
+  }
+}
+
+void ForEndRule(RunState& state) {
+  if (state.ForDepth == 0) {
+    startup::ReportAtLine(state, startup::kLoopError);
+    return;
+  }
+  const uint16_t level = state.ForDepth;
+  uint16_t& variable = state.WordVars.Values[state.ForVar[level]];
+  variable = static_cast<uint16_t>(variable + 1);
+  if (variable > state.ForLimit[level]) {
+    --state.ForDepth;
+    return;
+  }
+  JumpToLine(state, state.ForLine[level]);
+}
+
+void GotoStatement(RunState& state, const CountedString& line) {
+  if (SplitWords(state, line) != 2) startup::SyntaxError(state);
+  if (!FindLabel(state, state.ArgSlots[2])) {
+    startup::ReportAtLine(state, startup::kUndefinedLabel);
+    return;
+  }
+  JumpToLine(state, state.Labels.Values[state.FoundLabel]);
+}
+
+void IfStatement(RunState& state, const CountedString& line) {
+  if (state.IfSkip) {
+    ++state.IfSkipDepth;
+    return;
+  }
+  int count = SplitWords(state, line);
+  CountedString condition;
+  bool hasThen = JoinWordsUntil(state, count, "THEN", {}, condition) != 0;
+  CountedString op = SplitCondition(state, condition);
+  if (op.Empty()) {
+    ConditionError(state);
+    return;
+  }
+  if (!hasThen) startup::ReportAtLine(state, startup::kNoThen);
+  ++state.IfDepth;
+  const CountedString left = state.LeftPart;
+  const CountedString right = state.RightPart;
+  bool holds = true;
+  if (FindStringVar(state, left)) {
+    if (!(op == "=" || op == "<>")) {
+      ConditionError(state);
+      return;
+    }
+    CountedString leftValue = state.StringVars.Values[state.FoundStringVar];
+    CountedString rightValue =
+        FindStringVar(state, right) ? CountedString(state.StringVars.Values[state.FoundStringVar]) : QuotedText(right);
+    holds = (leftValue == rightValue) == (op == "=");
+  } else {
+    long a, b;
+    bool known = true;
+    if (FindWordVar(state, left)) {
+      a = state.WordVars.Values[state.FoundWordVar];
+      b = FindWordVar(state, right) ? state.WordVars.Values[state.FoundWordVar] : ReadNumber(right).value_or(0);
+    } else if (FindIntVar(state, left)) {
+      a = state.IntVars.Values[state.FoundIntVar];
+      b = FindIntVar(state, right) ? state.IntVars.Values[state.FoundIntVar]
+                                   : static_cast<int16_t>(ReadNumber(right).value_or(0));
+    } else {
+      known = false;
+    }
+    if (known) {
+      if (op == "=") holds = a == b;
+      else if (op == "<>") holds = a != b;
+      else if (op == "<") holds = a < b;
+      else if (op == "<=") holds = a <= b;
+      else if (op == ">") holds = a > b;
+      else holds = a >= b;
+    }
+  }
+  state.IfSkip = !holds;
+}
+
+void ConditionError(RunState& state) { startup::ReportAtLine(state, startup::kConditionError); }
+
+void EndIfRule(RunState& state) {
+  if (state.IfSkip) {
+    if (state.IfSkipDepth != 0) {
+      --state.IfSkipDepth;
+    } else if (state.IfDepth != 0) {
+      --state.IfDepth;
+      state.IfSkip = false;
+    } else {
+      startup::ReportAtLine(state, startup::kBranchError);
+    }
+    return;
+  }
+  if (state.IfDepth != 0) --state.IfDepth;
+  else startup::ReportAtLine(state, startup::kBranchError);
+}
+
+void EndElseRule(RunState& state) {
+  if (state.IfSkipDepth == 0) state.IfSkip = !state.IfSkip;
+}
+
+void CaseStatement(RunState& state, const CountedString& line) {
+  SplitWords(state, line);
+  const bool wasOpen = state.CaseDepth == 1;
+  if (wasOpen) ++state.CaseNest;
+  const CountedString name = UpperCase(state.ArgSlots[2]);
+  CaseSelectorRecord& selector = state.CaseSelector;
+  bool any = false;
+  if (FindStringVar(state, name)) {
+    any = true;
+    if (!wasOpen) selector.StringValue = state.StringVars.Values[state.FoundStringVar], selector.HasString = true;
+  }
+  if (FindWordVar(state, name)) {
+    any = true;
+    if (!wasOpen) selector.WordValue = state.WordVars.Values[state.FoundWordVar], selector.HasWord = true;
+  }
+  if (FindIntVar(state, name)) {
+    any = true;
+    if (!wasOpen) selector.IntValue = state.IntVars.Values[state.FoundIntVar], selector.HasInt = true;
+  }
+  if (!any) startup::SyntaxError(state);
+  if (state.CaseNest == 0) state.CaseDepth = 1;
+  state.CaseSkip = true;
+}
+
+void CaseBranchCheck(RunState& state, const CountedString& line) {
+  CountedString cut = CutAtSemicolon(line);
+  if (cut.Empty() || !HasColonOutsideQuotes(cut)) return;
+  CountedString value;
+  int i = 0;
+  while (i < cut.Length() && IsBlank(cut[i])) ++i;
+  for (; i < cut.Length() && cut[i] != ':'; ++i) value.Append(cut[i]);
+  const CaseSelectorRecord& selector = state.CaseSelector;
+  if (selector.HasString) {
+    CountedString text;
+    if (IsQuotedLiteral(value)) {
+      text = QuotedText(value);
+    } else if (FindStringVar(state, value)) {
+      text = state.StringVars.Values[state.FoundStringVar];
+    } else {
+      startup::ReportAtLine(state, startup::kUndefinedVariable);
+      startup::EndProgram();
+    }
+    state.CaseSkip = !(text == selector.StringValue);
+  }
+  if (selector.HasWord || selector.HasInt) {
+    auto number = ReadNumber(value);
+    if (!number) {
+      startup::ReportAtLine(state, startup::kBadNumber);
+      startup::EndProgram();
+    }
+    if (selector.HasWord) state.CaseSkip = *number != selector.WordValue;
+    if (selector.HasInt) state.CaseSkip = static_cast<int16_t>(*number) != selector.IntValue;
+  }
+}
+
+void CaseEndRule(RunState& state) {
+  if (state.CaseDepth == 0) {
+    startup::ReportAtLine(state, startup::kBranchError);
+    startup::EndProgram();
+  }
+  if (state.CaseNest == 0) {
+    state.CaseDepth = 0;
+    state.CaseSkip = false;
+    state.CaseSelector.HasString = state.CaseSelector.HasWord = state.CaseSelector.HasInt = false;
+  } else {
+    --state.CaseNest;
+    state.CaseSkip = true;
+  }
+}
+
+}  // namespace kolu::engine

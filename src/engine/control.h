@@ -1,0 +1,24 @@
+// The control statements: FOR loops, GOTO, IF and CASE blocks, and the rules of their block ends.
+#pragma once
+
+#include "startup/run_state.h"
+
+namespace kolu::engine {
+
+// FOR variable = start TO|DOWNTO limit
+void ForStatement(RunState& state, const CountedString& line);
+void ForEndRule(RunState& state);
+// GOTO label
+void GotoStatement(RunState& state, const CountedString& line);
+
+// IF left operator right THEN
+void IfStatement(RunState& state, const CountedString& line);
+void ConditionError(RunState& state);
+void EndIfRule(RunState& state);
+void EndElseRule(RunState& state);
+// CASE name
+void CaseStatement(RunState& state, const CountedString& line);
+void CaseBranchCheck(RunState& state, const CountedString& line);
+void CaseEndRule(RunState& state);
+
+}  // namespace kolu::engine

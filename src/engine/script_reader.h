@@ -1,0 +1,63 @@
+// The script file, read line by line by the DOS text-file rules.
+//
+// Every pass and every jump reopens the file at its first line. So that a jump does not cost
+// time in proportion to its target's line number, the reader keeps the offsets of the line
+// starts it has passed, and reuses them (and the open file) only while the file on disk has the
+// same identity, size and modification time as when they were taken.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "language/counted_string.h"
+
+namespace kolu::engine {
+
+class ScriptReader {
+ public:
+  ScriptReader() = default;
+  ~ScriptReader();
+  ScriptReader(const ScriptReader&) = delete;
+  ScriptReader& operator=(const ScriptReader&) = delete;
+
+  /// Reopens the file at its first line; an I/O failure ends the program with its report.
+  void Reopen(const std::string& path);
+  /// True when no character is left or the next one is Ctrl-Z.
+  bool AtEnd() const { return position_ >= end_; }
+  /// Reads one line (at most 255 bytes kept); at the end it gives an empty line.
+  void ReadLine(language::CountedString& line);
+  /// Reads and drops lines until `count` lines have been read since the reopen.
+  void SkipLines(uint32_t count);
+
+ private:
+  struct Identity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    int64_t modifiedNs = 0;
+    bool operator==(const Identity&) const = default;
+  };
+
+  void Load(const std::string& path, const Identity& identity);
+  void Seek(off_t offset);
+  int NextByte();  // -1 at the end of the readable text
+  [[noreturn]] void Fail(int err) const;
+
+  std::string path_;
+  int fd_ = -1;
+  Identity identity_;
+  bool lfEndsLines_ = false;  // the file holds no CR at all
+  off_t end_ = 0;             // offset of the first Ctrl-Z, or the size
+  off_t position_ = 0;        // offset of the next byte to be read
+  uint32_t lineIndex_ = 0;    // lines read since the last reopen
+  std::vector<off_t> lineStarts_;  // lineStarts_[k]: offset after k lines have been read
+
+  std::vector<char> buffer_ = std::vector<char>(1 << 16);
+  off_t bufferStart_ = 0;  // file offset of buffer_[0]
+  size_t bufferLength_ = 0;
+};
+
+}  // namespace kolu::engine

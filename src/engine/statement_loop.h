@@ -1,0 +1,16 @@
+// The statement loop: reads the body line by line, classifies each line and runs it.
+#pragma once
+
+#include "startup/run_state.h"
+
+namespace kolu::engine {
+
+/// Executes the script from the line after BEGIN to the end of the file.
+void RunScript(RunState& state);
+/// Executes one line of the body (the loop's step 3 for a line already read).
+void HandleLine(RunState& state, const CountedString& line);
+/// Reopens the script file and reads `lines` lines, so that the statement loop goes on after
+/// them; `LineNumber` becomes `lines`.
+void JumpToLine(RunState& state, uint16_t lines);
+
+}  // namespace kolu::engine

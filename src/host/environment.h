@@ -1,0 +1,10 @@
+#pragma once
+
+namespace kolu::host {
+
+class Environment {
+ public:
+  virtual ~Environment() = default;
+};
+
+}  // namespace kolu::host

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace kolu::host {
+
+class Renderer {
+ public:
+  virtual ~Renderer() = default;
+};
+
+}  // namespace kolu::host

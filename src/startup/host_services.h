@@ -1,0 +1,27 @@
+// The host services one run is given: the narrow interfaces through which the program reaches
+// what stands in for MS-DOS and the PC-9801.
+#pragma once
+
+namespace kolu::host {
+class DosConsole;
+class Disk;
+class KeySource;
+class ClockSource;
+class Environment;
+class CommandRunner;
+class Renderer;
+}  // namespace kolu::host
+
+namespace kolu {
+
+struct HostServices {
+  host::DosConsole* Console = nullptr;
+  host::Disk* Disk = nullptr;
+  host::KeySource* Keys = nullptr;
+  host::ClockSource* Clock = nullptr;
+  host::Environment* Environment = nullptr;
+  host::CommandRunner* Runner = nullptr;
+  host::Renderer* Renderer = nullptr;
+};
+
+}  // namespace kolu

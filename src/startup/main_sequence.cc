@@ -1,0 +1,83 @@
+#include "startup/main_sequence.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/passes.h"
+#include "engine/statement_loop.h"
+#include "startup/messages.h"
+#include "startup/reporters.h"
+
+namespace kolu::startup {
+namespace {
+
+// A file can be opened for reading when open succeeds and it is no directory, as under DOS.
+bool CanOpenForReading(const CountedString& name) {
+  int fd = open(name.Str().c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+  close(fd);
+  return ok;
+}
+
+}  // namespace
+
+void ReadCommandLine(RunState& state, const std::vector<std::string>& args) {
+  if (args.size() != 2) {
+    WriteDosLine(state, kBanner);
+    WriteDosLine(state, kUsage);
+    EndProgram();
+  }
+  state.ScriptFileName = args[0];
+  state.TextFileName = args[1];
+  if (!CanOpenForReading(state.TextFileName)) {
+    WriteDosLine(state, kTextfileNotFound);
+    EndProgram();
+  }
+  if (!CanOpenForReading(state.ScriptFileName)) {
+    WriteDosLine(state, kScriptfileNotFound);
+    EndProgram();
+  }
+}
+
+void ResetTables(RunState& state) {
+  const CountedString twentyBlanks("                    ");
+  for (int entry = 0; entry < kTableEntries; ++entry) {
+    state.StringVars.Names[entry] = twentyBlanks;
+    state.StringVars.Values[entry] = twentyBlanks;
+    state.WordVars.Names[entry] = twentyBlanks;
+    state.WordVars.Values[entry] = 0;
+    state.IntVars.Names[entry] = twentyBlanks;
+    state.IntVars.Values[entry] = 0;
+    state.Labels.Names[entry] = twentyBlanks;
+    state.Labels.Values[entry] = 0;
+  }
+  state.StringVarCount = state.WordVarCount = state.IntVarCount = state.LabelCount = 0;
+  state.FoundStringVar = state.FoundWordVar = state.FoundIntVar = state.FoundLabel = 0;
+  state.ScanLine = 0;
+  state.ForDepth = 0;
+  state.ForLine.fill(0);
+  state.ForVar.fill(0);
+  state.IfDepth = state.IfSkipDepth = 0;
+  state.CaseDepth = state.CaseNest = 0;
+  state.CaseSelector.HasString = state.CaseSelector.HasWord = state.CaseSelector.HasInt = false;
+  state.PutsColumn = state.PutsRow = 0;
+  state.CurrentColor = 7;
+}
+
+ProgramEnd RunMainSequence(RunState& state, const std::vector<std::string>& args) {
+  try {
+    ReadCommandLine(state, args);
+    ResetTables(state);
+    engine::DeclarationPass(state);
+    engine::LabelPass(state);
+    engine::RunScript(state);
+  } catch (const ProgramEnd& end) {
+    return end;
+  }
+  return ProgramEnd{};
+}
+
+}  // namespace kolu::startup

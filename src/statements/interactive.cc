@@ -1,0 +1,9 @@
+#include "statements/statements.h"
+
+namespace kolu::statements {
+
+CountedString InputStatement(RunState&, const CountedString&) { return CountedString(); }
+CountedString SelectStatement(RunState&, const CountedString&) { return CountedString(); }
+CountedString FileSelectStatement(RunState&, const CountedString&) { return CountedString(); }
+
+}  // namespace kolu::statements
