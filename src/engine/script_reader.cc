@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <ctime>
 
 #include "startup/program_end.h"
 
@@ -26,15 +29,49 @@ void ScriptReader::Fail(int err) const {
   startup::IoError(startup::IoErrorFromErrno(err, false), path_);
 }
 
-void ScriptReader::Reopen(const std::string& path) {
+namespace {
+
+int64_t ModifiedNs(const struct stat& st) {
+  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+int64_t MonotonicNs() {
+  struct timespec now {};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// How long the name may go unchecked while the open file itself is unchanged and still linked.
+constexpr int64_t kNameCheckNs = 20'000'000;
+
+}  // namespace
+
+// The open file and its line index are kept when the file is unchanged: the open file's own
+// identity, size and modification time are checked at every reopen, and a file removed or
+// replaced under its name shows as an open file with no link left. The name itself is looked
+// up again at least every 20 ms, which also catches a replacement while other links remain.
+bool ScriptReader::StillCurrent(const std::string& path) {
+  if (fd_ < 0 || path != path_) return false;
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) {
-    path_ = path;
-    Fail(errno);
+  if (fstat(fd_, &st) != 0 || st.st_nlink == 0) return false;
+  if (!(Identity{st.st_dev, st.st_ino, st.st_size, ModifiedNs(st)} == identity_)) return false;
+  int64_t now = MonotonicNs();
+  if (now - nameCheckedNs_ < kNameCheckNs) return true;
+  if (stat(path.c_str(), &st) != 0) return false;
+  nameCheckedNs_ = now;
+  return Identity{st.st_dev, st.st_ino, st.st_size, ModifiedNs(st)} == identity_;
+}
+
+void ScriptReader::Reopen(const std::string& path) {
+  if (!StillCurrent(path)) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+      path_ = path;
+      Fail(errno);
+    }
+    Load(path, Identity{st.st_dev, st.st_ino, st.st_size, ModifiedNs(st)});
+    nameCheckedNs_ = MonotonicNs();
   }
-  Identity identity{st.st_dev, st.st_ino, st.st_size,
-                    static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
-  if (fd_ < 0 || path != path_ || !(identity == identity_)) Load(path, identity);
   lineIndex_ = 0;
   Seek(0);
 }
@@ -107,11 +144,22 @@ int ScriptReader::NextByte() {
 
 void ScriptReader::ReadLine(CountedString& line) {
   line.Clear();
-  const uint8_t lineEnd = lfEndsLines_ ? kLf : kCr;
+  const char lineEnd = static_cast<char>(lfEndsLines_ ? kLf : kCr);
   for (;;) {
+    // Take the bytes up to the line end from the buffer in one step where possible.
+    off_t inBuffer = position_ - bufferStart_;
+    if (inBuffer < static_cast<off_t>(bufferLength_)) {
+      const char* from = buffer_.data() + inBuffer;
+      size_t available = std::min<off_t>(bufferLength_ - inBuffer, end_ - position_);
+      const char* stop = static_cast<const char*>(std::memchr(from, lineEnd, available));
+      size_t taken = stop ? static_cast<size_t>(stop - from) : available;
+      line.Append(std::string_view(from, taken));
+      position_ += static_cast<off_t>(taken);
+      if (!stop && taken > 0) continue;
+    }
     int c = NextByte();
     if (c < 0) break;
-    if (c == lineEnd) {
+    if (c == static_cast<uint8_t>(lineEnd)) {
       // After a CR, one LF that directly follows it belongs to the line end.
       if (!lfEndsLines_ && position_ < end_) {
         int next = NextByte();

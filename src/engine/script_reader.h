@@ -41,6 +41,7 @@ class ScriptReader {
     bool operator==(const Identity&) const = default;
   };
 
+  bool StillCurrent(const std::string& path);
   void Load(const std::string& path, const Identity& identity);
   void Seek(off_t offset);
   int NextByte();  // -1 at the end of the readable text
@@ -49,6 +50,7 @@ class ScriptReader {
   std::string path_;
   int fd_ = -1;
   Identity identity_;
+  int64_t nameCheckedNs_ = 0;
   bool lfEndsLines_ = false;  // the file holds no CR at all
   off_t end_ = 0;             // offset of the first Ctrl-Z, or the size
   off_t position_ = 0;        // offset of the next byte to be read

@@ -121,7 +121,9 @@ void Statement(RunState& state, const CountedString& line) {
 
 void HandleLine(RunState& state, const CountedString& line) {
   if (line.Length() > 0 && line[0] == ';') return;
-  if (StripBlanks(line).Empty()) return;
+  bool blank = true;
+  for (int i = 0; i < line.Length() && blank; ++i) blank = IsBlank(line[i]);
+  if (blank) return;
   if (line == "END") return;
   SplitWords(state, line);
   if (state.CaseDepth != 0) CaseBranchCheck(state, line);

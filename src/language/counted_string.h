@@ -21,7 +21,10 @@ class CountedString {
     Set(text);
   }
 
-  CountedString(const CountedString& other) = default;
+  /// Copies only the bytes in use: texts are copied often and are mostly short.
+  CountedString(const CountedString& other) : capacity_(other.capacity_), length_(other.length_) {
+    std::memcpy(bytes_.data(), other.bytes_.data(), length_);
+  }
   /// Assignment keeps this text's own capacity: a longer text keeps its first bytes.
   CountedString& operator=(const CountedString& other) {
     if (this != &other) Set(other.View());
@@ -72,7 +75,7 @@ class CountedString {
  private:
   uint8_t capacity_;
   uint8_t length_ = 0;
-  std::array<char, kMaxCapacity> bytes_{};
+  std::array<char, kMaxCapacity> bytes_;  // only the first length_ bytes are ever read
 };
 
 /// A CountedString whose capacity is fixed by its type, for tables and slots.

@@ -33,6 +33,11 @@ struct SlotWriter {
     }
     state_.ArgSlots[n].Append(static_cast<uint8_t>(c));
   }
+  void Store(int n, std::string_view piece) {
+    if (n > kArgSlotCount) return;
+    if (n > 11 && n > cleared_) cleared_ = n;
+    state_.ArgSlots[n].Set(piece);
+  }
   RunState& state_;
   int cleared_ = 11;
 };
@@ -116,27 +121,37 @@ int SplitArgs(RunState& state, const CountedString& text) {
 int SplitWords(RunState& state, const CountedString& line) {
   if (line.Empty()) return 0;
   SlotWriter slots(state);
+  // The current word is gathered here and stored into its slot when the next word starts or
+  // the line ends; the slot keeps its first 80 bytes.
+  char word[CountedString::kMaxCapacity];
+  int length = 0;
   int n = 1;
   bool started = false, inside = false, gap = false;
+  auto put = [&](int c) { word[length++] = static_cast<char>(c); };
   for (int i = 0; i < line.Length(); ++i) {
     int c = At(line, i);
     if (!started && !IsBlank(c)) started = true;
     if (!started) continue;
     if (c == kQuote && !inside) {
       inside = true;
-      slots.Append(n, c);
+      put(c);
       c = At(line, ++i);
     }
     if (c == kQuote && inside) inside = false;
     bool present = c != kNone;
-    if (!inside && gap && present && !IsBlank(c)) ++n;
+    if (!inside && gap && present && !IsBlank(c)) {
+      slots.Store(n, std::string_view(word, length));
+      length = 0;
+      ++n;
+    }
     if (present && !IsBlank(c)) {
-      slots.Append(n, c);
+      put(c);
       gap = false;
     }
-    if (inside && IsBlank(c)) slots.Append(n, c);
+    if (inside && IsBlank(c)) put(c);
     if (!inside && c == ' ' && !gap) gap = true;
   }
+  slots.Store(n, std::string_view(word, length));
   return n;
 }
 

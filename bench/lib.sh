@@ -1,0 +1,13 @@
+# Shared helpers of the benchmark scripts.
+now_ns() { date +%s%N; }
+# Prints the best wall time in ns of running "$@" RUNS times (default 5).
+best_of() {
+  local best=0 t0 t1 d
+  for _ in $(seq "${RUNS:-5}"); do
+    t0=$(now_ns); "$@" >/dev/null 2>&1; t1=$(now_ns)
+    d=$((t1 - t0))
+    if [ "$best" = 0 ] || [ "$d" -lt "$best" ]; then best=$d; fi
+  done
+  echo "$best"
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }

@@ -1,0 +1,124 @@
+#include "engine/script_reader.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "startup/program_end.h"
+
+namespace kolu::engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScriptReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("kolu-reader-" + std::to_string(getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+    path_ = (dir_ / "SCRIPT.SCR").string();
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void Write(const std::string& bytes, const std::string& path = {}) {
+    std::ofstream(path.empty() ? path_ : path, std::ios::binary) << bytes;
+  }
+  // Every line from the first to the end, joined by "|".
+  std::string ReadAll() {
+    reader_.Reopen(path_);
+    std::string out;
+    language::CountedString line;
+    while (!reader_.AtEnd()) {
+      reader_.ReadLine(line);
+      out += line.Str() + "|";
+    }
+    return out;
+  }
+
+  fs::path dir_;
+  std::string path_;
+  ScriptReader reader_;
+};
+
+TEST_F(ScriptReaderTest, DosReadingRules) {
+  const std::pair<std::string, std::string> rows[] = {
+      {"A\r\nB\r\n", "A|B|"},
+      {"A\rB", "A|B|"},
+      {"A\n\rB\r\n", "A\n|B|"},    // a lone LF is part of the line in a file with CR
+      {"A\r\n\nB\r", "A|\nB|"},    // only one LF after the CR belongs to the line end
+      {"A\r\nB\x1a" "C\r\n", "A|B|"},  // Ctrl-Z ends the readable text
+      {"\x1a" "A\r\n", ""},
+      {"A\nB\n\nC", "A|B||C|"},    // no CR at all: LF ends lines
+      {"", ""},
+  };
+  for (const auto& [bytes, want] : rows) {
+    Write(bytes);
+    EXPECT_EQ(ReadAll(), want) << testing::PrintToString(bytes);
+  }
+}
+
+TEST_F(ScriptReaderTest, LongLinesKeepTheirFirst255Bytes) {
+  Write(std::string(1000, 'x') + "\r\nNEXT\r\n");
+  reader_.Reopen(path_);
+  language::CountedString line;
+  reader_.ReadLine(line);
+  EXPECT_EQ(line.Length(), 255);
+  reader_.ReadLine(line);
+  EXPECT_EQ(line.Str(), "NEXT");
+}
+
+TEST_F(ScriptReaderTest, ReadingAtTheEndGivesEmptyLines) {
+  Write("A\r\n");
+  reader_.Reopen(path_);
+  language::CountedString line;
+  reader_.ReadLine(line);
+  EXPECT_TRUE(reader_.AtEnd());
+  reader_.ReadLine(line);
+  EXPECT_EQ(line.Str(), "");
+}
+
+TEST_F(ScriptReaderTest, SkipLinesLandsOnTheSameLineWithOrWithoutTheIndex) {
+  std::string text;
+  for (int i = 1; i <= 500; ++i) text += "L" + std::to_string(i) + "\r\n";
+  Write(text);
+  language::CountedString line;
+  for (uint32_t target : {10u, 400u, 3u, 499u, 0u, 600u}) {
+    reader_.Reopen(path_);
+    reader_.SkipLines(target);
+    reader_.ReadLine(line);
+    EXPECT_EQ(line.Str(), target < 500 ? "L" + std::to_string(target + 1) : "") << target;
+  }
+}
+
+TEST_F(ScriptReaderTest, AChangedOrReplacedFileIsReadAgain) {
+  Write("OLD\r\n");
+  EXPECT_EQ(ReadAll(), "OLD|");
+  Write("NEWER\r\n");  // changed in place
+  EXPECT_EQ(ReadAll(), "NEWER|");
+  std::string other = (dir_ / "OTHER").string();
+  Write("REPLACED\r\n", other);
+  fs::rename(other, path_);  // replaced under its name
+  EXPECT_EQ(ReadAll(), "REPLACED|");
+}
+
+TEST_F(ScriptReaderTest, ARemovedFileEndsTheProgramWithTheIoReport) {
+  Write("A\r\n");
+  ReadAll();
+  fs::remove(path_);
+  try {
+    reader_.Reopen(path_);
+    FAIL() << "no end";
+  } catch (const startup::ProgramEnd& end) {
+    EXPECT_EQ(end.ExitCode, 2);
+    EXPECT_EQ(end.Report, "kolu: I/O error 2 (file not found): " + path_);
+  }
+}
+
+}  // namespace
+}  // namespace kolu::engine
