@@ -161,6 +161,17 @@ void RunScript(RunState& state) {
 
 void JumpToLine(RunState& state, uint16_t lines) {
   state.ScriptFile.Reopen(state.ScriptFileName.Str());
+  if (lines == 0) {
+    // The count of lines to read never reaches 0 again: the jump reads on to the end, and the
+    // run ends as at the end of the file.
+    CountedString line;
+    state.LineNumber = 0;
+    while (!state.ScriptFile.AtEnd()) {
+      state.ScriptFile.ReadLine(line);
+      ++state.LineNumber;
+    }
+    return;
+  }
   state.ScriptFile.SkipLines(lines);
   state.LineNumber = lines;
 }
