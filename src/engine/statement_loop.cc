@@ -8,6 +8,7 @@
 #include "language/tables.h"
 #include "language/text_helpers.h"
 #include "startup/messages.h"
+#include "startup/program_end.h"
 #include "startup/reporters.h"
 #include "statements/statements.h"
 
@@ -155,6 +156,7 @@ void RunScript(RunState& state) {
   while (!state.ScriptFile.AtEnd()) {
     state.ScriptFile.ReadLine(line);
     ++state.LineNumber;
+    if (state.LineLimit != 0 && ++state.LinesRun > state.LineLimit) startup::EndProgram();
     HandleLine(state, line);
   }
 }

@@ -74,6 +74,10 @@ struct RunState {
   // Statement loop.
   uint32_t LineNumber = 0;
   uint16_t ScanLine = 0;
+  /// When not 0, the run ends (exit code 0) after this many body lines: a bound for harnesses
+  /// that run untrusted scripts, so that endless jumps end.
+  uint64_t LineLimit = 0;
+  uint64_t LinesRun = 0;
   bool IfSkip = false;
   bool CaseSkip = false;
 
