@@ -4,6 +4,5 @@ namespace kolu::statements {
 
 CountedString InputStatement(RunState&, const CountedString&) { return CountedString(); }
 CountedString SelectStatement(RunState&, const CountedString&) { return CountedString(); }
-CountedString FileSelectStatement(RunState&, const CountedString&) { return CountedString(); }
 
 }  // namespace kolu::statements

@@ -38,7 +38,7 @@ CountedString CutStatement(RunState& state, const CountedString& rightPart);
 uint16_t LengthStatement(RunState& state, const CountedString& line);
 uint16_t GetDosLineStatement(RunState& state);
 
-// Interactive statements (interactive.cc, dirselect.cc).
+// Interactive statements (interactive.cc, fileselect.cc, dirselect.cc).
 CountedString InputStatement(RunState& state, const CountedString& rightPart);
 CountedString SelectStatement(RunState& state, const CountedString& rightPart);
 CountedString FileSelectStatement(RunState& state, const CountedString& rightPart);

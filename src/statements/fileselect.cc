@@ -1,0 +1,7 @@
+#include "statements/statements.h"
+
+namespace kolu::statements {
+
+CountedString FileSelectStatement(RunState&, const CountedString&) { return CountedString(); }
+
+}  // namespace kolu::statements
