@@ -1,10 +1,159 @@
+// The DOS services of the disk: files, directories and directory searches on the host folders
+// that stand for the drive letters. Errors are the host's error numbers (errno values); the
+// statements turn those they report into the numbered I/O error report.
 #pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace kolu::host {
 
+/// DOS attribute bits of a directory entry.
+namespace attribute {
+inline constexpr uint8_t kReadOnly = 0x01;
+inline constexpr uint8_t kHidden = 0x02;
+inline constexpr uint8_t kSystem = 0x04;
+inline constexpr uint8_t kVolume = 0x08;
+inline constexpr uint8_t kDirectory = 0x10;
+inline constexpr uint8_t kArchive = 0x20;
+/// A search attribute that finds every kind of entry.
+inline constexpr uint8_t kAll = 0xFF;
+}  // namespace attribute
+
+/// A path as the program names it. A DOS path comes from a script: Shift-JIS, a drive letter
+/// ("A:") or none, "\" or "/" between names, letters of any case. A host path is one of the two
+/// command-line names, or a name made from them, used as it stands.
+class DiskPath {
+ public:
+  DiskPath(std::string_view dosPath) : text_(dosPath) {}  // NOLINT: DOS paths are the rule
+  DiskPath(const std::string& dosPath) : text_(dosPath) {}  // NOLINT
+  DiskPath(const char* dosPath) : text_(dosPath) {}         // NOLINT
+  static DiskPath Host(std::string_view hostPath) {
+    DiskPath path(hostPath);
+    path.host_ = true;
+    return path;
+  }
+  const std::string& Text() const { return text_; }
+  bool IsHost() const { return host_; }
+
+ private:
+  std::string text_;
+  bool host_ = false;
+};
+
+/// How a file is opened (DOS function 3Dh access modes).
+enum class OpenMode : uint8_t { kRead = 0, kWrite = 1, kReadWrite = 2 };
+
+enum class SeekFrom : uint8_t { kStart = 0, kCurrent = 1, kEnd = 2 };
+
+/// A byte count or a file position, or the host error number of a failure.
+struct IoResult {
+  int64_t Count = 0;
+  int Error = 0;
+  bool Ok() const { return Error == 0; }
+};
+
+/// The result of copying one file's data into another.
+struct CopyResult {
+  int64_t Count = 0;
+  int Error = 0;
+  /// The error came from writing (else from reading).
+  bool InWrite = false;
+};
+
+/// An open file (a DOS handle). The destructor closes a handle that is still open.
+class DosFile {
+ public:
+  virtual ~DosFile() = default;
+  /// Reads up to `size` bytes; a Count of 0 is the end of the file.
+  virtual IoResult Read(char* buffer, size_t size) = 0;
+  /// Writes `size` bytes. A full disk (or a file-size limit) is not an error: the Count is then
+  /// below `size`, as DOS reports it.
+  virtual IoResult Write(const char* buffer, size_t size) = 0;
+  /// Moves the file pointer; the Count is the new position from the start.
+  virtual IoResult Seek(int64_t offset, SeekFrom from) = 0;
+  /// Cuts the file at the file pointer (DOS: a write of 0 bytes).
+  virtual int Truncate() = 0;
+  /// Copies everything from this file's pointer on into `destination` at its pointer, as
+  /// repeated reads and writes would: it stops without an error when the destination's disk
+  /// takes fewer bytes than were read.
+  virtual CopyResult CopyTo(DosFile& destination) = 0;
+  /// Puts the file's data on the disk (not only into the host's cache).
+  virtual int Sync() = 0;
+  /// Closes the handle; the error of closing, or 0.
+  virtual int Close() = 0;
+};
+
+struct OpenResult {
+  std::unique_ptr<DosFile> File;
+  int Error = 0;
+};
+
+/// One entry of a directory search, as the DOS search record gives it.
+struct DosEntry {
+  std::string Name;  ///< the DOS name, upper case, 8.3 (see host/dos_names.h)
+  uint8_t Attribute = 0;
+  uint32_t Size = 0;
+};
+
+/// The state of one directory search (find-first, then find-next). Each search has its own,
+/// so searches may nest.
+struct DosSearch {
+  DosEntry Found;  ///< the entry the last successful find delivered
+  std::vector<DosEntry> Pending;
+  size_t Next = 0;
+};
+
+/// Delivers the next entry of a search into `search.Found` (DOS function 4Fh); false at its end.
+inline bool FindNext(DosSearch& search) {
+  if (search.Next >= search.Pending.size()) return false;
+  search.Found = search.Pending[search.Next++];
+  return true;
+}
+
+/// Drives, files and directories.
+///
+/// On the host: a drive letter stands for the folder its KOLU_DRIVE_ variable names, and a
+/// drive without one is a missing drive. Every name of a DOS path matches an existing entry
+/// without regard to letter case (its DOS name matches too), a new name is made as written
+/// (Shift-JIS as UTF-8), and ".." never climbs above the drive's folder. A DOS path without a
+/// drive letter is a host path relative to the working directory, matched the same way.
+/// Attributes: a file whose owner-write bit is clear is read-only, whoever runs the program; a
+/// folder is 10h; names beginning with "." are hidden; other kinds of file are system files.
 class Disk {
  public:
   virtual ~Disk() = default;
+
+  /// The host path the path stands for, or nothing when its drive is not mapped.
+  virtual std::optional<std::string> Resolve(const DiskPath& path) = 0;
+  /// Opens an existing file (function 3Dh). Fails for a missing file, a directory, a read-only
+  /// file opened for writing, a wildcard name and a bad path. A writable file on a medium the
+  /// host lets us only read is opened all the same; writing to it then fails.
+  virtual OpenResult Open(const DiskPath& path, OpenMode mode) = 0;
+  /// Creates a file, or cuts an existing one to length 0 (function 3Ch). Fails for a directory,
+  /// a read-only file, a wildcard name and a bad path.
+  virtual OpenResult Create(const DiskPath& path) = 0;
+  /// Deletes a file (function 41h); a read-only file or a directory is refused.
+  virtual int Delete(const DiskPath& path) = 0;
+  /// Makes a directory (function 39h).
+  virtual int MakeDirectory(const DiskPath& path) = 0;
+  /// Removes an empty directory (function 3Ah); a drive's root, "." and ".." are refused.
+  virtual int RemoveDirectory(const DiskPath& path) = 0;
+  /// Puts `from` in the place of `to` in one step, so that `to` holds either its old or its new
+  /// content at every instant; `from` takes the permission bits of the file it replaces. A
+  /// read-only `to` is refused.
+  virtual int Replace(const DiskPath& from, const DiskPath& to) = 0;
+  /// True when the path names the very file that is open as `file`.
+  virtual bool SameFile(DosFile& file, const DiskPath& path) = 0;
+  /// Starts a directory search (function 4Eh). The last name of the pattern may hold "*" and
+  /// "?"; entries come in name order, "." and ".." first except in a drive's root. Hidden,
+  /// system and directory entries are found only when `attributes` holds their bits. Delivers
+  /// the first entry into `search.Found`; false when nothing is found.
+  virtual bool FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch& search) = 0;
 };
 
 }  // namespace kolu::host

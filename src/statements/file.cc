@@ -1,12 +1,163 @@
+// File and program statements: COPY, DELETE, MKDIR, RMDIR, EXEC and HALT. A file that cannot
+// be opened or created, a directory that cannot be made or removed and a program that cannot
+// be started are passed over without a word; an error while data moves ends the program with
+// the numbered I/O error report.
+#include <algorithm>
+#include <string>
+
+#include "host/command_runner.h"
+#include "host/disk.h"
+#include "host/dos_names.h"
+#include "language/evaluators.h"
+#include "language/scanners.h"
+#include "language/tables.h"
+#include "language/text_helpers.h"
+#include "startup/program_end.h"
+#include "startup/reporters.h"
 #include "statements/statements.h"
 
 namespace kolu::statements {
+namespace {
 
-void CopyStatement(RunState&, const CountedString&) {}
-void DeleteStatement(RunState&, const CountedString&) {}
-void MkdirStatement(RunState&, const CountedString&) {}
-void RmdirStatement(RunState&, const CountedString&) {}
-void ExecStatement(RunState&, const CountedString&) {}
-void HaltStatement(RunState&) {}
+using namespace language;
+using host::DiskPath;
+using host::OpenMode;
+
+/// MKDIR and RMDIR hand DOS at most this much of their path.
+constexpr size_t kDirectoryPathLimit = 127;
+/// The command tail "/c " + program + " " + parameters holds at most 126 bytes.
+constexpr size_t kCommandLimit = 126 - 3;
+
+// The text of a path argument: the value of the STRING variable it names (upper-cased, blanks
+// kept), else a concatenation, else its quoted text (empty without quotes).
+CountedString PathArgument(RunState& state, const CountedString& argument) {
+  if (FindStringVar(state, UpperCase(argument)))
+    return CountedString(state.StringVars.Values[state.FoundStringVar].View());
+  if (HasConcatenation(argument)) return EvalString(state, argument);
+  return QuotedText(argument);
+}
+
+// Splits the statement's argument list; anything but `count` arguments is a syntax error.
+void TakeArguments(RunState& state, const CountedString& line, int count) {
+  if (SplitArgs(state, ParenText(line)) != count) startup::SyntaxError(state);
+}
+
+[[noreturn]] void FailIo(int err, bool writing, std::string_view path) {
+  startup::IoError(startup::IoErrorFromErrno(err, writing), path);
+}
+
+// Where COPY puts the file: into a directory given with a final "\" or as a bare drive, into
+// an existing directory named without one, else under the given name, every part cut to its
+// DOS length.
+std::string CopyTarget(host::Disk& disk, std::string_view source, std::string_view destination) {
+  host::DosPathParts from = host::SplitDosPath(source);
+  host::DosPathParts to = host::SplitDosPath(destination);
+  if (to.Name.empty()) return to.Directory + from.Name + from.Extension;
+  std::string given = to.Directory + to.Name + to.Extension;
+  host::DosSearch search;
+  if (disk.FindFirst(destination, host::attribute::kAll, search) &&
+      search.Found.Attribute == host::attribute::kDirectory)
+    return given + "\\" + from.Name + from.Extension;
+  return given;
+}
+
+// Closes a file of a statement; a failure ends the program.
+void CloseFile(host::DosFile& file, bool writing, std::string_view path) {
+  if (int err = file.Close()) FailIo(err, writing, path);
+}
+
+// The command line for the host's interpreter: the program, when it is a DOS path with a drive
+// letter, as the host path it stands for (one quoted word); the rest as the script wrote it.
+std::string HostCommand(host::Disk* disk, std::string_view command, size_t programLength) {
+  size_t start = 0;
+  while (start < programLength && IsBlank(command[start])) ++start;
+  bool drivePath = start + 1 < programLength && command[start + 1] == ':' &&
+                   ((command[start] | 0x20) >= 'a' && (command[start] | 0x20) <= 'z');
+  if (disk == nullptr || !drivePath) return host::SjisToHostText(command);
+  size_t end = start;
+  while (end < programLength && !IsBlank(command[end])) ++end;
+  std::optional<std::string> program = disk->Resolve(command.substr(start, end - start));
+  if (!program) return host::SjisToHostText(command);
+  return host::SjisToHostText(command.substr(0, start)) + host::ShellQuote(*program) +
+         host::SjisToHostText(command.substr(end));
+}
+
+}  // namespace
+
+// COPY(source, destination): copies one file; a directory as destination takes it under its own
+// name. A destination that is the source itself is left alone, since creating it would cut
+// the source to nothing.
+void CopyStatement(RunState& state, const CountedString& line) {
+  TakeArguments(state, line, 2);
+  const CountedString first = state.ArgSlots[1], second = state.ArgSlots[2];
+  const CountedString source = PathArgument(state, first);
+  const CountedString destination = PathArgument(state, second);
+  host::Disk* disk = state.Host.Disk;
+  if (disk == nullptr) return;
+  const std::string target = CopyTarget(*disk, source.View(), destination.View());
+
+  host::OpenResult from = disk->Open(source.View(), OpenMode::kReadWrite);
+  if (!from.File) return;
+  if (disk->SameFile(*from.File, target)) {
+    CloseFile(*from.File, false, source.View());
+    return;
+  }
+  host::OpenResult to = disk->Create(target);
+  if (!to.File) {
+    CloseFile(*from.File, false, source.View());
+    return;
+  }
+  // Copying stops early, without a report, when the disk takes fewer bytes than were read.
+  host::CopyResult copied = from.File->CopyTo(*to.File);
+  if (copied.Error != 0) FailIo(copied.Error, copied.InWrite, copied.InWrite ? target : source.View());
+  CloseFile(*from.File, false, source.View());
+  CloseFile(*to.File, true, target);
+}
+
+// DELETE(file): removes one file; a missing, read-only or wildcard name does nothing.
+void DeleteStatement(RunState& state, const CountedString& line) {
+  TakeArguments(state, line, 1);
+  const CountedString first = state.ArgSlots[1];
+  const CountedString path = PathArgument(state, first);
+  host::Disk* disk = state.Host.Disk;
+  if (disk == nullptr) return;
+  host::OpenResult file = disk->Open(path.View(), OpenMode::kReadWrite);
+  if (!file.File) return;
+  CloseFile(*file.File, true, path.View());
+  if (int err = disk->Delete(path.View())) FailIo(err, true, path.View());
+}
+
+// MKDIR(directory): makes a directory; a refusal is passed over.
+void MkdirStatement(RunState& state, const CountedString& line) {
+  TakeArguments(state, line, 1);
+  const CountedString first = state.ArgSlots[1];
+  const CountedString path = PathArgument(state, first);
+  if (state.Host.Disk != nullptr) state.Host.Disk->MakeDirectory(path.View().substr(0, kDirectoryPathLimit));
+}
+
+// RMDIR(directory): removes an empty directory; a refusal is passed over.
+void RmdirStatement(RunState& state, const CountedString& line) {
+  TakeArguments(state, line, 1);
+  const CountedString first = state.ArgSlots[1];
+  const CountedString path = PathArgument(state, first);
+  if (state.Host.Disk != nullptr) state.Host.Disk->RemoveDirectory(path.View().substr(0, kDirectoryPathLimit));
+}
+
+// EXEC(program, parameters): runs "<program> <parameters>" through the command interpreter and
+// waits for its end. Whether it started and how it ended are not looked at; whatever the child
+// wrote stays on the screen.
+void ExecStatement(RunState& state, const CountedString& line) {
+  TakeArguments(state, line, 2);
+  const CountedString first = state.ArgSlots[1], second = state.ArgSlots[2];
+  const CountedString program = PathArgument(state, first);
+  const CountedString parameters = PathArgument(state, second);
+  std::string command = program.Str() + " " + parameters.Str();
+  command.resize(std::min(command.size(), kCommandLimit));
+  size_t programLength = std::min(static_cast<size_t>(program.Length()), command.size());
+  if (state.Host.Runner != nullptr) state.Host.Runner->Run(HostCommand(state.Host.Disk, command, programLength));
+}
+
+// HALT: the end of the program; nothing after the keyword is looked at.
+void HaltStatement(RunState&) { startup::EndProgram(); }
 
 }  // namespace kolu::statements

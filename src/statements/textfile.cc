@@ -1,9 +1,268 @@
+// Text-file statements: EXCHANGE, APPEND and GETSTRING on the text file named on the command
+// line. The file is a DOS text file: lines end in CR LF (a CR alone ends one too, an LF alone
+// is a character), a Ctrl-Z ends the text, a last line without CR LF counts, and an empty file
+// still yields one empty line. Every statement opens the file anew and closes it again; any
+// failure ends the program with the numbered I/O error report.
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "host/charset.h"
+#include "host/disk.h"
+#include "host/dos_names.h"
+#include "language/evaluators.h"
+#include "language/scanners.h"
+#include "language/tables.h"
+#include "language/text_helpers.h"
+#include "startup/program_end.h"
+#include "startup/reporters.h"
 #include "statements/statements.h"
 
 namespace kolu::statements {
+namespace {
 
-void ExchangeStatement(RunState&, const CountedString&) {}
-void AppendStatement(RunState&, const CountedString&) {}
-CountedString GetStringStatement(RunState&, const CountedString&) { return CountedString(); }
+using namespace language;
+using host::DiskPath;
+using host::OpenMode;
+
+constexpr std::string_view kTempFileName = "KOLUTEMP.@@@";
+constexpr char kCtrlZ = 0x1A;
+/// A line is compared, and delivered, by its first 255 bytes.
+constexpr size_t kLineLimit = 255;
+/// APPEND looks for a Ctrl-Z in this many bytes at the end of the file.
+constexpr int64_t kAppendTail = 128;
+constexpr size_t kBufferSize = size_t{64} << 10;
+
+// The text of an argument: the value of the STRING variable it names when that is not empty,
+// else a concatenation, else its quoted text (empty without quotes).
+CountedString ArgumentText(RunState& state, const CountedString& argument) {
+  if (FindStringVar(state, UpperCase(argument)) && !state.StringVars.Values[state.FoundStringVar].Empty())
+    return CountedString(state.StringVars.Values[state.FoundStringVar].View());
+  if (HasConcatenation(argument)) return EvalString(state, argument);
+  return QuotedText(argument);
+}
+
+void TakeArguments(RunState& state, const CountedString& line, int count) {
+  if (SplitArgs(state, ParenText(line)) != count) startup::SyntaxError(state);
+}
+
+// The report prints names as Shift-JIS; the host names of the text file are UTF-8.
+[[noreturn]] void FailIo(int err, bool writing, const std::string& hostName) {
+  std::string sjis = host::Utf8ToSjis(hostName);
+  startup::IoError(startup::IoErrorFromErrno(err, writing),
+                   host::SjisToUtf8(sjis) == hostName ? sjis : hostName);
+}
+
+host::Disk& DiskOf(RunState& state, const std::string& textName) {
+  if (state.Host.Disk == nullptr) FailIo(ENOENT, false, textName);
+  return *state.Host.Disk;
+}
+
+// Reads the text file line by line, by the DOS rules.
+class LineReader {
+ public:
+  LineReader(host::DosFile& file, const std::string& name) : file_(file), name_(name), buffer_(kBufferSize) {}
+
+  /// True at the physical end of the file or at a Ctrl-Z.
+  bool AtEnd() { return (pos_ == length_ && !Fill()) || buffer_[pos_] == kCtrlZ; }
+
+  /// The next line, whole (callers cut it where they compare); the line end is consumed.
+  std::string ReadLine() {
+    std::string line;
+    for (;;) {
+      if (pos_ == length_ && !Fill()) return line;
+      const char* start = buffer_.data() + pos_;
+      const char* end = buffer_.data() + length_;
+      const char* stop = std::find_if(start, end, [](char c) { return c == '\r' || c == kCtrlZ; });
+      line.append(start, stop);
+      pos_ += stop - start;
+      if (pos_ == length_) continue;
+      if (buffer_[pos_] == kCtrlZ) return line;
+      ++pos_;  // the CR, and one LF right after it
+      if ((pos_ < length_ || Fill()) && buffer_[pos_] == '\n') ++pos_;
+      return line;
+    }
+  }
+
+ private:
+  bool Fill() {
+    if (end_) return false;
+    host::IoResult got = file_.Read(buffer_.data(), buffer_.size());
+    if (!got.Ok()) FailIo(got.Error, false, name_);
+    pos_ = 0;
+    length_ = static_cast<size_t>(got.Count);
+    end_ = length_ == 0;
+    return !end_;
+  }
+
+  host::DosFile& file_;
+  const std::string& name_;
+  std::vector<char> buffer_;
+  size_t pos_ = 0, length_ = 0;
+  bool end_ = false;
+};
+
+// Writes lines, each followed by CR LF, through a buffer; a disk that takes fewer bytes than
+// were written is full.
+class LineWriter {
+ public:
+  LineWriter(host::DosFile& file, const std::string& name) : file_(file), name_(name) { buffer_.reserve(kBufferSize); }
+
+  void Put(std::string_view line) {
+    if (buffer_.size() + line.size() + 2 > kBufferSize) Flush();
+    if (line.size() + 2 > kBufferSize) {
+      WriteOut(line);
+      WriteOut("\r\n");
+      return;
+    }
+    buffer_.append(line);
+    buffer_.append("\r\n");
+  }
+
+  void Flush() {
+    WriteOut(buffer_);
+    buffer_.clear();
+  }
+
+ private:
+  void WriteOut(std::string_view bytes) {
+    if (bytes.empty()) return;
+    host::IoResult put = file_.Write(bytes.data(), bytes.size());
+    if (!put.Ok()) FailIo(put.Error, true, name_);
+    if (put.Count < static_cast<int64_t>(bytes.size())) FailIo(ENOSPC, true, name_);
+  }
+
+  host::DosFile& file_;
+  const std::string& name_;
+  std::string buffer_;
+};
+
+// The temporary file of EXCHANGE is removed again unless it took the text file's place, so
+// that a failure leaves only the text file as it was.
+class TempFileGuard {
+ public:
+  TempFileGuard(host::Disk& disk, const std::string& name) : disk_(disk), name_(name) {}
+  ~TempFileGuard() {
+    if (!placed_) disk_.Delete(DiskPath::Host(name_));
+  }
+  TempFileGuard(const TempFileGuard&) = delete;
+  TempFileGuard& operator=(const TempFileGuard&) = delete;
+  void Placed() { placed_ = true; }
+
+ private:
+  host::Disk& disk_;
+  const std::string& name_;
+  bool placed_ = false;
+};
+
+host::OpenResult OpenTextFile(host::Disk& disk, const std::string& name, OpenMode mode) {
+  host::OpenResult file = disk.Open(DiskPath::Host(name), mode);
+  if (!file.File) FailIo(file.Error, false, name);
+  return file;
+}
+
+void CloseFile(host::DosFile& file, bool writing, const std::string& name) {
+  if (int err = file.Close()) FailIo(err, writing, name);
+}
+
+// The line's first 255 bytes: what a prefix is compared with.
+CountedString Head(std::string_view line) { return CountedString(line.substr(0, kLineLimit)); }
+
+}  // namespace
+
+// EXCHANGE(prefix, replacement): every line that begins with the prefix becomes prefix +
+// replacement, the other lines stay whole. The new text is written to "KOLUTEMP.@@@" beside the
+// text file, put on the disk, and then takes the text file's place in one step: at no instant
+// is the text file missing or half written.
+void ExchangeStatement(RunState& state, const CountedString& line) {
+  TakeArguments(state, line, 2);
+  const CountedString first = state.ArgSlots[1], second = state.ArgSlots[2];
+  const CountedString prefix = ArgumentText(state, first);
+  const CountedString replacement = ArgumentText(state, second);
+  CountedString replaced = prefix;
+  replaced.Append(replacement);
+
+  const std::string textName = state.TextFileName.Str();
+  const std::string tempName = std::string(host::DirectoryPart(textName)) + std::string(kTempFileName);
+  host::Disk& disk = DiskOf(state, textName);
+  host::OpenResult in = OpenTextFile(disk, textName, OpenMode::kRead);
+  // A text file that is itself named like the temporary file would be cut by creating it.
+  if (disk.SameFile(*in.File, DiskPath::Host(tempName))) FailIo(EACCES, true, tempName);
+  host::OpenResult out = disk.Create(DiskPath::Host(tempName));
+  if (!out.File) FailIo(out.Error, true, tempName);
+  TempFileGuard guard(disk, tempName);
+
+  LineReader reader(*in.File, textName);
+  LineWriter writer(*out.File, tempName);
+  do {
+    std::string text = reader.ReadLine();
+    if (StartsWith(Head(text), prefix)) writer.Put(replaced.View());
+    else writer.Put(text);
+  } while (!reader.AtEnd());
+  writer.Flush();
+  if (int err = out.File->Sync()) FailIo(err, true, tempName);
+  CloseFile(*in.File, false, textName);
+  CloseFile(*out.File, true, tempName);
+  if (int err = disk.Replace(DiskPath::Host(tempName), DiskPath::Host(textName))) FailIo(err, true, textName);
+  guard.Placed();
+}
+
+// APPEND(text): adds the text and CR LF at the end of the text file, over a Ctrl-Z that ends
+// it. No line end is put in front: a last line without one is joined to the text.
+void AppendStatement(RunState& state, const CountedString& line) {
+  TakeArguments(state, line, 1);
+  const CountedString first = state.ArgSlots[1];
+  const CountedString text = ArgumentText(state, first);
+
+  const std::string textName = state.TextFileName.Str();
+  host::Disk& disk = DiskOf(state, textName);
+  host::OpenResult file = OpenTextFile(disk, textName, OpenMode::kReadWrite);
+  host::IoResult end = file.File->Seek(0, host::SeekFrom::kEnd);
+  if (!end.Ok()) FailIo(end.Error, false, textName);
+  int64_t tailStart = std::max<int64_t>(0, end.Count - kAppendTail);
+  std::string tail(static_cast<size_t>(end.Count - tailStart), '\0');
+  host::IoResult at = file.File->Seek(tailStart, host::SeekFrom::kStart);
+  if (!at.Ok()) FailIo(at.Error, false, textName);
+  size_t got = 0;
+  while (got < tail.size()) {
+    host::IoResult r = file.File->Read(tail.data() + got, tail.size() - got);
+    if (!r.Ok()) FailIo(r.Error, false, textName);
+    if (r.Count == 0) break;
+    got += static_cast<size_t>(r.Count);
+  }
+  size_t ctrlZ = std::string_view(tail.data(), got).find(kCtrlZ);
+  if (ctrlZ != std::string_view::npos) {
+    host::IoResult cut = file.File->Seek(tailStart + static_cast<int64_t>(ctrlZ), host::SeekFrom::kStart);
+    if (!cut.Ok()) FailIo(cut.Error, false, textName);
+    if (int err = file.File->Truncate()) FailIo(err, true, textName);
+  }
+  host::IoResult last = file.File->Seek(0, host::SeekFrom::kEnd);
+  if (!last.Ok()) FailIo(last.Error, false, textName);
+  LineWriter writer(*file.File, textName);
+  writer.Put(text.View());
+  writer.Flush();
+  CloseFile(*file.File, true, textName);
+}
+
+// S = GETSTRING(prefix): the rest of the last line that begins with the prefix, or empty text.
+// The whole file is read.
+CountedString GetStringStatement(RunState& state, const CountedString& rightPart) {
+  TakeArguments(state, rightPart, 1);
+  const CountedString first = state.ArgSlots[1];
+  const CountedString prefix = ArgumentText(state, first);
+
+  const std::string textName = state.TextFileName.Str();
+  host::Disk& disk = DiskOf(state, textName);
+  host::OpenResult file = OpenTextFile(disk, textName, OpenMode::kRead);
+  CountedString result;
+  LineReader reader(*file.File, textName);
+  do {
+    CountedString head = Head(reader.ReadLine());
+    if (StartsWith(head, prefix)) result = AfterPrefix(head, prefix);
+  } while (!reader.AtEnd());
+  CloseFile(*file.File, false, textName);
+  return result;
+}
 
 }  // namespace kolu::statements

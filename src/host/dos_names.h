@@ -1,0 +1,72 @@
+// DOS names on a host file system: the short name under which a host entry is listed, the
+// split of a DOS path into directory, name and extension, and wildcard patterns.
+//
+// Short names. A host folder may hold names that DOS cannot: longer than 8.3, lower case,
+// blanks and other characters DOS refuses, or characters without a Shift-JIS form. Every entry
+// of a folder is listed under one DOS name of at most 8 + 1 + 3 bytes (so at most 12 cells),
+// and that name resolves back to the same entry. The names of one folder are settled together,
+// in three rounds over the host names in byte order:
+//   1. a name that already is a DOS name (upper case, 8.3, allowed characters) keeps itself;
+//   2. a name whose upper-cased form is a DOS name takes that form (setup.exe: SETUP.EXE)
+//      unless an earlier entry holds it;
+//   3. every other name, and a round-2 name whose form was taken, gets an alias: the first
+//      bytes of its upper-cased name part (disallowed characters as "_", blanks and dots
+//      dropped), "~N" with the lowest N not yet used in the folder, and the first 3 bytes of
+//      its extension (readme.first.txt: READMEF~1.TXT; Setup.exe beside SETUP.EXE:
+//      SETUP~1.EXE).
+// Host names are UTF-8; a name converts to Shift-JIS when every character has a Shift-JIS form
+// (ソフト stays ソフト), otherwise the characters that have none are left out of its alias.
+// Adding an entry to a folder never renames a round-1 entry; aliases follow byte order, so a
+// new long name may shift the ~N of later long names.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kolu::host {
+
+/// True for the first byte of a double-byte Shift-JIS character.
+inline bool IsSjisLead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+/// Letters a-z raised to A-Z; the byte after a Shift-JIS lead byte is left as it is.
+std::string UpperDosName(std::string_view name);
+
+/// True when `name` is a file name as DOS stores it: 1 to 8 bytes, optionally a dot and 1 to 3
+/// bytes, upper-case letters, digits, the DOS punctuation, half-width katakana and whole
+/// Shift-JIS characters only.
+bool IsDosName(std::string_view name);
+
+/// The DOS names of the entries of one folder, result[i] for hostNames[i] ("." and ".." are
+/// not passed). The scheme is the one in this file's header.
+std::vector<std::string> AssignDosNames(const std::vector<std::string>& hostNames);
+
+/// True when the DOS name matches the pattern with the wildcards "*" and "?" in the DOS way:
+/// both are laid out as 8 name and 3 extension places, "*" fills the rest of its part with "?",
+/// and "?" matches any byte or none. "." and ".." match a pattern whose name part is all "?".
+bool MatchesPattern(std::string_view dosName, std::string_view pattern);
+
+/// True when the text holds "*" or "?".
+bool HasWildcard(std::string_view text);
+
+/// The three parts of a DOS path. The directory part runs through the last "\", "/" or ":"
+/// (the byte after a Shift-JIS lead byte is never one of them), the name part up to the first
+/// "." after it, the extension part is the rest, dot included.
+struct DosPathParts {
+  std::string Directory;
+  std::string Name;
+  std::string Extension;
+};
+
+/// Splits a DOS path, each part cut to its DOS length: directory 67, name 8, extension 4.
+DosPathParts SplitDosPath(std::string_view path);
+
+/// The directory part of a path, uncut: through the last "\", "/" or ":" (Shift-JIS aware).
+std::string_view DirectoryPart(std::string_view path);
+
+/// Shift-JIS text as the host spells it: UTF-8 when it converts both ways unchanged, else the
+/// bytes as they are.
+std::string SjisToHostText(std::string_view sjis);
+
+}  // namespace kolu::host

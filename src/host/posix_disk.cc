@@ -1,0 +1,428 @@
+#include "host/posix_disk.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+
+#include "host/dos_names.h"
+
+namespace kolu::host {
+namespace {
+
+constexpr size_t kCopyChunk = size_t{64} << 20;
+constexpr size_t kCopyBuffer = size_t{1} << 20;
+
+bool IsDiskFull(int err) { return err == ENOSPC || err == EFBIG || err == EDQUOT; }
+
+bool IsPathSeparator(uint8_t c) { return c == '\\' || c == '/'; }
+
+// The names of a DOS path between its separators; the byte after a Shift-JIS lead byte is
+// never a separator.
+std::vector<std::string> SplitComponents(std::string_view text) {
+  std::vector<std::string> parts(1);
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint8_t c = static_cast<uint8_t>(text[i]);
+    if (IsSjisLead(c) && i + 1 < text.size()) {
+      parts.back() += text.substr(i, 2);
+      ++i;
+    } else if (IsPathSeparator(c)) {
+      parts.emplace_back();
+    } else {
+      parts.back() += static_cast<char>(c);
+    }
+  }
+  return parts;
+}
+
+std::string Join(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+std::string AsciiUpper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+  return s;
+}
+
+// The entries of a host folder but "." and "..", in byte order.
+std::vector<std::string> ReadNames(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return names;
+  while (dirent* e = readdir(d)) {
+    std::string_view name = e->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The host entry of `dir` that a DOS name stands for: the entry of exactly that name, else the
+// first whose name differs only in letter case, else the one listed under that DOS name. A name
+// that matches nothing is made as written.
+std::string MatchName(const std::string& dir, const std::string& component) {
+  std::string hostForm = SjisToHostText(component);
+  struct stat st {};
+  if (HasWildcard(component) || lstat(Join(dir, hostForm).c_str(), &st) == 0) return hostForm;
+  std::vector<std::string> names = ReadNames(dir);
+  std::string upperForm = AsciiUpper(hostForm);
+  for (const std::string& name : names)
+    if (AsciiUpper(name) == upperForm) return name;
+  std::vector<std::string> dosNames = AssignDosNames(names);
+  std::string upperDos = UpperDosName(component);
+  for (size_t i = 0; i < names.size(); ++i)
+    if (dosNames[i] == upperDos) return names[i];
+  return hostForm;
+}
+
+uint8_t AttributeOf(const std::string& name, const struct stat& st) {
+  uint8_t hidden = name.size() > 0 && name[0] == '.' ? attribute::kHidden : 0;
+  if (S_ISDIR(st.st_mode)) return attribute::kDirectory | hidden;
+  if (S_ISREG(st.st_mode))
+    return attribute::kArchive | hidden | ((st.st_mode & S_IWUSR) ? 0 : attribute::kReadOnly);
+  return attribute::kSystem | hidden;
+}
+
+struct ListedEntry {
+  std::string Host;
+  DosEntry Dos;
+};
+
+// A folder's entries under their DOS names, in name order; "." and ".." first below a root.
+std::vector<ListedEntry> ListEntries(const std::string& dir, bool driveRoot) {
+  std::vector<std::string> names = ReadNames(dir);
+  std::vector<std::string> dosNames = AssignDosNames(names);
+  std::vector<ListedEntry> entries;
+  for (size_t i = 0; i < names.size(); ++i) {
+    struct stat st {};
+    if (stat(Join(dir, names[i]).c_str(), &st) != 0) continue;
+    uint32_t size = S_ISREG(st.st_mode) ? static_cast<uint32_t>(std::min<int64_t>(
+                                              st.st_size, std::numeric_limits<uint32_t>::max()))
+                                        : 0;
+    entries.push_back({names[i], {dosNames[i], AttributeOf(names[i], st), size}});
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const ListedEntry& a, const ListedEntry& b) { return a.Dos.Name < b.Dos.Name; });
+  if (!driveRoot) {
+    entries.insert(entries.begin(), {{"..", {"..", attribute::kDirectory, 0}}});
+    entries.insert(entries.begin(), {{".", {".", attribute::kDirectory, 0}}});
+  }
+  return entries;
+}
+
+class PosixFile final : public DosFile {
+ public:
+  /// `writeError`, when not 0, is what every write answers: the host let the file be opened
+  /// only for reading.
+  PosixFile(int fd, int writeError) : fd_(fd), writeError_(writeError) {}
+  ~PosixFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  PosixFile(const PosixFile&) = delete;
+  PosixFile& operator=(const PosixFile&) = delete;
+
+  int Fd() const { return fd_; }
+
+  IoResult Read(char* buffer, size_t size) override {
+    for (;;) {
+      ssize_t n = ::read(fd_, buffer, size);
+      if (n >= 0) return {n, 0};
+      if (errno != EINTR) return {0, errno};
+    }
+  }
+
+  IoResult Write(const char* buffer, size_t size) override {
+    if (writeError_ != 0) return {0, writeError_};
+    size_t done = 0;
+    while (done < size) {
+      ssize_t n = ::write(fd_, buffer + done, size - done);
+      if (n > 0) {
+        done += static_cast<size_t>(n);
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else if (n == 0 || IsDiskFull(errno)) {
+        break;
+      } else {
+        return {static_cast<int64_t>(done), errno};
+      }
+    }
+    return {static_cast<int64_t>(done), 0};
+  }
+
+  IoResult Seek(int64_t offset, SeekFrom from) override {
+    int whence = from == SeekFrom::kStart ? SEEK_SET : from == SeekFrom::kCurrent ? SEEK_CUR : SEEK_END;
+    off_t position = ::lseek(fd_, offset, whence);
+    if (position < 0) return {0, errno};
+    return {position, 0};
+  }
+
+  int Truncate() override {
+    if (writeError_ != 0) return writeError_;
+    off_t position = ::lseek(fd_, 0, SEEK_CUR);
+    if (position < 0 || ::ftruncate(fd_, position) != 0) return errno;
+    return 0;
+  }
+
+  CopyResult CopyTo(DosFile& destination) override {
+    auto* to = dynamic_cast<PosixFile*>(&destination);
+    CopyResult result;
+    if (to != nullptr && to->writeError_ == 0 && CopyInKernel(*to, result)) return result;
+    return CopyByBuffer(destination, result);
+  }
+
+  int Sync() override { return ::fsync(fd_) == 0 ? 0 : errno; }
+
+  int Close() override {
+    if (fd_ < 0) return EBADF;
+    int rc = ::close(fd_);
+    fd_ = -1;
+    return rc == 0 || errno == EINTR ? 0 : errno;
+  }
+
+ private:
+  // The kernel's copy: false when it cannot copy between these two files at all, and the
+  // plain copy is to be used instead.
+  bool CopyInKernel(PosixFile& to, CopyResult& result) {
+    for (;;) {
+      ssize_t n = ::copy_file_range(fd_, nullptr, to.fd_, nullptr, kCopyChunk, 0);
+      if (n > 0) {
+        result.Count += n;
+        continue;
+      }
+      if (n == 0) return true;
+      int err = errno;
+      if (err == EINTR) continue;
+      if (IsDiskFull(err)) return true;
+      if (result.Count == 0 && (err == EXDEV || err == EINVAL || err == ENOSYS || err == EOPNOTSUPP ||
+                                err == EBADF || err == EPERM || err == ETXTBSY))
+        return false;
+      result.Error = err;
+      result.InWrite = true;
+      return true;
+    }
+  }
+
+  CopyResult CopyByBuffer(DosFile& to, CopyResult& result) {
+    std::vector<char> buffer(kCopyBuffer);
+    for (;;) {
+      IoResult got = Read(buffer.data(), buffer.size());
+      if (!got.Ok()) {
+        result.Error = got.Error;
+        return result;
+      }
+      if (got.Count == 0) return result;
+      IoResult put = to.Write(buffer.data(), static_cast<size_t>(got.Count));
+      result.Count += put.Count;
+      if (!put.Ok()) {
+        result.Error = put.Error;
+        result.InWrite = true;
+        return result;
+      }
+      if (put.Count < got.Count) return result;
+    }
+  }
+
+  int fd_;
+  int writeError_;
+};
+
+int StatError(const std::string& host, struct stat& st) { return ::stat(host.c_str(), &st) == 0 ? 0 : errno; }
+
+}  // namespace
+
+DriveFolders DriveFoldersFromEnvironment() {
+  DriveFolders drives;
+  for (int i = 0; i < 26; ++i) {
+    std::string name = "KOLU_DRIVE_";
+    name += static_cast<char>('A' + i);
+    if (const char* folder = std::getenv(name.c_str())) drives[i] = folder;
+  }
+  return drives;
+}
+
+/// Where a path leads on the host.
+struct PosixDisk::Place {
+  std::string Host;
+  bool DriveRoot = false;  ///< the path names a drive's folder itself
+  std::string Last;        ///< the last name of the DOS path, as written
+};
+
+bool PosixDisk::Locate(const DiskPath& path, Place& place) {
+  const std::string& text = path.Text();
+  place = Place{};
+  if (path.IsHost()) {
+    place.Host = text;
+    place.Last = text.substr(text.rfind('/') + 1);
+    return true;
+  }
+  bool drive = text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0]));
+  std::string host;
+  size_t start = 0;
+  if (drive) {
+    const std::string& folder = drives_[std::toupper(static_cast<unsigned char>(text[0])) - 'A'];
+    if (folder.empty()) return false;
+    host = folder;
+    start = 2;
+  } else if (!text.empty() && IsPathSeparator(static_cast<uint8_t>(text[0]))) {
+    host = "/";
+  }
+  int depth = 0;
+  for (const std::string& component : SplitComponents(std::string_view(text).substr(start))) {
+    if (component.empty()) continue;
+    place.Last = component;
+    if (component == ".") continue;
+    if (component == ".." && drive) {
+      // Never above the drive's folder.
+      if (depth > 0) {
+        host.erase(host.rfind('/'));
+        --depth;
+      }
+      continue;
+    }
+    std::string name = component == ".." ? component : MatchName(host, component);
+    host = Join(host, name);
+    ++depth;
+  }
+  place.DriveRoot = drive && depth == 0;
+  place.Host = host.empty() ? "." : host;
+  return true;
+}
+
+std::optional<std::string> PosixDisk::Resolve(const DiskPath& path) {
+  Place place;
+  if (!Locate(path, place)) return std::nullopt;
+  return place.Host;
+}
+
+OpenResult PosixDisk::Open(const DiskPath& path, OpenMode mode) {
+  Place place;
+  if (!Locate(path, place)) return {nullptr, ENOENT};
+  if (!path.IsHost() && HasWildcard(place.Last)) return {nullptr, ENOENT};
+  int access = mode == OpenMode::kRead ? O_RDONLY : mode == OpenMode::kWrite ? O_WRONLY : O_RDWR;
+  // Non-blocking while opening, so that a FIFO cannot hold the program up.
+  const int common = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  int writeError = 0;
+  int fd = ::open(place.Host.c_str(), access | common);
+  if (fd < 0 && mode == OpenMode::kReadWrite &&
+      (errno == EROFS || errno == EACCES || errno == EPERM || errno == ETXTBSY)) {
+    // A file the host lets us only read, though its DOS attribute allows writing (a medium
+    // mounted read-only, another user's file): open it as DOS would, and let writes fail.
+    writeError = errno;
+    fd = ::open(place.Host.c_str(), O_RDONLY | common);
+  }
+  if (fd < 0) return {nullptr, errno == EISDIR ? EACCES : errno};
+  PosixFile* file = new PosixFile(fd, writeError);
+  OpenResult result{std::unique_ptr<DosFile>(file), 0};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return {nullptr, errno};
+  if (!S_ISREG(st.st_mode)) return {nullptr, EACCES};
+  if (mode != OpenMode::kRead && (st.st_mode & S_IWUSR) == 0) return {nullptr, EACCES};
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return result;
+}
+
+OpenResult PosixDisk::Create(const DiskPath& path) {
+  Place place;
+  if (!Locate(path, place)) return {nullptr, ENOENT};
+  if (!path.IsHost() && HasWildcard(place.Last)) return {nullptr, ENOENT};
+  struct stat st {};
+  if (::stat(place.Host.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0))
+    return {nullptr, EACCES};
+  int fd = ::open(place.Host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) return {nullptr, errno == EISDIR ? EACCES : errno};
+  return {std::make_unique<PosixFile>(fd, 0), 0};
+}
+
+int PosixDisk::Delete(const DiskPath& path) {
+  Place place;
+  if (!Locate(path, place)) return ENOENT;
+  if (!path.IsHost() && HasWildcard(place.Last)) return ENOENT;
+  struct stat st {};
+  if (int err = StatError(place.Host, st)) return err;
+  if (S_ISDIR(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return EACCES;
+  return ::unlink(place.Host.c_str()) == 0 ? 0 : errno;
+}
+
+int PosixDisk::MakeDirectory(const DiskPath& path) {
+  Place place;
+  if (!Locate(path, place)) return ENOENT;
+  if (!path.IsHost() && HasWildcard(place.Last)) return ENOENT;
+  return ::mkdir(place.Host.c_str(), 0777) == 0 ? 0 : errno;
+}
+
+int PosixDisk::RemoveDirectory(const DiskPath& path) {
+  Place place;
+  if (!Locate(path, place)) return ENOENT;
+  if (place.DriveRoot || place.Last == "." || place.Last == "..") return EACCES;
+  return ::rmdir(place.Host.c_str()) == 0 ? 0 : errno;
+}
+
+int PosixDisk::Replace(const DiskPath& from, const DiskPath& to) {
+  Place source, target;
+  if (!Locate(from, source) || !Locate(to, target)) return ENOENT;
+  struct stat old {};
+  if (::stat(target.Host.c_str(), &old) == 0) {
+    if (S_ISREG(old.st_mode) && (old.st_mode & S_IWUSR) == 0) return EACCES;
+    // The new content keeps the permissions (and, where allowed, the owner) of the old.
+    ::chmod(source.Host.c_str(), old.st_mode & 07777);
+    struct stat fresh {};
+    if (::stat(source.Host.c_str(), &fresh) == 0 && (fresh.st_uid != old.st_uid || fresh.st_gid != old.st_gid)) {
+      if (::chown(source.Host.c_str(), old.st_uid, old.st_gid) == 0) ::chmod(source.Host.c_str(), old.st_mode & 07777);
+    }
+  }
+  if (::rename(source.Host.c_str(), target.Host.c_str()) != 0) return errno;
+  // The rename itself is made durable with the folder that holds the name.
+  size_t slash = target.Host.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.Host.substr(0, slash);
+  int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+  return 0;
+}
+
+bool PosixDisk::SameFile(DosFile& file, const DiskPath& path) {
+  auto* posix = dynamic_cast<PosixFile*>(&file);
+  Place place;
+  if (posix == nullptr || !Locate(path, place)) return false;
+  struct stat open {}, named {};
+  if (::fstat(posix->Fd(), &open) != 0 || ::stat(place.Host.c_str(), &named) != 0) return false;
+  return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+bool PosixDisk::FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch& search) {
+  search = DosSearch{};
+  const std::string& text = pattern.Text();
+  std::string dirText(pattern.IsHost() ? std::string_view(text).substr(0, text.rfind('/') + 1)
+                                       : DirectoryPart(text));
+  std::string name = text.substr(dirText.size());
+  if (name.empty()) return false;
+  Place dir;
+  if (!Locate(pattern.IsHost() ? DiskPath::Host(dirText) : DiskPath(dirText), dir)) return false;
+  struct stat st {};
+  if (::stat(dir.Host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+
+  std::string wanted;
+  bool wildcard = HasWildcard(name);
+  if (!wildcard) wanted = name == "." || name == ".." ? name : MatchName(dir.Host, name);
+  const uint8_t special = attribute::kHidden | attribute::kSystem | attribute::kDirectory;
+  for (ListedEntry& entry : ListEntries(dir.Host, dir.DriveRoot)) {
+    if (wildcard ? !MatchesPattern(entry.Dos.Name, name) : entry.Host != wanted) continue;
+    if ((entry.Dos.Attribute & special & ~attributes) != 0) continue;
+    search.Pending.push_back(std::move(entry.Dos));
+  }
+  return FindNext(search);
+}
+
+}  // namespace kolu::host

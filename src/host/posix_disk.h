@@ -1,0 +1,38 @@
+// The disk of a Linux host: drive letters onto folders, DOS paths onto host paths.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "host/disk.h"
+
+namespace kolu::host {
+
+/// The host folder of each drive letter A to Z; an empty one is a drive that is not mapped.
+using DriveFolders = std::array<std::string, 26>;
+
+/// The folders that KOLU_DRIVE_A ... KOLU_DRIVE_Z name.
+DriveFolders DriveFoldersFromEnvironment();
+
+class PosixDisk : public Disk {
+ public:
+  explicit PosixDisk(DriveFolders drives) : drives_(std::move(drives)) {}
+
+  std::optional<std::string> Resolve(const DiskPath& path) override;
+  OpenResult Open(const DiskPath& path, OpenMode mode) override;
+  OpenResult Create(const DiskPath& path) override;
+  int Delete(const DiskPath& path) override;
+  int MakeDirectory(const DiskPath& path) override;
+  int RemoveDirectory(const DiskPath& path) override;
+  int Replace(const DiskPath& from, const DiskPath& to) override;
+  bool SameFile(DosFile& file, const DiskPath& path) override;
+  bool FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch& search) override;
+
+ private:
+  struct Place;
+  bool Locate(const DiskPath& path, Place& place);
+
+  DriveFolders drives_;
+};
+
+}  // namespace kolu::host
