@@ -26,4 +26,9 @@ void Utf8StreamConsole::Write(std::string_view bytes) {
   std::fflush(stream_);
 }
 
+void ScreenConsole::Write(std::string_view bytes) {
+  if (screen_ != nullptr) screen_->DosWrite(bytes);
+  if (mirror_ != nullptr) mirror_->Write(bytes);
+}
+
 }  // namespace kolu::host

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "console/text_screen.h"
+
 namespace kolu::host {
 
 class DosConsole {
@@ -22,6 +24,22 @@ class Utf8StreamConsole : public DosConsole {
 
  private:
   std::FILE* stream_;
+};
+
+/// The emulated DOS console: writes into the text screen's planes at the DOS cursor (text, CR,
+/// LF, scrolling at the bottom row, ESC "[2J"), and hands the same bytes to `mirror` when there
+/// is one (standard output when it is no terminal).
+class ScreenConsole : public DosConsole {
+ public:
+  explicit ScreenConsole(DosConsole* mirror = nullptr, console::TextScreen* screen = nullptr)
+      : mirror_(mirror), screen_(screen) {}
+  /// The screen the output goes to, once the run's state exists.
+  void Attach(console::TextScreen* screen) { screen_ = screen; }
+  void Write(std::string_view bytes) override;
+
+ private:
+  DosConsole* mirror_;
+  console::TextScreen* screen_;
 };
 
 }  // namespace kolu::host

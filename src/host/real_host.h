@@ -5,6 +5,10 @@
 
 #include "startup/host_services.h"
 
+namespace kolu::console {
+struct TextScreen;
+}
+
 namespace kolu::host {
 
 class RealHost {
@@ -15,6 +19,8 @@ class RealHost {
   RealHost& operator=(const RealHost&) = delete;
 
   HostServices Services() const { return services_; }
+  /// DOS console output goes onto this screen from now on.
+  void AttachScreen(console::TextScreen& screen);
 
  private:
   struct Parts;

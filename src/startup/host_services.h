@@ -10,6 +10,7 @@ class ClockSource;
 class Environment;
 class CommandRunner;
 class Renderer;
+class TerminalControl;
 }  // namespace kolu::host
 
 namespace kolu {
@@ -22,6 +23,7 @@ struct HostServices {
   host::Environment* Environment = nullptr;
   host::CommandRunner* Runner = nullptr;
   host::Renderer* Renderer = nullptr;
+  host::TerminalControl* Terminal = nullptr;
 };
 
 }  // namespace kolu
