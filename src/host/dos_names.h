@@ -12,7 +12,7 @@
 //   3. every other name, and a round-2 name whose form was taken, gets an alias: the first
 //      bytes of its upper-cased name part (disallowed characters as "_", blanks and dots
 //      dropped), "~N" with the lowest N not yet used in the folder, and the first 3 bytes of
-//      its extension (readme.first.txt: READMEF~1.TXT; Setup.exe beside SETUP.EXE:
+//      its extension (readme.first.txt: README~1.TXT; Setup.exe beside SETUP.EXE:
 //      SETUP~1.EXE).
 // Host names are UTF-8; a name converts to Shift-JIS when every character has a Shift-JIS form
 // (ソフト stays ソフト), otherwise the characters that have none are left out of its alias.

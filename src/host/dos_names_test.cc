@@ -1,0 +1,122 @@
+#include "host/dos_names.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kolu::host {
+namespace {
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& name : names) out += (out.empty() ? "" : " ") + name;
+  return out;
+}
+
+TEST(AssignDosNames, ExampleTable) {
+  struct Row {
+    std::vector<std::string> host;
+    std::string want;
+  };
+  const Row rows[] = {
+      {{"SETUP.EXE", "README", "A.C"}, "SETUP.EXE README A.C"},
+      {{"setup.exe", "Data"}, "SETUP.EXE DATA"},
+      // The name that already is a DOS name keeps it; its case variants get aliases.
+      {{"setup.exe", "SETUP.EXE", "Setup.exe"}, "SETUP~2.EXE SETUP.EXE SETUP~1.EXE"},
+      {{"LongFileName.txt", "readme.first.txt", "a b.c"}, "LONGFI~1.TXT README~1.TXT AB~1.C"},
+      {{"longfilename.txt", "longfilename.text", "LONGFILENAME.TXT"}, "LONGFI~2.TXT LONGFI~1.TEX LONGFI~1.TXT"},
+      {{".bashrc", "...", "x."}, "BASHRC~1 _~1 X~1"},
+      // An alias never takes a name that an entry holds as its own.
+      {{"LONGFI~1.TXT", "LongFileName.txt"}, "LONGFI~1.TXT LONGFI~2.TXT"},
+      // Shift-JIS names stay; a character without a Shift-JIS form leaves an alias.
+      {{"ソフト", "ソフト✓.txt", "日本語のなまえ.txt"}, "\x83\x5c\x83\x74\x83\x67 \x83\x5c\x83\x74\x83\x67~1.TXT \x93\xfa\x96\x7b\x8c\xea~1.TXT"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(Joined(row.host));
+    EXPECT_EQ(Joined(AssignDosNames(row.host)), row.want);
+  }
+}
+
+TEST(AssignDosNames, TenClashesShortenTheNamePart) {
+  std::vector<std::string> host;
+  for (int i = 0; i < 11; ++i) host.push_back("longname" + std::string(1, static_cast<char>('a' + i)) + ".txt");
+  std::vector<std::string> names = AssignDosNames(host);
+  EXPECT_EQ(names[8], "LONGNA~9.TXT");
+  EXPECT_EQ(names[9], "LONGN~10.TXT");
+  for (const std::string& name : names) EXPECT_TRUE(IsDosName(name)) << name;
+}
+
+TEST(IsDosName, ExampleTable) {
+  const std::pair<std::string, bool> rows[] = {
+      {"SETUP.EXE", true},   {"A", true},           {"12345678.123", true}, {"~$#!.{}", true},
+      {"setup.exe", false},  {"123456789", false},  {"A.1234", false},      {"A.B.C", false},
+      {"A.", false},         {".A", false},         {"A B", false},         {"A+B", false},
+      {"\x83\x5c.TXT", true}, {"\xb1\xb2", true},   {"\x83", false},        {"", false},
+  };
+  for (const auto& [name, want] : rows) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(IsDosName(name), want);
+  }
+}
+
+TEST(MatchesPattern, ExampleTable) {
+  struct Row {
+    const char* name;
+    const char* pattern;
+    bool want;
+  };
+  const Row rows[] = {
+      {"SETUP.EXE", "*.*", true},     {"README", "*.*", true},      {"README", "*", true},
+      {"SETUP.EXE", "*", false},      {"SETUP.EXE", "*.EXE", true}, {"SETUP.EXE", "s*.exe", true},
+      {"SETUP.EXE", "SET?P.*", true}, {"SET.EXE", "SET??.EXE", true}, {"SETUP.COM", "*.EXE", false},
+      {".", "*.*", true},             {"..", "*.*", true},          {".", "*.EXE", true},
+      {"..", "A*.*", false},          {"SETUP.EXE", "SETUP.EXE", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.name) + " ~ " + row.pattern);
+    EXPECT_EQ(MatchesPattern(row.name, row.pattern), row.want);
+  }
+}
+
+TEST(SplitDosPath, ExampleTable) {
+  struct Row {
+    std::string path, directory, name, extension;
+  };
+  const Row rows[] = {
+      {"C:\\WORK\\DATA.TXT", "C:\\WORK\\", "DATA", ".TXT"},
+      {"C:\\WORK\\", "C:\\WORK\\", "", ""},
+      {"B:", "B:", "", ""},
+      {"DATA.TXT", "", "DATA", ".TXT"},
+      {"A:\\LONGFILENAME.TEXT", "A:\\", "LONGFILE", ".TEX"},
+      {"A:\\DIR.X\\NAME", "A:\\DIR.X\\", "NAME", ""},
+      {"a/b/c.d", "a/b/", "c", ".d"},
+      // 83 5C is one character (ソ); its second byte is no "\".
+      {"A:\\\x83\x5c\x83\x74\x83\x67.TXT", "A:\\", "\x83\x5c\x83\x74\x83\x67", ".TXT"},
+      {"A:\\DIR\x83\x5c", "A:\\", "DIR\x83\x5c", ""},
+      {"C:\\" + std::string(70, 'D') + "\\X.Y", "C:\\" + std::string(64, 'D'), "X", ".Y"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    DosPathParts parts = SplitDosPath(row.path);
+    EXPECT_EQ(parts.Directory, row.directory);
+    EXPECT_EQ(parts.Name, row.name);
+    EXPECT_EQ(parts.Extension, row.extension);
+  }
+}
+
+TEST(DirectoryPart, IsNeverCut) {
+  std::string folder = "/" + std::string(100, 'd') + "/";
+  EXPECT_EQ(DirectoryPart(folder + "CONFIG.SYS"), folder);
+  EXPECT_EQ(DirectoryPart("CONFIG.SYS"), "");
+  EXPECT_EQ(DirectoryPart("A:CONFIG.SYS"), "A:");
+}
+
+TEST(SjisToHostText, ConvertsOnlyWhatComesBackUnchanged) {
+  EXPECT_EQ(SjisToHostText("SETUP.EXE"), "SETUP.EXE");
+  EXPECT_EQ(SjisToHostText("\x83\x5c\x83\x74\x83\x67"), "ソフト");
+  EXPECT_EQ(SjisToHostText("A\x83"), "A\x83");  // a lead byte without its second byte
+}
+
+}  // namespace
+}  // namespace kolu::host

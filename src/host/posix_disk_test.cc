@@ -1,0 +1,246 @@
+#include "host/posix_disk.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace kolu::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Drive A and drive C on folders of a fresh scratch folder; every other drive is missing.
+class PosixDiskTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kolu-disk-XXXXXX";
+    root_ = mkdtemp(pattern);
+    fs::create_directories(root_ / "a");
+    fs::create_directories(root_ / "c");
+    DriveFolders drives;
+    drives['A' - 'A'] = (root_ / "a").string();
+    drives['C' - 'A'] = (root_ / "c").string();
+    disk_ = std::make_unique<PosixDisk>(drives);
+  }
+  void TearDown() override {
+    fs::permissions(root_, fs::perms::all, fs::perm_options::add);
+    fs::remove_all(root_);
+  }
+
+  std::string Host(const std::string& relative) const { return (root_ / relative).string(); }
+  void Write(const std::string& relative, const std::string& content) {
+    fs::create_directories((root_ / relative).parent_path());
+    std::ofstream(root_ / relative, std::ios::binary) << content;
+  }
+  std::string Read(const std::string& relative) const {
+    std::ifstream in(root_ / relative, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  void MakeReadOnly(const std::string& relative) { chmod(Host(relative).c_str(), 0444); }
+
+  // The entries a search delivers, as "NAME:attribute" in order.
+  std::string Listing(const std::string& pattern, uint8_t attributes) {
+    DosSearch search;
+    std::string out;
+    for (bool found = disk_->FindFirst(pattern, attributes, search); found; found = FindNext(search)) {
+      char attr[8];
+      std::snprintf(attr, sizeof attr, "%02X", search.Found.Attribute);
+      out += (out.empty() ? "" : " ") + search.Found.Name + ":" + attr;
+    }
+    return out;
+  }
+
+  fs::path root_;
+  std::unique_ptr<PosixDisk> disk_;
+};
+
+TEST_F(PosixDiskTest, ResolvesDrivesCaseAndDotDot) {
+  Write("a/setup.exe", "x");
+  Write("a/Sub/file.txt", "x");
+  Write("a/LongFileName.txt", "x");
+  struct Row {
+    std::string dos, host;
+  };
+  const Row rows[] = {
+      {"A:\\SETUP.EXE", "a/setup.exe"},
+      {"a:/sub/FILE.TXT", "a/Sub/file.txt"},
+      {"A:\\SUB\\..\\..\\..\\SETUP.EXE", "a/setup.exe"},
+      {"A:\\..", "a"},
+      {"A:NEW.TXT", "a/NEW.TXT"},
+      {"A:\\sub\\New.Txt", "a/Sub/New.Txt"},
+      {"A:\\LONGFI~1.TXT", "a/LongFileName.txt"},
+      {"A:\\longfilename.TXT", "a/LongFileName.txt"},
+      {"A:\\\x83\x5c\x83\x74\x83\x67\\X", "a/ソフト/X"},
+      {"C:\\", "c"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.dos);
+    std::optional<std::string> host = disk_->Resolve(row.dos);
+    ASSERT_TRUE(host.has_value());
+    EXPECT_EQ(fs::path(*host).lexically_normal(), fs::path(Host(row.host)).lexically_normal());
+  }
+  EXPECT_FALSE(disk_->Resolve("B:\\SETUP.EXE").has_value());
+  EXPECT_EQ(disk_->Resolve(DiskPath::Host("A:\\x")), "A:\\x");
+  EXPECT_EQ(disk_->Resolve("rel/x.txt"), "rel/x.txt");
+}
+
+TEST_F(PosixDiskTest, ListsInNameOrderWithDotsOnlyBelowTheRoot) {
+  Write("c/zeta.txt", "x");
+  Write("c/Alpha.TXT", "x");
+  Write("c/.hidden", "x");
+  Write("c/ro.txt", "x");
+  MakeReadOnly("c/ro.txt");
+  fs::create_directories(Host("c/DIR"));
+  Write("c/DIR/inner", "x");
+  mkfifo(Host("c/pipe").c_str(), 0666);
+  EXPECT_EQ(Listing("C:\\*.*", attribute::kAll),
+            "ALPHA.TXT:20 DIR:10 HIDDEN~1:22 PIPE:04 RO.TXT:21 ZETA.TXT:20");
+  EXPECT_EQ(Listing("C:\\*.*", 0), "ALPHA.TXT:20 RO.TXT:21 ZETA.TXT:20");
+  EXPECT_EQ(Listing("C:*.*", attribute::kDirectory), "ALPHA.TXT:20 DIR:10 RO.TXT:21 ZETA.TXT:20");
+  EXPECT_EQ(Listing("C:\\*.TXT", 0), "ALPHA.TXT:20 RO.TXT:21 ZETA.TXT:20");
+  EXPECT_EQ(Listing("c:\\dir\\*.*", attribute::kAll), ".:10 ..:10 INNER:20");
+  EXPECT_EQ(Listing("C:\\DIR\\..\\..\\*.TXT", 0), "ALPHA.TXT:20 RO.TXT:21 ZETA.TXT:20");
+  // A name without wildcards finds its one entry, under its DOS name.
+  EXPECT_EQ(Listing("C:\\dir", attribute::kAll), "DIR:10");
+  EXPECT_EQ(Listing("C:\\alpha.txt", attribute::kAll), "ALPHA.TXT:20");
+  EXPECT_EQ(Listing("C:\\HIDDEN~1", attribute::kAll), "HIDDEN~1:22");
+  EXPECT_EQ(Listing("C:\\MISSING", attribute::kAll), "");
+  EXPECT_EQ(Listing("C:\\", attribute::kAll), "");
+  EXPECT_EQ(Listing("B:\\*.*", attribute::kAll), "");
+}
+
+TEST_F(PosixDiskTest, ListedNamesOpenTheirOwnEntries) {
+  Write("a/setup.exe", "lower");
+  Write("a/SETUP.EXE", "upper");
+  Write("a/Setup.exe", "mixed");
+  Write("a/a long name.text", "long");
+  DosSearch search;
+  std::vector<std::pair<std::string, uint32_t>> seen;
+  for (bool found = disk_->FindFirst("A:\\*.*", 0, search); found; found = FindNext(search)) {
+    OpenResult file = disk_->Open("A:\\" + search.Found.Name, OpenMode::kRead);
+    ASSERT_TRUE(file.File) << search.Found.Name;
+    char buffer[16];
+    IoResult got = file.File->Read(buffer, sizeof buffer);
+    seen.emplace_back(std::string(buffer, got.Count), search.Found.Size);
+  }
+  ASSERT_EQ(seen.size(), 4u);
+  std::set<std::string> contents;
+  for (const auto& [content, size] : seen) {
+    contents.insert(content);
+    EXPECT_EQ(content.size(), size);
+  }
+  EXPECT_EQ(contents, (std::set<std::string>{"lower", "upper", "mixed", "long"}));
+}
+
+TEST_F(PosixDiskTest, ReadOnlyFilesRefuseWritingEvenForRoot) {
+  Write("c/ro.txt", "keep");
+  MakeReadOnly("c/ro.txt");
+  EXPECT_TRUE(disk_->Open("C:\\RO.TXT", OpenMode::kRead).File);
+  EXPECT_EQ(disk_->Open("C:\\RO.TXT", OpenMode::kReadWrite).Error, EACCES);
+  EXPECT_EQ(disk_->Open("C:\\RO.TXT", OpenMode::kWrite).Error, EACCES);
+  EXPECT_EQ(disk_->Create("C:\\RO.TXT").Error, EACCES);
+  EXPECT_EQ(disk_->Delete("C:\\RO.TXT"), EACCES);
+  EXPECT_EQ(Read("c/ro.txt"), "keep");
+}
+
+TEST_F(PosixDiskTest, OpenRefusesWhatIsNoFile) {
+  fs::create_directories(Host("c/dir"));
+  mkfifo(Host("c/pipe").c_str(), 0666);
+  Write("c/x.txt", "x");
+  EXPECT_EQ(disk_->Open("C:\\DIR", OpenMode::kRead).Error, EACCES);
+  EXPECT_EQ(disk_->Open("C:\\PIPE", OpenMode::kReadWrite).Error, EACCES);
+  EXPECT_EQ(disk_->Open("C:\\*.TXT", OpenMode::kRead).Error, ENOENT);
+  EXPECT_EQ(disk_->Open("C:\\NONE", OpenMode::kRead).Error, ENOENT);
+  EXPECT_EQ(disk_->Open("B:\\X.TXT", OpenMode::kRead).Error, ENOENT);
+  EXPECT_EQ(disk_->Create("C:\\DIR").Error, EACCES);
+  EXPECT_EQ(disk_->Create("C:\\NODIR\\X").Error, ENOENT);
+  EXPECT_EQ(disk_->Delete("C:\\DIR"), EACCES);
+  EXPECT_EQ(disk_->Delete("C:\\*.TXT"), ENOENT);
+  EXPECT_TRUE(fs::exists(Host("c/x.txt")));
+}
+
+TEST_F(PosixDiskTest, DirectoriesNeverLeaveTheDrive) {
+  EXPECT_EQ(disk_->MakeDirectory("C:\\..\\..\\ESCAPE"), 0);
+  EXPECT_TRUE(fs::is_directory(Host("c/ESCAPE")));
+  EXPECT_FALSE(fs::exists(root_ / "ESCAPE"));
+  EXPECT_EQ(disk_->MakeDirectory("C:\\ESCAPE"), EEXIST);
+  EXPECT_EQ(disk_->MakeDirectory("c:\\escape"), EEXIST);
+  EXPECT_EQ(disk_->RemoveDirectory("C:\\"), EACCES);
+  EXPECT_EQ(disk_->RemoveDirectory("C:\\ESCAPE\\.."), EACCES);
+  EXPECT_EQ(disk_->RemoveDirectory("C:\\ESCAPE\\."), EACCES);
+  EXPECT_TRUE(fs::is_directory(Host("c")));
+  Write("c/ESCAPE/f", "x");
+  EXPECT_EQ(disk_->RemoveDirectory("C:\\ESCAPE"), ENOTEMPTY);
+  fs::remove(Host("c/ESCAPE/f"));
+  EXPECT_EQ(disk_->RemoveDirectory("C:\\escape"), 0);
+  EXPECT_FALSE(fs::exists(Host("c/ESCAPE")));
+}
+
+TEST_F(PosixDiskTest, ReplaceKeepsPermissionsAndRefusesReadOnly) {
+  Write("c/text", "old");
+  chmod(Host("c/text").c_str(), 0640);
+  Write("c/new", "new");
+  EXPECT_EQ(disk_->Replace(DiskPath::Host(Host("c/new")), DiskPath::Host(Host("c/text"))), 0);
+  EXPECT_EQ(Read("c/text"), "new");
+  EXPECT_FALSE(fs::exists(Host("c/new")));
+  struct stat st {};
+  stat(Host("c/text").c_str(), &st);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+  Write("c/new", "newer");
+  MakeReadOnly("c/text");
+  EXPECT_EQ(disk_->Replace(DiskPath::Host(Host("c/new")), DiskPath::Host(Host("c/text"))), EACCES);
+  EXPECT_EQ(Read("c/text"), "new");
+}
+
+TEST_F(PosixDiskTest, SameFileSeesThroughCaseAndLinks) {
+  Write("c/data.txt", "x");
+  fs::create_hard_link(Host("c/data.txt"), Host("c/link.txt"));
+  Write("c/other.txt", "x");
+  OpenResult file = disk_->Open("C:\\DATA.TXT", OpenMode::kRead);
+  ASSERT_TRUE(file.File);
+  EXPECT_TRUE(disk_->SameFile(*file.File, "c:\\Data.Txt"));
+  EXPECT_TRUE(disk_->SameFile(*file.File, "C:\\LINK.TXT"));
+  EXPECT_FALSE(disk_->SameFile(*file.File, "C:\\OTHER.TXT"));
+  EXPECT_FALSE(disk_->SameFile(*file.File, "C:\\NONE.TXT"));
+}
+
+// A file-size limit stands for a full disk: writes and copies come up short, without an error.
+TEST_F(PosixDiskTest, FullDiskIsAShortWriteNotAnError) {
+  Write("a/big", std::string(100000, 'b'));
+  rlimit saved {};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 40000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+
+  OpenResult from = disk_->Open("A:\\BIG", OpenMode::kReadWrite);
+  OpenResult to = disk_->Create("C:\\BIG");
+  CopyResult copied = from.File->CopyTo(*to.File);
+  OpenResult more = disk_->Create("C:\\MORE");
+  std::string bytes(50000, 'm');
+  IoResult put = more.File->Write(bytes.data(), bytes.size());
+
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(copied.Error, 0);
+  EXPECT_EQ(copied.Count, 40000);
+  EXPECT_EQ(put.Error, 0);
+  EXPECT_EQ(put.Count, 40000);
+  EXPECT_EQ(fs::file_size(Host("c/BIG")), 40000u);
+}
+
+}  // namespace
+}  // namespace kolu::host
