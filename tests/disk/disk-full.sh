@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# A file-size limit (ulimit -f) stands in for a full disk. COPY stops without a word and the
+# script goes on; APPEND and EXCHANGE end the program with I/O error 102 and leave the text
+# file as it was.
+set -u
+KOLU=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+fail() { echo "FAIL: $*"; exit 1; }
+limit_blocks=100
+limit=$((limit_blocks * 1024))
+mkdir a c
+head -c 300000 /dev/urandom >a/BIG.DAT
+: >text
+printf "BEGIN\nCOPY('A:\\\\BIG.DAT','C:\\\\')\nMKDIR('C:\\\\WENT.ON')\n" >copy.scr
+(ulimit -f $limit_blocks; KOLU_DRIVE_A=a KOLU_DRIVE_C=c "$KOLU" copy.scr text >out 2>err)
+rc=$?
+[ "$rc" = 0 ] || fail "COPY on a full disk ended with $rc: $(cat err)"
+[ -s err ] && fail "COPY on a full disk wrote: $(cat err)"
+[ "$(wc -c <c/BIG.DAT)" = "$limit" ] || fail "the copy holds $(wc -c <c/BIG.DAT) bytes, not $limit"
+cmp -s -n "$limit" a/BIG.DAT c/BIG.DAT || fail "the copy is not the start of the source"
+[ -d c/WENT.ON ] || fail "the script did not go on after COPY"
+
+# A text file right at the limit: the new line cannot be written.
+head -c "$limit" /dev/zero | tr '\0' 'x' >text
+cp text text.old
+printf "BEGIN\nAPPEND('MORE')\n" >append.scr
+(ulimit -f $limit_blocks; "$KOLU" append.scr text >out 2>err)
+rc=$?
+[ "$rc" = 102 ] || fail "APPEND on a full disk ended with $rc"
+[ "$(cat err)" = "kolu: I/O error 102 (disk full): text" ] || fail "APPEND reported: $(cat err)"
+cmp -s text text.old || fail "APPEND changed the text file"
+
+# A text file whose rewrite does not fit: the old one stays, the temporary file goes.
+awk 'BEGIN { for (i = 0; i < 3000; i++) printf "LINE%d=%060d\r\n", i, i }' >text
+cp text text.old
+printf "BEGIN\nEXCHANGE('NONE','')\n" >exchange.scr
+(ulimit -f $(( $(wc -c <text) / 1024 - 1 )); "$KOLU" exchange.scr text >out 2>err)
+rc=$?
+[ "$rc" = 102 ] || fail "EXCHANGE on a full disk ended with $rc: $(cat err)"
+[ "$(cat err)" = "kolu: I/O error 102 (disk full): KOLUTEMP.@@@" ] || fail "EXCHANGE reported: $(cat err)"
+cmp -s text text.old || fail "EXCHANGE changed the text file"
+[ -e KOLUTEMP.@@@ ] && fail "EXCHANGE left its temporary file"
+echo "disk full: COPY stops quietly, APPEND and EXCHANGE end with error 102, the text file is kept"
