@@ -1,12 +1,20 @@
 #include "host/real_host.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
+#include "host/clock_source.h"
 #include "host/command_runner.h"
 #include "host/dos_console.h"
+#include "host/environment.h"
 #include "host/posix_disk.h"
+#include "host/key_script.h"
+#include "host/terminal_keys.h"
 #include "host/terminal_session.h"
+#include "startup/program_end.h"
 
 namespace kolu::host {
 
@@ -17,6 +25,10 @@ struct RealHost::Parts {
   Utf8StreamConsole Console{stdout};
   PosixDisk Disk{DriveFoldersFromEnvironment()};
   ShellRunner Runner{ShellFromEnvironment()};
+  ProcessEnvironment Environment;
+  RealClock Clock;
+  std::unique_ptr<ScriptedKeys> ScriptKeys;
+  std::unique_ptr<TerminalKeySource> TerminalKeys;
 };
 
 RealHost::RealHost() : parts_(std::make_unique<Parts>()) {
@@ -25,12 +37,26 @@ RealHost::RealHost() : parts_(std::make_unique<Parts>()) {
   std::signal(SIGXFSZ, SIG_IGN);
   services_.Disk = &parts_->Disk;
   services_.Runner = &parts_->Runner;
+  // KOLU_KEYS set, even to nothing: the keys of the script on a virtual clock; otherwise the
+  // terminal's keys on the real clock. A key script that cannot be read ends the run before
+  // anything else happens.
+  if (const char* script = std::getenv("KOLU_KEYS")) {
+    KeyScript parsed = ParseKeyScript(script);
+    if (!parsed.Error.empty()) throw startup::ProgramEnd{kBadKeyScriptExitCode, "kolu: " + parsed.Error};
+    parts_->ScriptKeys = std::make_unique<ScriptedKeys>(std::move(parsed.Keys));
+    parts_->ScriptKeys->Attach(services_);
+  } else {
+    parts_->TerminalKeys = std::make_unique<TerminalKeySource>(STDIN_FILENO, parts_->Clock);
+    services_.Keys = parts_->TerminalKeys.get();
+    services_.Clock = &parts_->Clock;
+  }
   // DOS output goes onto the text screen. Where the screen is not drawn (standard output is
   // no terminal, or one that terminfo cannot drive) the same text also goes to standard output.
   parts_->ScreenOutput = ScreenConsole(parts_->Terminal.Draws() ? nullptr : &parts_->Console);
   services_.Console = &parts_->ScreenOutput;
   services_.Terminal = &parts_->Terminal;
   if (parts_->Terminal.Draws()) services_.Renderer = &parts_->Terminal;
+  services_.Environment = &parts_->Environment;
 }
 
 RealHost::~RealHost() = default;

@@ -12,7 +12,7 @@
 int main(int argc, char** argv) {
   kolu::startup::ProgramEnd end;
   std::string screenFilesReport;
-  {
+  try {
     kolu::host::RealHost host;
     auto state = std::make_unique<kolu::RunState>(host.Services());
     host.AttachScreen(state->Screen);
@@ -20,6 +20,8 @@ int main(int argc, char** argv) {
     // Every end: the last screen to the terminal, and to the files KOLU_SCREEN and KOLU_VRAM name.
     kolu::console::PresentScreen(*state);
     screenFilesReport = kolu::host::WriteScreenFiles(state->Screen);
+  } catch (const kolu::startup::ProgramEnd& hostEnd) {
+    end = hostEnd;  // a host configuration that cannot be used
   }
   // The host is gone and the terminal restored: only now may the report reach the user.
   if (!end.Report.empty()) std::fprintf(stderr, "%s\n", end.Report.c_str());

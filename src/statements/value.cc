@@ -1,13 +1,163 @@
+// The value statements: INC and DEC change a numeric variable in place; ENV, CUT, LENGTH and
+// GETDOSLINE deliver the value of an assignment; PAUSE waits for a time or for a key.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/clock.h"
+#include "console/keyboard.h"
+#include "console/text_screen.h"
+#include "host/environment.h"
+#include "language/evaluators.h"
+#include "language/scanners.h"
+#include "language/tables.h"
+#include "language/text_helpers.h"
+#include "startup/reporters.h"
 #include "statements/statements.h"
 
 namespace kolu::statements {
 
-void IncStatement(RunState&, const CountedString&) {}
-void DecStatement(RunState&, const CountedString&) {}
-void PauseStatement(RunState&, const CountedString&) {}
-CountedString EnvStatement(RunState&, const CountedString&) { return CountedString(); }
-CountedString CutStatement(RunState&, const CountedString&) { return CountedString(); }
-uint16_t LengthStatement(RunState&, const CountedString&) { return 0; }
-uint16_t GetDosLineStatement(RunState&) { return 0; }
+using namespace language;
+
+namespace {
+
+/// "開始桁"
+constexpr std::string_view kStartSubject = "\x8a\x4a\x8e\x6e\x8c\x85";
+/// "文字数"
+constexpr std::string_view kCountSubject = "\x95\xb6\x8e\x9a\x90\x94";
+
+// An environment name is cut to this many bytes before the lookup.
+constexpr int kEnvNameLength = 31;
+
+// Adds `direction` times the step to the WORD or INT variable that argument 1 names, in 16 bits.
+void StepVariable(RunState& state, const CountedString& line, int direction) {
+  int count = SplitArgs(state, ParenText(line));
+  if (count != 1 && count != 2) startup::SyntaxError(state);
+  const CountedString name = UpperCase(state.ArgSlots[1]);
+  bool isWord = FindWordVar(state, name);
+  bool isInt = !isWord && FindIntVar(state, name);
+  if (!isWord && !isInt) startup::SyntaxError(state);
+  uint16_t step = 1;
+  if (count == 2) {
+    std::optional<uint16_t> number = ReadNumber(UpperCase(state.ArgSlots[2]));
+    if (!number) startup::SyntaxError(state);
+    step = *number;
+  }
+  uint16_t delta = static_cast<uint16_t>(direction > 0 ? step : -step);
+  if (isWord) {
+    uint16_t& value = state.WordVars.Values[state.FoundWordVar];
+    value = static_cast<uint16_t>(value + delta);
+  } else {
+    int16_t& value = state.IntVars.Values[state.FoundIntVar];
+    value = static_cast<int16_t>(static_cast<uint16_t>(value) + delta);
+  }
+}
+
+// The environment lookup: the name cut to 31 bytes and its ASCII letters upper-cased (both bytes
+// of a Shift-JIS character kept), "=" appended; the rest of the first entry that begins so.
+CountedString LookUpEnvironment(RunState& state, const CountedString& name) {
+  std::string key(name.View().substr(0, kEnvNameLength));
+  for (size_t i = 0; i < key.size(); ++i) {
+    uint8_t c = static_cast<uint8_t>(key[i]);
+    if (console::IsSjisLead(c)) {
+      ++i;
+    } else if (c >= 'a' && c <= 'z') {
+      key[i] = static_cast<char>(c - 0x20);
+    }
+  }
+  key += '=';
+  if (state.Host.Environment == nullptr) return CountedString();
+  for (const std::string& entry : state.Host.Environment->Entries()) {
+    if (entry.compare(0, key.size(), key) == 0) return CountedString(std::string_view(entry).substr(key.size()));
+  }
+  return CountedString();
+}
+
+}  // namespace
+
+// INC(name) or INC(name, step): adds the step, 1 when none is given, to a WORD or INT variable.
+void IncStatement(RunState& state, const CountedString& line) { StepVariable(state, line, +1); }
+
+// DEC(name) or DEC(name, step): subtracts the step, 1 when none is given.
+void DecStatement(RunState& state, const CountedString& line) { StepVariable(state, line, -1); }
+
+// S = ENV(name): the value of an environment variable, empty when it is not set.
+CountedString EnvStatement(RunState& state, const CountedString& rightPart) {
+  if (SplitArgs(state, ParenText(rightPart)) != 1) startup::SyntaxError(state);
+  const CountedString argument = state.ArgSlots[1];
+  CountedString name;
+  if (HasConcatenation(argument)) {
+    name = EvalString(state, argument);
+  } else if (FindStringVar(state, UpperCase(argument))) {
+    name = state.StringVars.Values[state.FoundStringVar];
+  } else {
+    name = QuotedText(argument);
+  }
+  return LookUpEnvironment(state, name);
+}
+
+// S = CUT(source, start, count): count bytes of the source from byte position start.
+CountedString CutStatement(RunState& state, const CountedString& rightPart) {
+  if (SplitArgs(state, ParenText(rightPart)) != 3) startup::SyntaxError(state);
+  const CountedString source = state.ArgSlots[1];
+  const CountedString startText = state.ArgSlots[2];
+  const CountedString countText = state.ArgSlots[3];
+  uint16_t start = EvalNumber(state, startText);
+  uint16_t count = EvalNumber(state, countText);
+  if (start < 1 || start > 255) startup::RangeError(state, kStartSubject);
+  if (count < 1 || count > 255) startup::RangeError(state, kCountSubject);
+  CountedString text;
+  if (FindStringVar(state, UpperCase(source))) {
+    text = state.StringVars.Values[state.FoundStringVar];
+  } else if (HasConcatenation(source)) {
+    text = EvalString(state, source);
+  } else {
+    // A quoted literal gives its own text, as it does for LENGTH and ENV.
+    text = QuotedText(source);
+  }
+  if (start > text.Length()) return CountedString();
+  return CountedString(text.View().substr(start - 1, count));
+}
+
+// N = LENGTH(source): the length of the source text in bytes.
+uint16_t LengthStatement(RunState& state, const CountedString& line) {
+  if (SplitArgs(state, ParenText(line)) != 1) startup::SyntaxError(state);
+  const CountedString argument = state.ArgSlots[1];
+  if (HasConcatenation(argument)) return static_cast<uint16_t>(EvalString(state, argument).Length());
+  if (FindStringVar(state, UpperCase(argument))) {
+    return static_cast<uint16_t>(state.StringVars.Values[state.FoundStringVar].Length());
+  }
+  return static_cast<uint16_t>(QuotedText(argument).Length());
+}
+
+// N = GETDOSLINE: the bottom row of the DOS console's scrolling area, its work byte 0060:0112.
+uint16_t GetDosLineStatement(RunState& state) { return state.Screen.DosBottomRow; }
+
+// PAUSE(ticks): waits ticks + 1 ticks of 10 ms or until a key is waiting, which stays unread;
+// PAUSE(0) waits for a key and reads it into LastKey.
+void PauseStatement(RunState& state, const CountedString& line) {
+  if (SplitArgs(state, ParenText(line)) != 1) startup::SyntaxError(state);
+  const CountedString argument = state.ArgSlots[1];
+  uint16_t ticks = 0;
+  if (FindWordVar(state, UpperCase(argument))) {
+    ticks = state.WordVars.Values[state.FoundWordVar];
+  } else if (std::optional<uint16_t> number = ReadNumber(argument)) {
+    ticks = *number;
+  }
+  console::SetTickCount(state, 0);
+  console::ClockRunning clock(state);
+  if (ticks == 0) {
+    state.Keyboard.LastKey = console::ReadKey(state);
+    return;
+  }
+  console::SetTickCount(state, 0);
+  const uint32_t end = static_cast<uint32_t>(ticks) + 1;
+  for (;;) {
+    if (console::KeyWaiting(state)) break;
+    if (console::TickCount(state) > ticks) break;
+    console::WaitForKeyOrTick(state, end);
+  }
+}
 
 }  // namespace kolu::statements

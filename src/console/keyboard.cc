@@ -1,0 +1,216 @@
+#include "console/keyboard.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "console/clock.h"
+#include "console/text_screen.h"
+#include "host/charset.h"
+#include "host/key_script.h"
+#include "host/key_source.h"
+#include "startup/program_end.h"
+#include "startup/run_state.h"
+
+namespace kolu::console {
+namespace {
+
+// The two-byte codes the editing keys send while the edit keys are installed, in key-number
+// order: ROLL UP (21) FDh "B" ... SHIFT+HOME/CLR (31) FDh "L".
+constexpr int kEditKeyCount = 11;
+constexpr int kFirstEditKey = 21;
+
+struct Field {
+  int Offset;
+  int Width;
+};
+
+// Where key `n` (1-31) stands in the table.
+Field FieldOf(int n) {
+  if (n <= 20) return Field{(n - 1) * 16, 16};
+  return Field{20 * 16 + (n - 21) * 6, 6};
+}
+
+bool IsKeyNumber(int n) { return n >= 1 && n <= host::kLastKeyNumber; }
+
+void PutField(FunctionKeyTable& table, int n, std::string_view text) {
+  Field field = FieldOf(n);
+  std::fill_n(table.begin() + field.Offset, field.Width, 0);
+  // The last byte of a field stays zero: it ends the text.
+  size_t length = std::min<size_t>(text.size(), static_cast<size_t>(field.Width - 1));
+  std::copy_n(text.begin(), length, table.begin() + field.Offset);
+}
+
+// Keys read from a run that was given no key source: none ever comes.
+class NoKeys : public host::KeySource {
+ public:
+  explicit NoKeys(host::ClockSource& clock) : clock_(clock) {}
+  std::optional<host::KeyPress> TakeKey() override { return std::nullopt; }
+  host::KeyWait WaitForKey(uint64_t deadline) override {
+    if (deadline == host::kNoDeadline) return host::KeyWait::kNoMoreKeys;
+    clock_.SleepUntil(deadline);
+    return host::KeyWait::kDeadline;
+  }
+  void DiscardTypedAhead() override {}
+  host::KeyEnd EndReason() const override { return host::KeyEnd::kInputEnded; }
+
+ private:
+  host::ClockSource& clock_;
+};
+
+host::KeyWait WaitForKeyPress(RunState& state, uint64_t deadline) {
+  PresentScreen(state);
+  if (state.Host.Keys != nullptr) return state.Host.Keys->WaitForKey(deadline);
+  NoKeys none(ClockSourceOf(state));
+  return none.WaitForKey(deadline);
+}
+
+// Takes one key press from the source into the type-ahead buffer, as the bytes its key sends
+// now; false when no key press has arrived.
+bool TakeKeyPress(RunState& state) {
+  if (state.Host.Keys == nullptr) return false;
+  std::optional<host::KeyPress> press = state.Host.Keys->TakeKey();
+  if (!press) return false;
+  if (press->Key != host::kNoKeyNumber) {
+    state.Keyboard.TypeAhead += FunctionKeyText(state, press->Key);
+  } else {
+    state.Keyboard.TypeAhead += press->Bytes;
+  }
+  return true;
+}
+
+[[noreturn]] void NoKeyCanCome(RunState& state) {
+  host::KeyEnd reason = state.Host.Keys != nullptr ? state.Host.Keys->EndReason() : host::KeyEnd::kInputEnded;
+  std::string where = "at line " + std::to_string(state.LineNumber) + " of " + host::SjisToUtf8(state.ScriptFileName.View());
+  std::string report = reason == host::KeyEnd::kScriptRanOut
+                           ? "kolu: KOLU_KEYS has no key left for the key wait " + where
+                           : "kolu: the keyboard input ended during the key wait " + where;
+  throw startup::ProgramEnd{host::kKeysRanOutExitCode, report};
+}
+
+// The next byte typed: waits as long as it takes; zero bytes are passed over.
+uint8_t NextByte(RunState& state) {
+  std::string& typeAhead = state.Keyboard.TypeAhead;
+  for (;;) {
+    while (!typeAhead.empty()) {
+      uint8_t byte = static_cast<uint8_t>(typeAhead.front());
+      typeAhead.erase(0, 1);
+      if (byte != 0) return byte;
+    }
+    if (TakeKeyPress(state)) continue;
+    if (WaitForKeyPress(state, host::kNoDeadline) == host::KeyWait::kNoMoreKeys) NoKeyCanCome(state);
+  }
+}
+
+void RaiseFlag(Keyboard& keys, uint8_t letter) {
+  switch (letter) {
+    case 'B': keys.KeyRollUp = true; break;
+    case 'C': keys.KeyRollDown = true; break;
+    case 'D': keys.KeyIns = true; break;
+    case 'E': keys.KeyDel = true; break;
+    case 'F': keys.KeyUp = true; break;
+    case 'G': keys.KeyLeft = true; break;
+    case 'H': keys.KeyRight = true; break;
+    case 'I': keys.KeyDown = true; break;
+    case 'J': keys.KeyHomeClr = true; break;
+    case 'K': keys.KeyHelp = true; break;
+    case 'L': keys.KeyShiftHomeClr = true; break;
+    case '1': keys.KeyCode1 = true; break;
+    case '2': keys.KeyCode2 = true; break;
+    case '3': keys.KeyCode3 = true; break;
+    case '4': keys.KeyCode4 = true; break;
+    case '5': keys.KeyCode5 = true; break;
+    case '6': keys.KeyCode6 = true; break;
+    case '7': keys.KeyCode7 = true; break;
+    case '8': keys.KeyCode8 = true; break;
+    case '9': keys.KeyCode9 = true; break;
+    case 'A': keys.KeyCodeA = true; break;
+    default: break;  // no flag, still a special key
+  }
+}
+
+}  // namespace
+
+FunctionKeyTable DefaultFunctionKeyTable() {
+  FunctionKeyTable table{};
+  // f.1-f.10 send ESC and the letter of their console function; SHIFT+f.1-f.10 send nothing.
+  constexpr std::string_view kFunctionLetters = "STUVWEJPQZ";
+  for (int i = 0; i < 10; ++i) PutField(table, host::kF1 + i, std::string{'\x1b', kFunctionLetters[i]});
+  PutField(table, host::kIns, "\x1bP");
+  PutField(table, host::kDel, "\x1b" "D");
+  PutField(table, host::kUpArrow, "\x0b");
+  PutField(table, host::kLeftArrow, "\x08");
+  PutField(table, host::kRightArrow, "\x0c");
+  PutField(table, host::kDownArrow, "\x0a");
+  PutField(table, host::kHomeClr, "\x1a");
+  PutField(table, host::kShiftHomeClr, "\x1e");
+  // ROLL UP, ROLL DOWN and HELP send nothing.
+  return table;
+}
+
+std::string FunctionKeyText(const RunState& state, int n) {
+  if (!IsKeyNumber(n)) return {};
+  Field field = FieldOf(n);
+  const uint8_t* begin = state.Keyboard.KeyTable.data() + field.Offset;
+  const uint8_t* end = std::find(begin, begin + field.Width, 0);
+  return std::string(begin, end);
+}
+
+uint8_t ReadKey(RunState& state) {
+  uint8_t byte = NextByte(state);
+  if (byte != kSpecialPrefix) return byte;
+  uint8_t letter = NextByte(state);
+  ResetKeyFlags(state);
+  RaiseFlag(state.Keyboard, letter);
+  return kSpecialKey;
+}
+
+void ResetKeyFlags(RunState& state) {
+  Keyboard& keys = state.Keyboard;
+  keys.KeyRollUp = keys.KeyRollDown = keys.KeyIns = keys.KeyDel = false;
+  keys.KeyUp = keys.KeyLeft = keys.KeyRight = keys.KeyDown = false;
+  keys.KeyHomeClr = keys.KeyHelp = keys.KeyShiftHomeClr = false;
+  keys.KeyCode1 = keys.KeyCode2 = keys.KeyCode3 = keys.KeyCode4 = keys.KeyCode5 = false;
+  keys.KeyCode6 = keys.KeyCode7 = keys.KeyCode8 = keys.KeyCode9 = keys.KeyCodeA = false;
+}
+
+bool KeyWaiting(RunState& state) {
+  // A key press whose key sends nothing leaves nothing waiting.
+  while (state.Keyboard.TypeAhead.empty()) {
+    if (!TakeKeyPress(state)) return false;
+  }
+  return true;
+}
+
+void FlushKeyboard(RunState& state) {
+  state.Keyboard.TypeAhead.clear();
+  if (state.Host.Keys != nullptr) state.Host.Keys->DiscardTypedAhead();
+}
+
+void SetFunctionKey(RunState& state, uint16_t n, const CountedString& text) {
+  if (IsKeyNumber(n)) PutField(state.Keyboard.KeyTable, n, text.View());
+}
+
+void InstallEditKeys(RunState& state) {
+  for (int i = 1; i <= kEditKeyCount; ++i) {
+    const char code[] = {static_cast<char>(kSpecialPrefix), static_cast<char>('A' + i)};
+    SetFunctionKey(state, static_cast<uint16_t>(kFirstEditKey - 1 + i), CountedString(std::string_view(code, 2)));
+  }
+}
+
+void SaveFunctionKeys(RunState& state) {
+  Keyboard& keys = state.Keyboard;
+  keys.SavedKeyTable.fill(0);
+  std::copy(keys.KeyTable.begin(), keys.KeyTable.end(), keys.SavedKeyTable.begin());
+}
+
+void RestoreFunctionKeys(RunState& state) {
+  Keyboard& keys = state.Keyboard;
+  std::copy_n(keys.SavedKeyTable.begin(), keys.KeyTable.size(), keys.KeyTable.begin());
+}
+
+void WaitForKeyOrTick(RunState& state, uint32_t tick) {
+  if (KeyWaiting(state) || TickCount(state) >= tick) return;
+  WaitForKeyPress(state, TickDeadline(state, tick));
+}
+
+}  // namespace kolu::console

@@ -1,0 +1,191 @@
+#include "host/key_script.h"
+
+#include <stdexcept>
+
+#include "host/charset.h"
+
+namespace kolu::host {
+namespace {
+
+struct NamedKey {
+  std::string_view Name;
+  KeyPress Press;
+};
+
+const NamedKey kNamedKeys[] = {
+    {"enter", KeyPress::Text("\r")},           {"esc", KeyPress::Text("\x1b")},
+    {"bs", KeyPress::Text("\x08")},            {"tab", KeyPress::Text("\t")},
+    {"space", KeyPress::Text(" ")},            {"up", KeyPress::TableKey(kUpArrow)},
+    {"down", KeyPress::TableKey(kDownArrow)},  {"left", KeyPress::TableKey(kLeftArrow)},
+    {"right", KeyPress::TableKey(kRightArrow)}, {"ins", KeyPress::TableKey(kIns)},
+    {"del", KeyPress::TableKey(kDel)},         {"home", KeyPress::TableKey(kHomeClr)},
+    {"shifthome", KeyPress::TableKey(kShiftHomeClr)}, {"help", KeyPress::TableKey(kHelp)},
+    {"rollup", KeyPress::TableKey(kRollUp)},   {"rolldown", KeyPress::TableKey(kRollDown)},
+};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The length of the UTF-8 character that starts `text`, or 0 when it is broken.
+size_t CharacterLength(std::string_view text) {
+  unsigned char lead = static_cast<unsigned char>(text[0]);
+  size_t length = lead < 0x80 ? 1 : lead >= 0xc2 && lead <= 0xdf ? 2 : lead >= 0xe0 && lead <= 0xef ? 3 : lead >= 0xf0 && lead <= 0xf4 ? 4 : 0;
+  if (length == 0 || length > text.size()) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xc0) != 0x80) return 0;
+  }
+  return length;
+}
+
+class Parser {
+ public:
+  explicit Parser(std::string_view text) : text_(text) {}
+
+  KeyScript Parse() {
+    while (script_.Error.empty()) {
+      while (pos_ < text_.size() && IsBlank(text_[pos_])) ++pos_;
+      if (pos_ == text_.size()) break;
+      if (text_[pos_] == '"') {
+        Text();
+      } else {
+        size_t end = pos_;
+        while (end < text_.size() && !IsBlank(text_[end])) ++end;
+        Token(text_.substr(pos_, end - pos_));
+        pos_ = end;
+      }
+    }
+    if (!script_.Error.empty()) script_.Keys.clear();
+    return std::move(script_);
+  }
+
+ private:
+  void Fail(std::string message) { script_.Error = "KOLU_KEYS: " + std::move(message); }
+
+  void Add(KeyPress press) {
+    script_.Keys.push_back(ScriptedKey{wait_, std::move(press)});
+    wait_ = 0;
+  }
+
+  // Adds each character of `text` as one key; false (with the error set) when one cannot be typed.
+  bool Characters(std::string_view text) {
+    while (!text.empty()) {
+      size_t length = CharacterLength(text);
+      if (length == 0) {
+        Fail("broken UTF-8 in \"" + std::string(text) + "\"");
+        return false;
+      }
+      std::string_view character = text.substr(0, length);
+      std::string sjis = Utf8ToSjis(character);
+      if (sjis.empty()) {
+        Fail("\"" + std::string(character) + "\" has no Shift-JIS form");
+        return false;
+      }
+      Add(KeyPress::Text(std::move(sjis)));
+      text.remove_prefix(length);
+    }
+    return true;
+  }
+
+  // "text": runs to the next quote, which must end the token.
+  void Text() {
+    size_t close = text_.find('"', pos_ + 1);
+    if (close == std::string_view::npos) {
+      Fail("the text " + std::string(text_.substr(pos_)) + " has no closing quote");
+      return;
+    }
+    if (close + 1 < text_.size() && !IsBlank(text_[close + 1])) {
+      Fail("a blank must follow the text " + std::string(text_.substr(pos_, close + 1 - pos_)));
+      return;
+    }
+    if (Characters(text_.substr(pos_ + 1, close - pos_ - 1))) pos_ = close + 1;
+  }
+
+  void Token(std::string_view token) {
+    std::string lower = Lower(token);
+    for (const NamedKey& key : kNamedKeys) {
+      if (lower == key.Name) return Add(key.Press);
+    }
+    if (lower.size() >= 2 && lower.size() <= 3 && lower[0] == 'f' && lower[1] >= '1' && lower[1] <= '9') {
+      int number = lower.size() == 2 ? lower[1] - '0' : lower == "f10" ? 10 : 0;
+      if (number != 0) return Add(KeyPress::TableKey(static_cast<uint8_t>(kF1 + number - 1)));
+    }
+    if (lower.rfind("0x", 0) == 0) {
+      int high = lower.size() >= 3 ? HexDigit(lower[2]) : -1;
+      int low = lower.size() == 4 ? HexDigit(lower[3]) : 0;
+      if (lower.size() > 4 || high < 0 || low < 0) return Fail("\"" + std::string(token) + "\" is no byte (0x00 to 0xFF)");
+      int value = lower.size() == 4 ? high * 16 + low : high;
+      return Add(KeyPress::Text(std::string(1, static_cast<char>(value))));
+    }
+    if (lower.rfind("wait:", 0) == 0) {
+      std::string_view digits = std::string_view(lower).substr(5);
+      if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+        return Fail("\"" + std::string(token) + "\" is no wait (wait: and a number of ticks)");
+      }
+      wait_ += std::stoull(std::string(digits));
+      return;
+    }
+    if (CharacterLength(token) == token.size()) {
+      Characters(token);
+      return;
+    }
+    Fail("unknown key \"" + std::string(token) + "\"");
+  }
+
+  std::string_view text_;
+  size_t pos_ = 0;
+  uint64_t wait_ = 0;
+  KeyScript script_;
+};
+
+}  // namespace
+
+KeyScript ParseKeyScript(std::string_view text) { return Parser(text).Parse(); }
+
+std::optional<KeyPress> ScriptKeySource::TakeKey() {
+  if (next_ == keys_.size() || clock_.NowMicros() < NextDue()) return std::nullopt;
+  lastPress_ = clock_.NowMicros();
+  return keys_[next_++].Press;
+}
+
+KeyWait ScriptKeySource::WaitForKey(uint64_t deadline) {
+  if (next_ == keys_.size()) {
+    if (deadline == kNoDeadline) return KeyWait::kNoMoreKeys;
+    clock_.SleepUntil(deadline);
+    return KeyWait::kDeadline;
+  }
+  uint64_t due = NextDue();
+  if (due <= deadline) {
+    clock_.SleepUntil(due);
+    return KeyWait::kKeyArrived;
+  }
+  clock_.SleepUntil(deadline);
+  return KeyWait::kDeadline;
+}
+
+namespace {
+
+std::vector<ScriptedKey> SoundKeys(std::string_view script) {
+  KeyScript parsed = ParseKeyScript(script);
+  if (!parsed.Error.empty()) throw std::invalid_argument(parsed.Error);
+  return std::move(parsed.Keys);
+}
+
+}  // namespace
+
+ScriptedKeys::ScriptedKeys(std::string_view script) : source_(SoundKeys(script), clock_) {}
+
+}  // namespace kolu::host
