@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,7 +18,8 @@
 namespace kolu::host {
 namespace {
 
-constexpr size_t kCopyChunk = size_t{64} << 20;
+// The kernel copies as much as it can per call; it stops at the end of the source.
+constexpr size_t kCopyChunk = size_t{1} << 62;
 constexpr size_t kCopyBuffer = size_t{1} << 20;
 
 bool IsDiskFull(int err) { return err == ENOSPC || err == EFBIG || err == EDQUOT; }
@@ -193,6 +196,8 @@ class PosixFile final : public DosFile {
   // The kernel's copy: false when it cannot copy between these two files at all, and the
   // plain copy is to be used instead.
   bool CopyInKernel(PosixFile& to, CopyResult& result) {
+    if (CloneWhole(to, result)) return true;
+    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
     for (;;) {
       ssize_t n = ::copy_file_range(fd_, nullptr, to.fd_, nullptr, kCopyChunk, 0);
       if (n > 0) {
@@ -210,6 +215,19 @@ class PosixFile final : public DosFile {
       result.InWrite = true;
       return true;
     }
+  }
+
+  // A whole file into an empty one: where the file system shares blocks between files, the
+  // copy shares them (and takes no room), as cp does.
+  bool CloneWhole(PosixFile& to, CopyResult& result) {
+    struct stat from {}, into {};
+    if (::lseek(fd_, 0, SEEK_CUR) != 0 || ::lseek(to.fd_, 0, SEEK_CUR) != 0) return false;
+    if (::fstat(fd_, &from) != 0 || ::fstat(to.fd_, &into) != 0 || into.st_size != 0) return false;
+    if (::ioctl(to.fd_, FICLONE, fd_) != 0) return false;
+    ::lseek(fd_, 0, SEEK_END);
+    ::lseek(to.fd_, 0, SEEK_END);
+    result.Count = from.st_size;
+    return true;
   }
 
   CopyResult CopyByBuffer(DosFile& to, CopyResult& result) {

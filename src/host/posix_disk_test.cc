@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -240,6 +241,48 @@ TEST_F(PosixDiskTest, FullDiskIsAShortWriteNotAnError) {
   EXPECT_EQ(put.Error, 0);
   EXPECT_EQ(put.Count, 40000);
   EXPECT_EQ(fs::file_size(Host("c/BIG")), 40000u);
+}
+
+// A destination that is no host file: the copy goes through a buffer by reads and writes, and
+// stops at the first write that takes fewer bytes than were read.
+class ShortDisk : public DosFile {
+ public:
+  explicit ShortDisk(size_t room) : room_(room) {}
+  IoResult Read(char*, size_t) override { return {0, 0}; }
+  IoResult Write(const char* buffer, size_t size) override {
+    ++writes_;
+    size_t n = std::min(size, room_ - taken_.size());
+    taken_.append(buffer, n);
+    return {static_cast<int64_t>(n), 0};
+  }
+  IoResult Seek(int64_t, SeekFrom) override { return {0, 0}; }
+  int Truncate() override { return 0; }
+  CopyResult CopyTo(DosFile&) override { return {}; }
+  int Sync() override { return 0; }
+  int Close() override { return 0; }
+  std::string taken_;
+  int writes_ = 0;
+
+ private:
+  size_t room_;
+};
+
+TEST_F(PosixDiskTest, CopyByReadsAndWritesStopsAtAShortWrite) {
+  std::string content;
+  for (int i = 0; i < 3000000; ++i) content += static_cast<char>('a' + i % 26);
+  Write("a/big", content);
+  OpenResult from = disk_->Open("A:\BIG", OpenMode::kRead);
+  ShortDisk full(2500000);
+  CopyResult copied = from.File->CopyTo(full);
+  EXPECT_EQ(copied.Error, 0);
+  EXPECT_EQ(copied.Count, 2500000);
+  EXPECT_EQ(full.taken_, content.substr(0, 2500000));
+  EXPECT_EQ(full.writes_, 3);  // the third write came up short: no fourth
+
+  OpenResult again = disk_->Open("A:\BIG", OpenMode::kRead);
+  ShortDisk roomy(10000000);
+  EXPECT_EQ(again.File->CopyTo(roomy).Count, 3000000);
+  EXPECT_EQ(roomy.taken_, content);
 }
 
 }  // namespace

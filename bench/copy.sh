@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# COPY of a 256 MiB file against cp on the same file system: the ratio of the best wall times
+# (COPY / cp). At least 0.9 times the speed of cp is a ratio of at most 1.11.
+set -eu
+KOLU=$1
+. "$(dirname "$0")/lib.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/a" "$work/c"
+head -c $((256 << 20)) /dev/urandom >"$work/a/BIG.DAT"
+: >"$work/text"
+printf "BEGIN\nCOPY('A:\\\\BIG.DAT','C:\\\\BIG.DAT')\n" >"$work/copy.scr"
+run_copy() { KOLU_DRIVE_A="$work/a" KOLU_DRIVE_C="$work/c" "$KOLU" "$work/copy.scr" "$work/text"; }
+# Both write over a copy that exists already, as the best of several runs does anyway.
+cp "$work/a/BIG.DAT" "$work/c/BIG.DAT"
+k=$(RUNS=${RUNS:-5} best_of run_copy)
+cmp -s "$work/a/BIG.DAT" "$work/c/BIG.DAT" || { echo "copy FAILED: the copy differs"; exit 1; }
+c=$(RUNS=${RUNS:-5} best_of cp "$work/a/BIG.DAT" "$work/c/BIG.DAT")
+echo "copy $(ratio "$k" "$c") (target <= 1.11)"
