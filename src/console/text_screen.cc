@@ -68,7 +68,11 @@ void TextScreen::DrawFrame(uint16_t x, uint16_t y, uint16_t h, uint16_t w, uint8
     const uint8_t right = !lines ? 0 : edge ? static_cast<uint8_t>(left + 1) : left;
     const uint8_t inner = lines && edge ? 0x95 : 0;
     const uint16_t start = CellOffset(x, static_cast<uint16_t>(y + k));
-    put(static_cast<uint16_t>(start - 2), 0, -1);
+    // The cell left of each row is blanked so that no double-byte character there covers the
+    // frame with its right half. In a frame 79 wide that cell is the right side of the row
+    // above, which must stay.
+    const bool ownRightSide = k > 0 && w == kScreenColumns - 1;
+    if (!ownRightSide) put(static_cast<uint16_t>(start - 2), 0, -1);
     put(start, left, attr);
     for (uint32_t i = 1; i < w; ++i) put(static_cast<uint16_t>(start + 2 * i), inner, edge ? attr : kDosAttribute);
     put(static_cast<uint16_t>(start + 2 * w), right, attr);

@@ -150,6 +150,14 @@ TEST(DrawFrame, SmallestFrames) {
   EXPECT_EQ(Words(top, 4, 5, 5), Words(before, 4, 5, 5));
 }
 
+TEST(DrawFrame, FullWidthFrameKeepsItsRightSide) {
+  TextScreen screen;
+  screen.PutText(79, 19, CountedString("#"), 7);
+  screen.DrawFrame(0, 20, 3, 79, 7);
+  EXPECT_EQ(screen.CharAt(79, 19), 0);  // left of the top row: blanked as for any frame
+  for (int y = 20; y <= 23; ++y) EXPECT_EQ(screen.CharAt(79, y), y == 20 ? 0x9D : y == 23 ? 0x9F : 0x96) << y;
+}
+
 TEST(HighlightBar, CoversWidthPlusOneCellsAndClearHighlightUndoesIt) {
   TextScreen screen;
   screen.Attrs[2 * 80 + 5] = 0xEB;  // blink and underline go under a bar
