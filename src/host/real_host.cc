@@ -10,8 +10,8 @@
 #include "host/command_runner.h"
 #include "host/dos_console.h"
 #include "host/environment.h"
-#include "host/posix_disk.h"
 #include "host/key_script.h"
+#include "host/posix_disk.h"
 #include "host/terminal_keys.h"
 #include "host/terminal_session.h"
 #include "startup/program_end.h"
@@ -37,6 +37,8 @@ RealHost::RealHost() : parts_(std::make_unique<Parts>()) {
   std::signal(SIGXFSZ, SIG_IGN);
   services_.Disk = &parts_->Disk;
   services_.Runner = &parts_->Runner;
+  // A child of EXEC gets the terminal in its normal mode, and gives it back when it ends.
+  parts_->Runner.SetTerminalHandOver([this] { parts_->Terminal.Suspend(); }, [this] { parts_->Terminal.Resume(); });
   // KOLU_KEYS set, even to nothing: the keys of the script on a virtual clock; otherwise the
   // terminal's keys on the real clock. A key script that cannot be read ends the run before
   // anything else happens.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "console/text_screen.h"
 #include "host/command_runner.h"
 #include "host/disk.h"
 #include "host/dos_names.h"
@@ -154,7 +155,10 @@ void ExecStatement(RunState& state, const CountedString& line) {
   std::string command = program.Str() + " " + parameters.Str();
   command.resize(std::min(command.size(), kCommandLimit));
   size_t programLength = std::min(static_cast<size_t>(program.Length()), command.size());
-  if (state.Host.Runner != nullptr) state.Host.Runner->Run(HostCommand(state.Host.Disk, command, programLength));
+  if (state.Host.Runner == nullptr) return;
+  // What the script drew so far stays in view while the child runs.
+  console::PresentScreen(state);
+  state.Host.Runner->Run(HostCommand(state.Host.Disk, command, programLength));
 }
 
 // HALT: the end of the program; nothing after the keyword is looked at.
