@@ -11,23 +11,31 @@
 #include <string>
 #include <string_view>
 
+#include "host/command_runner.h"
 #include "host/dos_console.h"
+#include "host/environment.h"
+#include "host/key_script.h"
+#include "host/posix_disk.h"
 #include "startup/main_sequence.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class NullConsole : public kolu::host::DosConsole {
+// EXEC would run commands made by the fuzzer: here the command interpreter cannot be started.
+class RefusingRunner : public kolu::host::CommandRunner {
  public:
-  void Write(std::string_view) override {}
+  int Run(const std::string&) override { return -1; }
 };
 
 struct Scratch {
   Scratch() {
     root = fs::temp_directory_path() / ("kolu-fuzz-" + std::to_string(getpid()));
     fs::remove_all(root);
-    fs::create_directories(root);
+    fs::create_directories(root / "work");
+    // Host paths without a drive letter are relative to the working directory: keep them in
+    // the scratch folder too.
+    fs::current_path(root / "work");
   }
   fs::path root;
 };
@@ -53,15 +61,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view keys = NextPart(rest);
 
   for (const auto& entry : fs::directory_iterator(scratch.root)) fs::remove_all(entry.path());
-  for (const char* drive : {"A", "B", "C"}) fs::create_directories(scratch.root / drive);
+  for (const char* folder : {"A", "B", "C", "work"}) fs::create_directories(scratch.root / folder);
   WriteFile(scratch.root / "SCRIPT", script);
   WriteFile(scratch.root / "TEXT", text);
 
-  NullConsole console;
+  kolu::host::DriveFolders drives;
+  for (int d = 0; d < 3; ++d) drives[d] = (scratch.root / std::string(1, static_cast<char>('A' + d))).string();
+  kolu::host::PosixDisk disk(drives);
+  RefusingRunner runner;
+  kolu::host::ProcessEnvironment environment;
+  kolu::host::KeyScript parsed = kolu::host::ParseKeyScript(keys);
+  kolu::host::ScriptedKeys scriptedKeys(parsed.Error.empty() ? std::move(parsed.Keys)
+                                                             : std::vector<kolu::host::ScriptedKey>());
+  kolu::host::ScreenConsole console;
   kolu::HostServices services;
   services.Console = &console;
-  (void)keys;
+  services.Disk = &disk;
+  services.Runner = &runner;
+  services.Environment = &environment;
+  scriptedKeys.Attach(services);
   auto state = std::make_unique<kolu::RunState>(services);
+  console.Attach(&state->Screen);
   state->LineLimit = 20000;
   kolu::startup::RunMainSequence(
       *state, {(scratch.root / "SCRIPT").string(), (scratch.root / "TEXT").string()});
