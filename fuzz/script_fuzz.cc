@@ -60,7 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text = NextPart(rest);
   std::string_view keys = NextPart(rest);
 
-  for (const auto& entry : fs::directory_iterator(scratch.root)) fs::remove_all(entry.path());
+  for (const auto& entry : fs::directory_iterator(scratch.root))
+    if (entry.path().filename() != "work") fs::remove_all(entry.path());
+  for (const auto& entry : fs::directory_iterator(scratch.root / "work")) fs::remove_all(entry.path());
   for (const char* folder : {"A", "B", "C", "work"}) fs::create_directories(scratch.root / folder);
   WriteFile(scratch.root / "SCRIPT", script);
   WriteFile(scratch.root / "TEXT", text);
