@@ -117,5 +117,30 @@ TEST(DecodeTerminalKey, Utf8BecomesShiftJis) {
   EXPECT_EQ(Decode("\xe3\x81", true), "-");
 }
 
+// The reader relies on this: every call takes at least one byte, and once no more bytes can
+// come nothing waits for more, so that no input stalls the keyboard.
+TEST(DecodeTerminalKey, AlwaysMakesProgress) {
+  uint32_t seed = 12345;
+  static const char kBytes[] = "\x1b[O;0123~ABHPaz\x7f\x00\xe3\x81\x82\xff<M";
+  const std::string alphabet(kBytes, sizeof kBytes - 1);
+  for (int round = 0; round < 20000; ++round) {
+    std::string bytes;
+    int length = 1 + static_cast<int>(seed % 12);
+    for (int i = 0; i < length; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      bytes += alphabet[(seed >> 16) % alphabet.size()];
+    }
+    for (bool final : {false, true}) {
+      DecodedKey key = DecodeTerminalKey(bytes, final);
+      if (key.Status == DecodeStatus::kNeedMore) {
+        ASSERT_FALSE(final) << round;
+        continue;
+      }
+      ASSERT_GE(key.Consumed, 1u) << round;
+      ASSERT_LE(key.Consumed, bytes.size()) << round;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kolu::host
