@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "console/clock.h"
 #include "engine/passes.h"
 #include "engine/statement_loop.h"
 #include "startup/messages.h"
@@ -69,6 +70,7 @@ void ResetTables(RunState& state) {
 
 ProgramEnd RunMainSequence(RunState& state, const std::vector<std::string>& args) {
   try {
+    console::ClockInit(state);
     ReadCommandLine(state, args);
     ResetTables(state);
     engine::DeclarationPass(state);
