@@ -98,6 +98,13 @@ struct DosEntry {
   std::string Name;  ///< the DOS name, upper case, 8.3 (see host/dos_names.h)
   uint8_t Attribute = 0;
   uint32_t Size = 0;
+  /// The host's own name of the entry (empty for "." and ".."), so that a walk over a tree can
+  /// go on with host paths without matching every DOS name again.
+  std::string HostName = {};
+  /// The host's identity of the entry (device and inode, 0 for "." and ".."): host folders can
+  /// be reached twice through links, which a walk over a tree must notice.
+  uint64_t Device = 0;
+  uint64_t Inode = 0;
 };
 
 /// The state of one directory search (find-first, then find-next). Each search has its own,

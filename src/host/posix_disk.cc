@@ -112,7 +112,7 @@ std::vector<ListedEntry> ListEntries(const std::string& dir, bool driveRoot) {
     uint32_t size = S_ISREG(st.st_mode) ? static_cast<uint32_t>(std::min<int64_t>(
                                               st.st_size, std::numeric_limits<uint32_t>::max()))
                                         : 0;
-    entries.push_back({names[i], {dosNames[i], AttributeOf(names[i], st), size}});
+    entries.push_back({names[i], {dosNames[i], AttributeOf(names[i], st), size, names[i], st.st_dev, st.st_ino}});
   }
   std::sort(entries.begin(), entries.end(),
             [](const ListedEntry& a, const ListedEntry& b) { return a.Dos.Name < b.Dos.Name; });

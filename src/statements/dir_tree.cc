@@ -1,0 +1,169 @@
+#include "statements/dir_tree.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "console/clock.h"
+#include "console/text_screen.h"
+#include "host/disk.h"
+
+namespace kolu::statements {
+namespace {
+
+using Identity = std::pair<uint64_t, uint64_t>;
+
+// What the walk over the tree carries from level to level: the identities of the directories
+// on the way down from the start directory.
+struct TreeWalk {
+  std::vector<Identity> Ancestors;
+};
+
+std::string JoinHost(const std::string& folder, const std::string& name) {
+  if (!folder.empty() && folder.back() == '/') return folder + name;
+  return folder + "/" + name;
+}
+
+// One directory of a listing that the tree takes.
+struct FoundDirectory {
+  std::string Name;
+  std::string HostName;
+  Identity Id;
+  bool HasSuccessor = false;
+};
+
+// The directories of one folder, in the order of the search. An entry has a successor when
+// the search delivers a further directory after it; "." and ".." count as successors but are
+// never taken themselves.
+std::vector<FoundDirectory> ListDirectories(RunState& state, const std::string& hostFolder) {
+  std::vector<FoundDirectory> found;
+  host::DosSearch search;
+  if (!state.Host.Disk->FindFirst(host::DiskPath::Host(JoinHost(hostFolder, "*.*")), host::attribute::kDirectory,
+                                  search))
+    return found;
+  std::vector<host::DosEntry> directories;
+  do {
+    if ((search.Found.Attribute & host::attribute::kDirectory) != 0) directories.push_back(std::move(search.Found));
+  } while (host::FindNext(search));
+  for (size_t i = 0; i < directories.size(); ++i) {
+    host::DosEntry& entry = directories[i];
+    if (!entry.Name.empty() && entry.Name[0] == '.') continue;
+    found.push_back({std::move(entry.Name), std::move(entry.HostName), {entry.Device, entry.Inode},
+                     i + 1 < directories.size()});
+  }
+  return found;
+}
+
+// Writes the count of entries found so far on the frame's top edge, and brings it to the
+// terminal when the last showing is long enough ago.
+void ShowCount(RunState& state, DirSelection& selection) {
+  state.Screen.PutText(30, selection.Y, CountedString(std::to_string(selection.DirNodes.size())), 5);
+  const uint64_t now = console::ClockSourceOf(state).NowMicros();
+  if (now - selection.LastShown >= kScanShowMicros) {
+    console::PresentScreen(state);
+    selection.LastShown = now;
+  }
+}
+
+void ScanFolder(RunState& state, DirSelection& selection, TreeWalk& walk, const std::string& hostFolder,
+                uint32_t depth, uint32_t parent) {
+  for (FoundDirectory& directory : ListDirectories(state, hostFolder)) {
+    DirNode node;
+    node.Depth = depth;
+    node.Parent = parent;
+    node.Name = std::move(directory.Name);
+    node.IsLast = !directory.HasSuccessor;
+    selection.DirNodes.push_back(std::move(node));
+    ShowCount(state, selection);
+    // A folder met again on its own way down (a link to an ancestor) would be read without end.
+    const bool seen = std::find(walk.Ancestors.begin(), walk.Ancestors.end(), directory.Id) != walk.Ancestors.end();
+    if (seen || directory.HostName.empty()) continue;
+    const auto number = static_cast<uint32_t>(selection.DirNodes.size() - 1);
+    walk.Ancestors.push_back(directory.Id);
+    ScanFolder(state, selection, walk, JoinHost(hostFolder, directory.HostName), depth + 1, number);
+    walk.Ancestors.pop_back();
+  }
+}
+
+// The name of an entry followed by blanks, as many bytes as there are cells; a double-byte
+// character that would be cut in two is left out.
+CountedString NameCells(const std::string& name, int cells) {
+  std::string text;
+  for (size_t i = 0; i < name.size() && static_cast<int>(text.size()) < cells;) {
+    const bool pair = console::IsSjisLead(static_cast<uint8_t>(name[i])) && i + 1 < name.size();
+    const size_t width = pair ? 2 : 1;
+    if (static_cast<int>(text.size() + width) > cells) break;
+    text.append(name, i, width);
+    i += width;
+  }
+  text.resize(static_cast<size_t>(cells), ' ');
+  return CountedString(text);
+}
+
+void DrawTreeRow(RunState& state, const DirSelection& selection, size_t entry, int row) {
+  const DirNode& node = selection.DirNodes[entry];
+  // Levels whose block lies inside the frame: 4k <= 77.
+  constexpr uint32_t kShownLevels = kLastTreeColumn / 4;
+  std::array<bool, kShownLevels + 1> lineContinues{};
+  for (const DirNode* up = &node; up->Depth > 1;) {
+    up = &selection.DirNodes[up->Parent];
+    if (up->Depth <= kShownLevels) lineContinues[up->Depth] = !up->IsLast;
+  }
+  const uint32_t depth = node.Depth;
+  for (uint32_t k = 1; k < depth && k <= kShownLevels; ++k)
+    DrawTreeBranch(state, static_cast<int>(4 * k), row, lineContinues[k] ? BranchKind::kVertical : BranchKind::kBlank);
+  if (depth > kShownLevels) return;
+  DrawTreeBranch(state, static_cast<int>(4 * depth), row, node.IsLast ? BranchKind::kCorner : BranchKind::kTee);
+  const int nameColumn = static_cast<int>(4 * depth + 4);
+  const int cells = kLastTreeColumn + 1 - nameColumn;
+  if (cells <= 0) return;
+  state.Screen.PutText(static_cast<uint16_t>(nameColumn), static_cast<uint16_t>(row), NameCells(node.Name, cells), 7);
+}
+
+}  // namespace
+
+void ScanDirectoryTree(RunState& state, DirSelection& selection, const std::string& hostFolder) {
+  selection.LastShown = console::ClockSourceOf(state).NowMicros();
+  console::PresentScreen(state);
+  if (state.Host.Disk == nullptr) return;
+  TreeWalk walk;
+  ScanFolder(state, selection, walk, hostFolder, 1, 0);
+}
+
+void DrawTreeRows(RunState& state, const DirSelection& selection, size_t top) {
+  for (size_t r = 0; r < selection.H; ++r) {
+    if (top + r >= selection.DirNodes.size()) return;
+    DrawTreeRow(state, selection, top + r, selection.Y + 1 + static_cast<int>(r));
+  }
+}
+
+void DrawTreeBranch(RunState& state, int column, int row, BranchKind kind) {
+  static constexpr std::array<std::array<uint8_t, 4>, 4> kCodes = {{
+      {0x93, 0x95, 0x95, 0x95},  // ├───
+      {0x96, ' ', ' ', ' '},     // │
+      {0x9A, 0x95, 0x95, 0x95},  // └───
+      {' ', ' ', ' ', ' '},
+  }};
+  const auto& codes = kCodes[static_cast<size_t>(kind) - 1];
+  for (int i = 0; i < 4 && column + i <= kLastTreeColumn; ++i) {
+    const uint32_t offset = static_cast<uint32_t>(row) * 160 + static_cast<uint32_t>(column + i) * 2;
+    if (offset < console::kPlaneBytes) state.Screen.Chars[offset / 2] = codes[i];
+  }
+}
+
+std::string TreePath(const DirSelection& selection, size_t entry) {
+  std::vector<const std::string*> names;
+  for (const DirNode* node = &selection.DirNodes[entry];;) {
+    names.push_back(&node->Name);
+    if (node->Depth <= 1) break;
+    node = &selection.DirNodes[node->Parent];
+  }
+  std::string path;
+  for (auto name = names.rbegin(); name != names.rend(); ++name) {
+    path += **name;
+    path += '\\';
+  }
+  return path;
+}
+
+}  // namespace kolu::statements
