@@ -1,7 +1,58 @@
+// FILESELECT: the user picks a file in the file browser.
+#include <array>
+#include <string_view>
+
+#include "console/file_browser.h"
+#include "console/keyboard.h"
+#include "language/evaluators.h"
+#include "language/scanners.h"
+#include "language/tables.h"
+#include "language/text_helpers.h"
+#include "startup/reporters.h"
 #include "statements/statements.h"
 
 namespace kolu::statements {
 
-CountedString FileSelectStatement(RunState&, const CountedString&) { return CountedString(); }
+using namespace language;
+
+namespace {
+
+constexpr std::string_view kSubjectX = "X";
+constexpr std::string_view kSubjectY = "Y";
+/// "高さ"
+constexpr std::string_view kSubjectHeight = "\x8d\x82\x82\xb3";
+/// "長さ"
+constexpr std::string_view kSubjectLength = "\x92\xb7\x82\xb3";
+
+}  // namespace
+
+// S = FILESELECT(x, y, height, length, path): the browser on directory `path` with `height`
+// rows and `length` columns of names; the chosen file's full path, or empty text on ESC.
+CountedString FileSelectStatement(RunState& state, const CountedString& rightPart) {
+  if (SplitArgs(state, ParenText(rightPart)) != 5) startup::SyntaxError(state);
+  // The slots are copied first: evaluating one argument must not disturb the text of the next.
+  std::array<CountedString, 5> args;
+  for (int i = 0; i < 5; ++i) args[i] = state.ArgSlots[i + 1];
+  std::array<uint16_t, 4> numbers{};
+  for (int i = 0; i < 4; ++i) numbers[i] = EvalNumber(state, args[i]);
+  const auto [x, y, height, length] = numbers;
+  if (x > 80) startup::RangeError(state, kSubjectX);
+  if (y > 50) startup::RangeError(state, kSubjectY);
+  if (height < 2 || height > 40) startup::RangeError(state, kSubjectHeight);
+  if (length < 1 || length > 5) startup::RangeError(state, kSubjectLength);
+
+  const CountedString& a = args[4];
+  CountedString path;
+  if (HasConcatenation(a)) {
+    path = EvalString(state, a);
+  } else if (FindStringVar(state, UpperCase(a))) {
+    path = state.StringVars.Values[state.FoundStringVar];
+  } else {
+    path = QuotedText(a);
+  }
+
+  console::EditKeysInstalled editKeys(state);
+  return console::BrowseFiles(state, x, y, height, length, path, 1);
+}
 
 }  // namespace kolu::statements
