@@ -51,7 +51,9 @@ class EditField {
   // A byte above 1Fh: a letter, a sign, a katakana or one byte of a double-byte character.
   void Type(uint8_t b) {
     const bool fillsWide = trailFillsWide_;
+    const bool leadTyped = leadTyped_;
     trailFillsWide_ = false;
+    leadTyped_ = false;
     if (insert_) {
       Insert(b);
     } else if (fillsWide) {
@@ -67,9 +69,13 @@ class EditField {
       ++cursor_;
       trailFillsWide_ = IsSjisLead(b);
     } else {
-      // The cursor moves on in a full field too, so that the next byte replaces the next cell.
+      // In a full field the cursor stays where it is, so that each byte typed replaces the same
+      // cell. A double-byte character is the exception: its lead byte moves the cursor on and so
+      // does its trail byte, so that the character takes two cells and is never cut in half.
+      const bool pair = IsSjisLead(b) || leadTyped;
       text_[cursor_ - 1] = static_cast<char>(b);
-      ++cursor_;
+      if (Length() < maxlen_ || pair) ++cursor_;
+      leadTyped_ = IsSjisLead(b) && !leadTyped;
     }
   }
 
@@ -85,7 +91,7 @@ class EditField {
   }
 
   // Any key other than a trail byte ends the pairing of a lead byte with its trail.
-  void OtherKey() { trailFillsWide_ = false; }
+  void OtherKey() { trailFillsWide_ = leadTyped_ = false; }
 
  private:
   int Length() const { return static_cast<int>(text_.size()); }
@@ -119,6 +125,7 @@ class EditField {
   int cursor_ = 1;
   bool insert_ = true;
   bool trailFillsWide_ = false;
+  bool leadTyped_ = false;  // the last byte was a lead byte typed over a single-byte character
 };
 
 }  // namespace

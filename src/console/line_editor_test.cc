@@ -77,8 +77,9 @@ TEST(EditLine, KeySequences) {
        kU + kI, 3},
       {"a double-byte character overwrites two single-byte ones", "ABCD", 4,
        "Left Left Left Ins \"\xe3\x81\x82\" Enter", kA + "CD", 3},
-      // The cursor moves on in a full field, so the next byte replaces the next cell.
-      {"overwrite in a full field", "ABC", 3, "Left Ins x y Enter", "Axy", 4},
+      // In a full field the cursor stays: each byte replaces the same cell.
+      {"overwrite in a full field", "ABC", 3, "Left Ins x Enter", "AxC", 2},
+      {"overwrite in a full field twice", "ABC", 3, "Left Ins x y Enter", "AyC", 2},
       // A lone lead byte at the end is one byte: DEL takes it alone, right stops past it.
       {"DEL on a lone lead byte at the end", "XY\x81", 10, "Left Del Enter", "XY", 3},
       {"right over a lone lead byte at the end", "XY\x81", 10, "Left Right z Enter", "XY\x81z", 5},
