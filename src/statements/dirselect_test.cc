@@ -169,7 +169,9 @@ TEST_F(DirSelectTest, RowsShowTheTreeWithLineGraphics) {
     MakeDirs(tree.dirs);
     EXPECT_EQ(Run("'A:\\',3,15", ""), "(ended)");
     EXPECT_EQ(ListRows(3, static_cast<int>(tree.rows.size())), tree.rows);
-    const std::string top = " ╭Now Reading Directorys──────" + std::to_string(tree.rows.size() - (tree.rows.back() == kBlankRow)) + "─";
+    // The count of entries on the top edge, from column 30.
+    const size_t entries = tree.rows.size() - (tree.rows.back() == kBlankRow ? 1 : 0);
+    const std::string top = " ╭Now Reading Directorys──────" + std::to_string(entries) + "─";
     EXPECT_EQ(Prefix(Row(3), top), top);
   }
 }
@@ -179,9 +181,9 @@ TEST_F(DirSelectTest, HiddenDirectoriesAndFilesAreNotListed) {
   MakeFile("README.TXT");
   MakeFile("APP/SETUP.EXE");
   EXPECT_EQ(Run("'A:\\',3,15", ""), "(ended)");
-  EXPECT_EQ(ListRows(3, 2), (std::vector<std::string>{
-                                Framed("  └───APP"), kBlankRow}));
-  EXPECT_EQ(Prefix(Row(3), " ╭Now Reading Directorys──────1─"), " ╭Now Reading Directorys──────1─");
+  EXPECT_EQ(ListRows(3, 2), (std::vector<std::string>{Framed("  └───APP"), kBlankRow}));
+  const std::string top = " ╭Now Reading Directorys──────1─";
+  EXPECT_EQ(Prefix(Row(3), top), top);
 }
 
 TEST_F(DirSelectTest, TheHighlightCoversColumns2To77OfTheSelectedRow) {
