@@ -301,17 +301,20 @@ void FileBrowser::ChangeDirectory(const CountedString& name) {
   CountedString left;
   const bool up = name == std::string_view("..");
   if (up) {
-    if (directory_.Length() <= 3) {
-      page_ = column_ = row_ = 0;
-      return;
-    }
     std::string_view dir = directory_.View();
     if (LastSeparator(dir, true) == static_cast<int>(dir.size()) - 1) dir.remove_suffix(1);
     const int cut = LastSeparator(dir, true);
-    left = dir.substr(cut + 1);
-    // Without any separator only a drive name is kept: climbing never leaves the drive.
-    std::string_view parent = cut >= 0 ? dir.substr(0, cut + 1) : dir.size() >= 2 && dir[1] == ':' ? dir.substr(0, 2) : "";
-    directory_ = AddBackslash(CountedString(parent));
+    const bool drive = dir.size() >= 2 && dir[1] == ':';
+    // A root such as A:\ has no parent; nor has a path without a drive and without a separator
+    // before its last one, whose cut would leave "\", the host's own root.
+    if (directory_.Length() <= 3 || (cut < 0 && !drive)) {
+      page_ = column_ = row_ = 0;
+      return;
+    }
+    // A:SUB\ climbs to A:\.
+    const size_t kept = cut >= 0 ? cut + 1 : 2;
+    left = dir.substr(kept);
+    directory_ = AddBackslash(CountedString(dir.substr(0, kept)));
   } else if (name == std::string_view(".")) {
     startup::WriteDos(state_, kBell);
   } else {

@@ -37,9 +37,9 @@ TEST(EntryDisplayText, TwelveCellsForEveryName) {
       {"MAKEFILE", true, "MAKEFILE    "},
       {"README.TXT", false, "readme  .txt"},
       {"SETUP~1.EXE", false, "setup~1 .exe"},
-      {".", true, "\x82\xb1\x82\xcc\xc3\xde\xa8\xda\xb8\xc4\xd8\x20"},       // このﾃﾞｨﾚｸﾄﾘ
-      {"..", false, "\x20\x90\x65\x20\xc3\xde\xa8\xda\xb8\xc4\xd8\x20"},     // 親 ﾃﾞｨﾚｸﾄﾘ
-      {std::string(13, ' '), true, std::string(12, ' ')},                     // an empty slot
+      {".", true, "\x82\xb1\x82\xcc\xc3\xde\xa8\xda\xb8\xc4\xd8\x20"},    // このﾃﾞｨﾚｸﾄﾘ
+      {"..", false, "\x20\x90\x65\x20\xc3\xde\xa8\xda\xb8\xc4\xd8\x20"},  // 親 ﾃﾞｨﾚｸﾄﾘ
+      {std::string(13, ' '), true, std::string(12, ' ')},                 // an empty slot
       // "アイ.TXT": the second bytes 41h and 43h are no letters; lower case keeps the characters.
       {"\x83\x41\x83\x43.TXT", false, "\x83\x41\x83\x43    .txt"},
   };
@@ -188,7 +188,7 @@ TEST_F(FileBrowserTest, ArrowsWrapWithinThePage) {
       {"Right Right", "F01"},  // right from the last column: column 0 of the same row
       {"Up", "F20"},           // up from the first slot: the last entry of the page
       {"Left", "F11"},
-      {"Up Down", "F01"},      // down from the page's last slot: its first
+      {"Up Down", "F01"},  // down from the page's last slot: its first
       {"Up Right", "F10"},
       // The last page holds F41-F45 in the first column.
       {"RollUp RollUp Up", "F45"},
@@ -273,10 +273,20 @@ TEST_F(FileBrowserTest, ClimbingFromADirectoryNotInTheListingStartsOnTheFirstSlo
   EXPECT_EQ(Browse("Down Down Enter", 10, 2, "A:\\long name\\"), "A:\\long name\\X.TXT");  // used unchanged
 }
 
+TEST_F(FileBrowserTest, ClimbingStopsWhereNothingIsLeftToCut) {
+  File("a/SUB/X.TXT");
+  EXPECT_EQ(Browse("Bs Enter Down Enter", 10, 2, "A:SUB\\"), "A:\\SUB\\X.TXT");
+  // A start without a drive is a host folder; climbing from it must not reach the host's root.
+  const fs::path before = fs::current_path();
+  fs::current_path(root_ / "a");
+  EXPECT_EQ(Browse("Bs Down Down Enter", 10, 2, "SUB\\"), "SUB\\X.TXT");
+  fs::current_path(before);
+}
+
 TEST_F(FileBrowserTest, ShiftJisDirectoryWhoseLastByteIsABackslash) {
   // ソ's second byte is 5Ch: entering it must add a "\", climbing must cut the whole name.
   File("a/\xe3\x82\xbd/X.TXT");  // ソ in UTF-8 on the host
-  File("a/Z.TXT");  // listed first: 5Ah comes before 83h
+  File("a/Z.TXT");               // listed first: 5Ah comes before 83h
   EXPECT_EQ(Browse("Down Enter Down Enter", 10, 2), "A:\\" + kSo + "\\X.TXT");
   EXPECT_EQ(Browse("Down Enter Bs Up Enter", 10, 2), "A:\\Z.TXT");
   EXPECT_EQ(Browse("Down Enter Bs Enter Down Enter", 10, 2), "A:\\" + kSo + "\\X.TXT");

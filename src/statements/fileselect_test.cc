@@ -77,7 +77,7 @@ TEST_F(FileSelectTest, PathFormsAndTheKeyBracket) {
       {"0,0,2,N,'A:\\'", "Down Enter Down Enter", "A:\\SUB\\X.TXT"},
       {"80,50,40,5,'A:\\'", "Enter", "A:\\README.TXT"},
       {"5,3,10,4,'A:\\'", "Esc", ""},
-      {"5,3,10,4,'A:\\NONE\\'", "", ""},  // cannot be searched: no key is read
+      {"5,3,10,4,'A:\\NONE\\'", "", ""},           // cannot be searched: no key is read
       {"5,3,10,4,'A:\\'", "Down Enter", "[end]"},  // the keys run out inside SUB
   };
   for (const auto& row : rows) {
@@ -90,8 +90,8 @@ TEST_F(FileSelectTest, PathFormsAndTheKeyBracket) {
 
 TEST_F(FileSelectTest, FailedChecksReadNoKeyAndDrawNothing) {
   const std::string rows[] = {
-      "5,3,10,4",           "5,3,10,4,'A:\\',1", "81,3,10,4,'A:\\'", "5,51,10,4,'A:\\'", "5,3,1,4,'A:\\'",
-      "5,3,41,4,'A:\\'",    "5,3,10,0,'A:\\'",   "5,3,10,6,'A:\\'",  "5,3,10,X,'A:\\'",
+      "5,3,10,4",        "5,3,10,4,'A:\\',1", "81,3,10,4,'A:\\'", "5,51,10,4,'A:\\'", "5,3,1,4,'A:\\'",
+      "5,3,41,4,'A:\\'", "5,3,10,0,'A:\\'",   "5,3,10,6,'A:\\'",  "5,3,10,X,'A:\\'",
   };
   for (const std::string& arguments : rows) {
     SCOPED_TRACE(arguments);
