@@ -13,7 +13,14 @@ printf "BEGIN\nCOPY('A:\\\\BIG.DAT','C:\\\\BIG.DAT')\n" >"$work/copy.scr"
 run_copy() { KOLU_DRIVE_A="$work/a" KOLU_DRIVE_C="$work/c" "$KOLU" "$work/copy.scr" "$work/text"; }
 # Both write over a copy that exists already, as the best of several runs does anyway.
 cp "$work/a/BIG.DAT" "$work/c/BIG.DAT"
-k=$(RUNS=${RUNS:-5} best_of run_copy)
+# The two are timed in turns, so that a change in the machine's load touches both alike.
+k=0 c=0
+for _ in $(seq "${RUNS:-7}"); do
+  t=$(RUNS=1 best_of run_copy)
+  if [ "$k" = 0 ] || [ "$t" -lt "$k" ]; then k=$t; fi
+  t=$(RUNS=1 best_of cp "$work/a/BIG.DAT" "$work/c/BIG.DAT")
+  if [ "$c" = 0 ] || [ "$t" -lt "$c" ]; then c=$t; fi
+done
+run_copy
 cmp -s "$work/a/BIG.DAT" "$work/c/BIG.DAT" || { echo "copy FAILED: the copy differs"; exit 1; }
-c=$(RUNS=${RUNS:-5} best_of cp "$work/a/BIG.DAT" "$work/c/BIG.DAT")
 echo "copy $(ratio "$k" "$c") (target <= 1.11)"
