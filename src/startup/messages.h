@@ -38,4 +38,22 @@ inline constexpr std::string_view kBadNumber = "\x90\x94\x92\x6c\x82\xaa\x90\xb3
 /// "ｵｰﾊﾞｰﾚｲ ｴﾗｰ"
 inline constexpr std::string_view kOverlayError = "\xb5\xb0\xca\xde\xb0\xda\xb2\x20\xb4\xd7\xb0";
 
+// The subjects that the statements hand to RangeError, as the messages spell them.
+inline constexpr std::string_view kSubjectX = "X";
+inline constexpr std::string_view kSubjectY = "Y";
+/// "Y 座標"
+inline constexpr std::string_view kSubjectYCoordinate = "\x59\x20\x8d\xc0\x95\x57";
+/// "内部 Y"
+inline constexpr std::string_view kSubjectInnerY = "\x93\xe0\x95\x94\x20\x59";
+/// "色"
+inline constexpr std::string_view kSubjectColor = "\x90\x46";
+/// "高さ"
+inline constexpr std::string_view kSubjectHeight = "\x8d\x82\x82\xb3";
+/// "長さ"
+inline constexpr std::string_view kSubjectLength = "\x92\xb7\x82\xb3";
+/// "開始桁"
+inline constexpr std::string_view kSubjectStartColumn = "\x8a\x4a\x8e\x6e\x8c\x85";
+/// "文字数"
+inline constexpr std::string_view kSubjectCount = "\x95\xb6\x8e\x9a\x90\x94";
+
 }  // namespace kolu::startup

@@ -10,6 +10,7 @@
 #include "language/scanners.h"
 #include "language/tables.h"
 #include "language/text_helpers.h"
+#include "startup/messages.h"
 #include "startup/reporters.h"
 #include "statements/dir_tree.h"
 #include "statements/statements.h"
@@ -20,10 +21,6 @@ using namespace language;
 
 namespace {
 
-/// "Y 座標"
-constexpr std::string_view kSubjectY = "\x59\x20\x8d\xc0\x95\x57";
-/// "高さ"
-constexpr std::string_view kSubjectHeight = "\x8d\x82\x82\xb3";
 
 constexpr uint16_t kMaxY = 80;
 constexpr uint16_t kMaxHeight = 50;
@@ -106,8 +103,8 @@ CountedString DirSelectStatement(RunState& state, const CountedString& rightPart
   const CountedString start = StartPath(state, startArgument);
   const uint16_t y = EvalNumber(state, yArgument);
   const uint16_t height = EvalNumber(state, heightArgument);
-  if (y > kMaxY) startup::RangeError(state, kSubjectY);
-  if (height > kMaxHeight) startup::RangeError(state, kSubjectHeight);
+  if (y > kMaxY) startup::RangeError(state, startup::kSubjectYCoordinate);
+  if (height > kMaxHeight) startup::RangeError(state, startup::kSubjectHeight);
 
   console::EditKeysInstalled editKeys(state);
   DirSelection selection;

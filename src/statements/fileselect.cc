@@ -8,23 +8,13 @@
 #include "language/scanners.h"
 #include "language/tables.h"
 #include "language/text_helpers.h"
+#include "startup/messages.h"
 #include "startup/reporters.h"
 #include "statements/statements.h"
 
 namespace kolu::statements {
 
 using namespace language;
-
-namespace {
-
-constexpr std::string_view kSubjectX = "X";
-constexpr std::string_view kSubjectY = "Y";
-/// "高さ"
-constexpr std::string_view kSubjectHeight = "\x8d\x82\x82\xb3";
-/// "長さ"
-constexpr std::string_view kSubjectLength = "\x92\xb7\x82\xb3";
-
-}  // namespace
 
 // S = FILESELECT(x, y, height, length, path): the browser on directory `path` with `height`
 // rows and `length` columns of names; the chosen file's full path, or empty text on ESC.
@@ -36,10 +26,10 @@ CountedString FileSelectStatement(RunState& state, const CountedString& rightPar
   std::array<uint16_t, 4> numbers{};
   for (int i = 0; i < 4; ++i) numbers[i] = EvalNumber(state, args[i]);
   const auto [x, y, height, length] = numbers;
-  if (x > 80) startup::RangeError(state, kSubjectX);
-  if (y > 50) startup::RangeError(state, kSubjectY);
-  if (height < 2 || height > 40) startup::RangeError(state, kSubjectHeight);
-  if (length < 1 || length > 5) startup::RangeError(state, kSubjectLength);
+  if (x > 80) startup::RangeError(state, startup::kSubjectX);
+  if (y > 50) startup::RangeError(state, startup::kSubjectY);
+  if (height < 2 || height > 40) startup::RangeError(state, startup::kSubjectHeight);
+  if (length < 1 || length > 5) startup::RangeError(state, startup::kSubjectLength);
 
   const CountedString& a = args[4];
   CountedString path;

@@ -12,6 +12,7 @@
 #include "language/scanners.h"
 #include "language/tables.h"
 #include "language/text_helpers.h"
+#include "startup/messages.h"
 #include "startup/reporters.h"
 #include "statements/statements.h"
 
@@ -21,10 +22,6 @@ using namespace language;
 
 namespace {
 
-constexpr std::string_view kSubjectX = "X";
-constexpr std::string_view kSubjectY = "Y";
-/// "長さ"
-constexpr std::string_view kSubjectLength = "\x92\xb7\x82\xb3";
 
 constexpr uint16_t kMaxX = 80;
 constexpr uint16_t kMaxY = 50;
@@ -65,9 +62,9 @@ CountedString InputStatement(RunState& state, const CountedString& rightPart) {
   const uint16_t x = EvalNumber(state, xText);
   const uint16_t y = EvalNumber(state, yText);
   const uint16_t length = EvalNumber(state, lengthText);
-  if (x > kMaxX) startup::RangeError(state, kSubjectX);
-  if (y > kMaxY) startup::RangeError(state, kSubjectY);
-  if (length < 1 || length > kMaxFieldLength) startup::RangeError(state, kSubjectLength);
+  if (x > kMaxX) startup::RangeError(state, startup::kSubjectX);
+  if (y > kMaxY) startup::RangeError(state, startup::kSubjectY);
+  if (length < 1 || length > kMaxFieldLength) startup::RangeError(state, startup::kSubjectLength);
   const CountedString initial = InputInitialText(state, initialText);
 
   console::EditKeysInstalled editKeys(state);
@@ -82,8 +79,8 @@ CountedString SelectStatement(RunState& state, const CountedString& rightPart) {
   std::vector<Slot> arguments(state.ArgSlots.begin() + 1, state.ArgSlots.begin() + count + 1);
   const uint16_t x = EvalNumber(state, arguments[0]);
   const uint16_t y = EvalNumber(state, arguments[1]);
-  if (x > kMaxX) startup::RangeError(state, kSubjectX);
-  if (y > kMaxY) startup::RangeError(state, kSubjectY);
+  if (x > kMaxX) startup::RangeError(state, startup::kSubjectX);
+  if (y > kMaxY) startup::RangeError(state, startup::kSubjectY);
 
   std::vector<CountedString> items;
   for (int k = kFirstItem; k <= count; ++k) items.push_back(SelectItemText(state, arguments[k - 1]));

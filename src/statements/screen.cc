@@ -7,6 +7,7 @@
 #include "language/scanners.h"
 #include "language/tables.h"
 #include "language/text_helpers.h"
+#include "startup/messages.h"
 #include "startup/reporters.h"
 #include "statements/statements.h"
 
@@ -16,16 +17,6 @@ using namespace language;
 
 namespace {
 
-constexpr std::string_view kSubjectX = "X";
-constexpr std::string_view kSubjectY = "Y";
-/// "色"
-constexpr std::string_view kSubjectColor = "\x90\x46";
-/// "高さ"
-constexpr std::string_view kSubjectHeight = "\x8d\x82\x82\xb3";
-/// "長さ"
-constexpr std::string_view kSubjectLength = "\x92\xb7\x82\xb3";
-/// "内部 Y"
-constexpr std::string_view kSubjectInnerY = "\x93\xe0\x95\x94\x20\x59";
 
 constexpr uint16_t kMaxX = 80;
 constexpr uint16_t kMaxY = 50;
@@ -67,9 +58,9 @@ void PrintStatement(RunState& state, const CountedString& line) {
   if (Arguments(state, line) != 4) startup::SyntaxError(state);
   const CountedString textArgument = state.ArgSlots[4];
   const auto [x, y, color] = Numbers<3>(state);
-  CheckRange(state, x, 0, kMaxX, kSubjectX);
-  CheckRange(state, y, 0, kMaxY, kSubjectY);
-  CheckRange(state, color, 1, 7, kSubjectColor);
+  CheckRange(state, x, 0, kMaxX, startup::kSubjectX);
+  CheckRange(state, y, 0, kMaxY, startup::kSubjectY);
+  CheckRange(state, color, 1, 7, startup::kSubjectColor);
   const CountedString text = TextArgument(state, textArgument);
   state.Screen.PutText(x, y, text, static_cast<uint8_t>(color));
 }
@@ -84,8 +75,8 @@ void PutsStatement(RunState& state, const CountedString& line) {
   if (count == 2) {
     const CountedString colorArgument = state.ArgSlots[2];
     const uint16_t value = EvalNumber(state, colorArgument);
-    CheckRange(state, value, 1, 7, kSubjectColor);
-    CheckRange(state, state.PutsRow, 0, kMaxY, kSubjectInnerY);
+    CheckRange(state, value, 1, 7, startup::kSubjectColor);
+    CheckRange(state, state.PutsRow, 0, kMaxY, startup::kSubjectInnerY);
     color = static_cast<uint8_t>(value);
   }
   const CountedString text = TextArgument(state, textArgument);
@@ -98,11 +89,11 @@ void PutsStatement(RunState& state, const CountedString& line) {
 void BoxStatement(RunState& state, const CountedString& line) {
   if (Arguments(state, line) != 5) startup::SyntaxError(state);
   const auto [x, y, height, length, color] = Numbers<5>(state);
-  CheckRange(state, x, 0, kMaxX, kSubjectX);
-  CheckRange(state, y, 0, kMaxY, kSubjectY);
-  CheckRange(state, height, 2, 40, kSubjectHeight);
-  CheckRange(state, length, 2, 79, kSubjectLength);
-  CheckRange(state, color, 0, 7, kSubjectColor);
+  CheckRange(state, x, 0, kMaxX, startup::kSubjectX);
+  CheckRange(state, y, 0, kMaxY, startup::kSubjectY);
+  CheckRange(state, height, 2, 40, startup::kSubjectHeight);
+  CheckRange(state, length, 2, 79, startup::kSubjectLength);
+  CheckRange(state, color, 0, 7, startup::kSubjectColor);
   state.Screen.DrawFrame(x, y, height, length, static_cast<uint8_t>(color));
 }
 
@@ -110,8 +101,8 @@ void BoxStatement(RunState& state, const CountedString& line) {
 void LocateStatement(RunState& state, const CountedString& line) {
   if (Arguments(state, line) != 2) startup::SyntaxError(state);
   const auto [x, y] = Numbers<2>(state);
-  CheckRange(state, x, 0, kMaxX, kSubjectX);
-  CheckRange(state, y, 0, kMaxY, kSubjectY);
+  CheckRange(state, x, 0, kMaxX, startup::kSubjectX);
+  CheckRange(state, y, 0, kMaxY, startup::kSubjectY);
   state.PutsColumn = static_cast<uint8_t>(x);
   state.PutsRow = static_cast<uint8_t>(y);
 }
@@ -120,7 +111,7 @@ void LocateStatement(RunState& state, const CountedString& line) {
 void ColorStatement(RunState& state, const CountedString& line) {
   if (Arguments(state, line) != 1) startup::SyntaxError(state);
   const auto [color] = Numbers<1>(state);
-  CheckRange(state, color, 1, 7, kSubjectColor);
+  CheckRange(state, color, 1, 7, startup::kSubjectColor);
   state.CurrentColor = static_cast<uint8_t>(color);
 }
 

@@ -13,6 +13,7 @@
 #include "language/scanners.h"
 #include "language/tables.h"
 #include "language/text_helpers.h"
+#include "startup/messages.h"
 #include "startup/reporters.h"
 #include "statements/statements.h"
 
@@ -22,10 +23,6 @@ using namespace language;
 
 namespace {
 
-/// "開始桁"
-constexpr std::string_view kStartSubject = "\x8a\x4a\x8e\x6e\x8c\x85";
-/// "文字数"
-constexpr std::string_view kCountSubject = "\x95\xb6\x8e\x9a\x90\x94";
 
 // An environment name is cut to this many bytes before the lookup.
 constexpr int kEnvNameLength = 31;
@@ -105,8 +102,8 @@ CountedString CutStatement(RunState& state, const CountedString& rightPart) {
   const CountedString countText = state.ArgSlots[3];
   uint16_t start = EvalNumber(state, startText);
   uint16_t count = EvalNumber(state, countText);
-  if (start < 1 || start > 255) startup::RangeError(state, kStartSubject);
-  if (count < 1 || count > 255) startup::RangeError(state, kCountSubject);
+  if (start < 1 || start > 255) startup::RangeError(state, startup::kSubjectStartColumn);
+  if (count < 1 || count > 255) startup::RangeError(state, startup::kSubjectCount);
   CountedString text;
   if (FindStringVar(state, UpperCase(source))) {
     text = state.StringVars.Values[state.FoundStringVar];
