@@ -21,7 +21,6 @@ using namespace language;
 
 namespace {
 
-
 constexpr uint16_t kMaxY = 80;
 constexpr uint16_t kMaxHeight = 50;
 constexpr uint8_t kReturn = 0x0D;

@@ -22,7 +22,6 @@ using namespace language;
 
 namespace {
 
-
 constexpr uint16_t kMaxX = 80;
 constexpr uint16_t kMaxY = 50;
 constexpr uint16_t kMaxFieldLength = 79;

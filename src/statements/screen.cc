@@ -17,7 +17,6 @@ using namespace language;
 
 namespace {
 
-
 constexpr uint16_t kMaxX = 80;
 constexpr uint16_t kMaxY = 50;
 

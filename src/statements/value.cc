@@ -23,7 +23,6 @@ using namespace language;
 
 namespace {
 
-
 // An environment name is cut to this many bytes before the lookup.
 constexpr int kEnvNameLength = 31;
 
