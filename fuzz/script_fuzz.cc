@@ -70,6 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kolu::host::DriveFolders drives;
   for (int d = 0; d < 3; ++d) drives[d] = (scratch.root / std::string(1, static_cast<char>('A' + d))).string();
   kolu::host::PosixDisk disk(drives);
+  // No path of the script may reach the host outside the scratch folder.
+  disk.ConfineHostPaths((scratch.root / "work").string());
   RefusingRunner runner;
   kolu::host::ProcessEnvironment environment;
   kolu::host::KeyScript parsed = kolu::host::ParseKeyScript(keys);

@@ -291,15 +291,19 @@ bool PosixDisk::Locate(const DiskPath& path, Place& place) {
     if (folder.empty()) return false;
     host = folder;
     start = 2;
+  } else if (!hostRoot_.empty()) {
+    host = hostRoot_;
   } else if (!text.empty() && IsPathSeparator(static_cast<uint8_t>(text[0]))) {
     host = "/";
   }
+  // Inside a drive, or inside the confining folder, ".." never climbs above the start.
+  const bool rooted = drive || !hostRoot_.empty();
   int depth = 0;
   for (const std::string& component : SplitComponents(std::string_view(text).substr(start))) {
     if (component.empty()) continue;
     place.Last = component;
     if (component == ".") continue;
-    if (component == ".." && drive) {
+    if (component == ".." && rooted) {
       // Never above the drive's folder.
       if (depth > 0) {
         host.erase(host.rfind('/'));

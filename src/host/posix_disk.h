@@ -17,6 +17,9 @@ DriveFolders DriveFoldersFromEnvironment();
 class PosixDisk : public Disk {
  public:
   explicit PosixDisk(DriveFolders drives) : drives_(std::move(drives)) {}
+  /// Makes DOS paths without a drive letter lead into `folder`, as a drive's paths lead into
+  /// its folder, instead of onto the whole host: for harnesses that run untrusted scripts.
+  void ConfineHostPaths(std::string folder) { hostRoot_ = std::move(folder); }
 
   std::optional<std::string> Resolve(const DiskPath& path) override;
   OpenResult Open(const DiskPath& path, OpenMode mode) override;
@@ -33,6 +36,7 @@ class PosixDisk : public Disk {
   bool Locate(const DiskPath& path, Place& place);
 
   DriveFolders drives_;
+  std::string hostRoot_;
 };
 
 }  // namespace kolu::host

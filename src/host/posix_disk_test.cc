@@ -96,6 +96,14 @@ TEST_F(PosixDiskTest, ResolvesDrivesCaseAndDotDot) {
   EXPECT_EQ(disk_->Resolve("rel/x.txt"), "rel/x.txt");
 }
 
+TEST_F(PosixDiskTest, ConfinedPathsWithoutADriveStayInTheirFolder) {
+  disk_->ConfineHostPaths(Host("c"));
+  EXPECT_EQ(disk_->Resolve("\\..\\..\\etc\\passwd"), Host("c") + "/etc/passwd");
+  EXPECT_EQ(disk_->Resolve("rel/x.txt"), Host("c") + "/rel/x.txt");
+  EXPECT_EQ(disk_->Resolve("A:\\X"), Host("a") + "/X");
+  EXPECT_EQ(disk_->Resolve(DiskPath::Host("/tmp/t")), "/tmp/t");  // command-line names as given
+}
+
 TEST_F(PosixDiskTest, ListsInNameOrderWithDotsOnlyBelowTheRoot) {
   Write("c/zeta.txt", "x");
   Write("c/Alpha.TXT", "x");
