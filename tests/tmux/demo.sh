@@ -2,20 +2,8 @@
 # The sample installation walked with real keys on a real terminal: title, drive choice,
 # directory tree, folder name, copying and the closing screen; then the files, CONFIG.SYS and
 # the terminal's modes are checked.
-set -u
-KOLU=$(realpath "$1")
 ROOT=$(dirname "$(realpath "$0")")/../..
-work=$(mktemp -d)
-socket="kolu-demo-$$"
-tm() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
-trap 'tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
-cd "$work" || exit 1
-fail() {
-  echo "FAIL: $*"
-  tm capture-pane -p -t 0 2>/dev/null
-  exit 1
-}
-printf 'set -g default-terminal tmux-256color\nset -g status off\n' >tmux.conf
+. "$(dirname "$(realpath "$0")")/../lib/tmux.sh" "$1" demo
 tm new-session -d -x 80 -y 25 "PS1='\$ ' bash --norc --noprofile -i" || fail "tmux did not start"
 sleep 0.3
 tm send-keys -t 0 "stty -a >before; '$ROOT/examples/run-demo' '$KOLU' '$work/scratch'; stty -a >after; touch ended" Enter

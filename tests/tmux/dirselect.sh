@@ -2,20 +2,7 @@
 # DIRSELECT on a real terminal: the tree appears with its line graphics and count inside the
 # frame, the arrow keys move the highlight and page the list, ESC does nothing, RETURN gives
 # the chosen path and erases the frame, and the terminal is left as it was found.
-set -u
-KOLU=$(realpath "$1")
-work=$(mktemp -d)
-socket="kolu-dirselect-$$"
-tm() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
-trap 'tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
-cd "$work" || exit 1
-fail() {
-  echo "FAIL: $*"
-  tm capture-pane -p -t 0 2>/dev/null
-  exit 1
-}
-
-printf 'set -g default-terminal tmux-256color\nset -g status off\n' >tmux.conf
+. "$(dirname "$(realpath "$0")")/../lib/tmux.sh" "$1" dirselect
 : >text
 # A01 .. A12 below the drive, A01 holding SUB: 13 entries in the order A01, SUB, A02 .. A12.
 mkdir -p drive/A01/SUB

@@ -4,20 +4,7 @@
 # and the letters L and G. Each step must show on the screen: the next page, lower case, a
 # subdirectory with its two dot entries, the climb back, the drive prompt and the other drive,
 # and at last the chosen file's path. Afterwards the terminal is as it was found.
-set -u
-KOLU=$(realpath "$1")
-work=$(mktemp -d)
-socket="kolu-fileselect-$$"
-tm() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
-trap 'tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
-cd "$work" || exit 1
-fail() {
-  echo "FAIL: $*"
-  tm capture-pane -p -t 0 2>/dev/null
-  exit 1
-}
-
-printf 'set -g default-terminal tmux-256color\nset -g status off\n' >tmux.conf
+. "$(dirname "$(realpath "$0")")/../lib/tmux.sh" "$1" fileselect
 # Drive A: F01-F25, README.TXT and the directory SETUP (entries 1-27: page 1 holds 21-27).
 mkdir -p a/SETUP b
 for i in $(seq -w 1 25); do : >"a/F$i"; done

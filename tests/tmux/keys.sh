@@ -4,20 +4,7 @@
 # key sends by default: an arrow one byte, INS and f.1 two (ESC and a letter), ROLL UP
 # (PageDown) nothing, ESC alone one byte once its short timeout has passed, a typed
 # Japanese character its two Shift-JIS bytes.
-set -u
-KOLU=$(realpath "$1")
-work=$(mktemp -d)
-socket="kolu-keys-$$"
-tm() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
-trap 'tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
-cd "$work" || exit 1
-fail() {
-  echo "FAIL: $*"
-  tm capture-pane -p -t 0 2>/dev/null
-  exit 1
-}
-
-printf 'set -g default-terminal tmux-256color\nset -g status off\n' >tmux.conf
+. "$(dirname "$(realpath "$0")")/../lib/tmux.sh" "$1" keys
 : >text
 cat >script <<'SCR'
 VAR

@@ -3,18 +3,7 @@
 # terminal smaller than 80x25 says so on its last row), a key lets the script go on, Ctrl-Z
 # hands the terminal back to the shell and fg brings the screen back, and Ctrl-C or a TERM
 # signal end the program with the last screen kept and the terminal in its normal mode.
-set -u
-KOLU=$(realpath "$1")
-work=$(mktemp -d)
-socket="kolu-signals-$$"
-tm() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
-trap 'tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
-cd "$work" || exit 1
-fail() {
-  echo "FAIL: $*"
-  tm capture-pane -p -t 0
-  exit 1
-}
+. "$(dirname "$(realpath "$0")")/../lib/tmux.sh" "$1" signals
 # Waits until the pane shows the pattern (grep -E), or fails saying what did not happen.
 await() {
   for _ in $(seq 100); do

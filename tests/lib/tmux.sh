@@ -1,0 +1,17 @@
+# What the terminal tests share: sourced as `. tests/lib/tmux.sh KOLU NAME`.
+# Sets KOLU (the program), work (a scratch folder, the working directory, removed at the end),
+# tm (tmux on a server of this test's own, so that tests may run side by side) and fail (says
+# what went wrong, shows the pane, ends the test).
+set -u
+KOLU=$(realpath "$1")
+work=$(mktemp -d)
+socket="kolu-$2-$$"
+tm() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
+trap 'tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
+cd "$work" || exit 1
+fail() {
+  echo "FAIL: $*"
+  tm capture-pane -p -t 0 2>/dev/null
+  exit 1
+}
+printf 'set -g default-terminal tmux-256color\nset -g status off\n' >tmux.conf
