@@ -60,10 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text = NextPart(rest);
   std::string_view keys = NextPart(rest);
 
-  for (const auto& entry : fs::directory_iterator(scratch.root))
-    if (entry.path().filename() != "work") fs::remove_all(entry.path());
-  for (const auto& entry : fs::directory_iterator(scratch.root / "work")) fs::remove_all(entry.path());
-  for (const char* folder : {"A", "B", "C", "work"}) fs::create_directories(scratch.root / folder);
+  // A fresh scratch for every input; whatever the last script did to it, the harness never
+  // fails on it.
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(scratch.root, ignored)) fs::remove_all(entry.path(), ignored);
+  for (const char* folder : {"A", "B", "C", "work"}) fs::create_directories(scratch.root / folder, ignored);
+  fs::current_path(scratch.root / "work", ignored);
   WriteFile(scratch.root / "SCRIPT", script);
   WriteFile(scratch.root / "TEXT", text);
 

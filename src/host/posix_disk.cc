@@ -315,7 +315,7 @@ bool PosixDisk::Locate(const DiskPath& path, Place& place) {
     host = Join(host, name);
     ++depth;
   }
-  place.DriveRoot = drive && depth == 0;
+  place.DriveRoot = rooted && depth == 0;
   place.Host = host.empty() ? "." : host;
   return true;
 }

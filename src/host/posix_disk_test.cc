@@ -102,6 +102,8 @@ TEST_F(PosixDiskTest, ConfinedPathsWithoutADriveStayInTheirFolder) {
   EXPECT_EQ(disk_->Resolve("rel/x.txt"), Host("c") + "/rel/x.txt");
   EXPECT_EQ(disk_->Resolve("A:\\X"), Host("a") + "/X");
   EXPECT_EQ(disk_->Resolve(DiskPath::Host("/tmp/t")), "/tmp/t");  // command-line names as given
+  EXPECT_NE(disk_->RemoveDirectory("\\"), 0);  // the folder itself is a root, not removed
+  EXPECT_TRUE(fs::exists(Host("c")));
 }
 
 TEST_F(PosixDiskTest, ListsInNameOrderWithDotsOnlyBelowTheRoot) {
