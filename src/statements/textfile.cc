@@ -239,9 +239,16 @@ void AppendStatement(RunState& state, const CountedString& line) {
   }
   host::IoResult last = file.File->Seek(0, host::SeekFrom::kEnd);
   if (!last.Ok()) FailIo(last.Error, false, textName);
-  LineWriter writer(*file.File, textName);
-  writer.Put(text.View());
-  writer.Flush();
+  try {
+    LineWriter writer(*file.File, textName);
+    writer.Put(text.View());
+    writer.Flush();
+  } catch (const startup::ProgramEnd&) {
+    // A write that failed part-way (a full disk) would leave half a line at the end of the
+    // text file: cut it off again, so the file ends as it did before the APPEND.
+    if (file.File->Seek(last.Count, host::SeekFrom::kStart).Ok()) file.File->Truncate();
+    throw;
+  }
   CloseFile(*file.File, true, textName);
 }
 

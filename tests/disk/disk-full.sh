@@ -31,6 +31,13 @@ rc=$?
 [ "$rc" = 102 ] || fail "APPEND on a full disk ended with $rc"
 [ "$(cat err)" = "kolu: I/O error 102 (disk full): text" ] || fail "APPEND reported: $(cat err)"
 cmp -s text text.old || fail "APPEND changed the text file"
+# Room for part of the line only: what was written of it is cut off again.
+head -c "$((limit - 3))" /dev/zero | tr '\0' 'x' >text
+cp text text.old
+(ulimit -f $limit_blocks; "$KOLU" append.scr text >out 2>err)
+rc=$?
+[ "$rc" = 102 ] || fail "APPEND with room for half a line ended with $rc"
+cmp -s text text.old || fail "APPEND left part of its line: $(tail -c 8 text | od -c | head -1)"
 
 # A text file whose rewrite does not fit: the old one stays, the temporary file goes.
 awk 'BEGIN { for (i = 0; i < 3000; i++) printf "LINE%d=%060d\r\n", i, i }' >text
