@@ -155,19 +155,29 @@ void CaseStatement(RunState& state, const CountedString& line) {
   const bool wasOpen = state.CaseDepth == 1;
   if (wasOpen) ++state.CaseNest;
   const CountedString name = UpperCase(state.ArgSlots[2]);
+  // Only a CASE opened while none is open takes the selector's values.
   CaseSelectorRecord& selector = state.CaseSelector;
   bool any = false;
   if (FindStringVar(state, name)) {
     any = true;
-    if (!wasOpen) selector.StringValue = state.StringVars.Values[state.FoundStringVar], selector.HasString = true;
+    if (!wasOpen) {
+      selector.StringValue = state.StringVars.Values[state.FoundStringVar];
+      selector.HasString = true;
+    }
   }
   if (FindWordVar(state, name)) {
     any = true;
-    if (!wasOpen) selector.WordValue = state.WordVars.Values[state.FoundWordVar], selector.HasWord = true;
+    if (!wasOpen) {
+      selector.WordValue = state.WordVars.Values[state.FoundWordVar];
+      selector.HasWord = true;
+    }
   }
   if (FindIntVar(state, name)) {
     any = true;
-    if (!wasOpen) selector.IntValue = state.IntVars.Values[state.FoundIntVar], selector.HasInt = true;
+    if (!wasOpen) {
+      selector.IntValue = state.IntVars.Values[state.FoundIntVar];
+      selector.HasInt = true;
+    }
   }
   if (!any) startup::SyntaxError(state);
   if (state.CaseNest == 0) state.CaseDepth = 1;
