@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 #include <utility>
 
 #include "console/clock.h"
@@ -14,9 +15,10 @@ namespace {
 using Identity = std::pair<uint64_t, uint64_t>;
 
 // What the walk over the tree carries from level to level: the identities of the directories
-// on the way down from the start directory.
+// it has read. Links can lead to one folder from many places (and back up to an ancestor):
+// each folder is read once, so the scan ends however the host's folders are linked.
 struct TreeWalk {
-  std::vector<Identity> Ancestors;
+  std::set<Identity> Read;
 };
 
 std::string JoinHost(const std::string& folder, const std::string& name) {
@@ -75,13 +77,10 @@ void ScanFolder(RunState& state, DirSelection& selection, TreeWalk& walk, const 
     node.IsLast = !directory.HasSuccessor;
     selection.DirNodes.push_back(std::move(node));
     ShowCount(state, selection);
-    // A folder met again on its own way down (a link to an ancestor) would be read without end.
-    const bool seen = std::find(walk.Ancestors.begin(), walk.Ancestors.end(), directory.Id) != walk.Ancestors.end();
-    if (seen || directory.HostName.empty()) continue;
+    // A folder read before (through a link) is listed but not read again.
+    if (directory.HostName.empty() || !walk.Read.insert(directory.Id).second) continue;
     const auto number = static_cast<uint32_t>(selection.DirNodes.size() - 1);
-    walk.Ancestors.push_back(directory.Id);
     ScanFolder(state, selection, walk, JoinHost(hostFolder, directory.HostName), depth + 1, number);
-    walk.Ancestors.pop_back();
   }
 }
 

@@ -339,6 +339,22 @@ TEST_F(DirSelectTest, ALinkToAnAncestorIsNotReadAgain) {
   EXPECT_EQ(Run("'A:\\',3,15", "Down Down Enter"), "A:\\APP\\DATA\\HERE\\");
 }
 
+TEST_F(DirSelectTest, AFolderReachedByManyLinksIsReadOnce) {
+  // Without this, folders linked from many places are read again for every way to them, which
+  // grows without bound on a host tree full of links.
+  MakeDirs({"A", "B", "SHARED/DEEP"});
+  fs::create_directory_symlink("../SHARED", root_ / "A" / "L");
+  fs::create_directory_symlink("../SHARED", root_ / "B" / "L");
+  EXPECT_EQ(Run("'A:\\',3,15", ""), "(ended)");
+  EXPECT_EQ(ListRows(3, 7), (std::vector<std::string>{
+                                Framed("  ├───A"),
+                                Framed("  │   └───L"),
+                                Framed("  │       └───DEEP"),
+                                Framed("  ├───B"),
+                                Framed("  │   └───L"),
+                                Framed("  └───SHARED"), kBlankRow}));
+}
+
 TEST_F(DirSelectTest, TheRunningCountReachesTheTerminalAtMostEvery50ms) {
   std::vector<std::string> dirs;
   for (int i = 1; i <= 12; ++i) dirs.push_back("D" + std::to_string(100 + i));
