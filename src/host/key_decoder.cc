@@ -1,5 +1,6 @@
 #include "host/key_decoder.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,10 +37,9 @@ uint8_t FunctionKey(int index, Modifiers mods) {
   return static_cast<uint8_t>((mods.Shift ? kShiftF1 : kF1) + index);
 }
 
-// The key of a CSI sequence with parameters `params` and final byte `final`.
-DecodedKey CsiKey(size_t consumed, const std::vector<int>& params, char final) {
-  int first = params.empty() ? 1 : params[0];
-  Modifiers mods = ModifiersOf(params.size() >= 2 ? params[1] : 1);
+// The keys that CSI and SS3 sequences share, by their final letter: arrows, HOME/CLR, HELP and
+// f.1-f.4.
+std::optional<DecodedKey> LetterKey(size_t consumed, char final, Modifiers mods) {
   switch (final) {
     case 'A': return Key(consumed, kUpArrow);
     case 'B': return Key(consumed, kDownArrow);
@@ -51,9 +51,16 @@ DecodedKey CsiKey(size_t consumed, const std::vector<int>& params, char final) {
     case 'Q':
     case 'R':
     case 'S': return Key(consumed, FunctionKey(final - 'P', mods));
-    case '~': break;
-    default: return Nothing(consumed);
+    default: return std::nullopt;
   }
+}
+
+// The key of a CSI sequence with parameters `params` and final byte `final`.
+DecodedKey CsiKey(size_t consumed, const std::vector<int>& params, char final) {
+  int first = params.empty() ? 1 : params[0];
+  Modifiers mods = ModifiersOf(params.size() >= 2 ? params[1] : 1);
+  if (std::optional<DecodedKey> key = LetterKey(consumed, final, mods)) return *key;
+  if (final != '~') return Nothing(consumed);
   switch (first) {
     case 1:
     case 7: return Key(consumed, mods.Shift || mods.Ctrl ? kShiftHomeClr : kHomeClr);
@@ -125,17 +132,8 @@ DecodedKey DecodeSs3(std::string_view bytes, bool final) {
   char last = bytes[i];
   size_t consumed = i + 1;
   Modifiers mods = ModifiersOf(modifier);
+  if (std::optional<DecodedKey> key = LetterKey(consumed, last, mods)) return *key;
   switch (last) {
-    case 'A': return Key(consumed, kUpArrow);
-    case 'B': return Key(consumed, kDownArrow);
-    case 'C': return Key(consumed, kRightArrow);
-    case 'D': return Key(consumed, kLeftArrow);
-    case 'H': return Key(consumed, mods.Shift || mods.Ctrl ? kShiftHomeClr : kHomeClr);
-    case 'F': return Key(consumed, kHelp);
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S': return Key(consumed, FunctionKey(last - 'P', mods));
     case 'M': return Byte(consumed, '\r');
     case 'j': return Byte(consumed, '*');
     case 'k': return Byte(consumed, '+');
