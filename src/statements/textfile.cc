@@ -162,6 +162,13 @@ host::OpenResult OpenTextFile(host::Disk& disk, const std::string& name, OpenMod
   return file;
 }
 
+// Moves the file pointer; the new position, or the end of the program with the I/O report.
+int64_t SeekOrFail(host::DosFile& file, int64_t offset, host::SeekFrom from, const std::string& name) {
+  host::IoResult at = file.Seek(offset, from);
+  if (!at.Ok()) FailIo(at.Error, false, name);
+  return at.Count;
+}
+
 void CloseFile(host::DosFile& file, bool writing, const std::string& name) {
   if (int err = file.Close()) FailIo(err, writing, name);
 }
@@ -218,12 +225,10 @@ void AppendStatement(RunState& state, const CountedString& line) {
   const std::string textName = state.TextFileName.Str();
   host::Disk& disk = DiskOf(state, textName);
   host::OpenResult file = OpenTextFile(disk, textName, OpenMode::kReadWrite);
-  host::IoResult end = file.File->Seek(0, host::SeekFrom::kEnd);
-  if (!end.Ok()) FailIo(end.Error, false, textName);
-  int64_t tailStart = std::max<int64_t>(0, end.Count - kAppendTail);
-  std::string tail(static_cast<size_t>(end.Count - tailStart), '\0');
-  host::IoResult at = file.File->Seek(tailStart, host::SeekFrom::kStart);
-  if (!at.Ok()) FailIo(at.Error, false, textName);
+  const int64_t size = SeekOrFail(*file.File, 0, host::SeekFrom::kEnd, textName);
+  int64_t tailStart = std::max<int64_t>(0, size - kAppendTail);
+  std::string tail(static_cast<size_t>(size - tailStart), '\0');
+  SeekOrFail(*file.File, tailStart, host::SeekFrom::kStart, textName);
   size_t got = 0;
   while (got < tail.size()) {
     host::IoResult r = file.File->Read(tail.data() + got, tail.size() - got);
@@ -233,12 +238,10 @@ void AppendStatement(RunState& state, const CountedString& line) {
   }
   size_t ctrlZ = std::string_view(tail.data(), got).find(kCtrlZ);
   if (ctrlZ != std::string_view::npos) {
-    host::IoResult cut = file.File->Seek(tailStart + static_cast<int64_t>(ctrlZ), host::SeekFrom::kStart);
-    if (!cut.Ok()) FailIo(cut.Error, false, textName);
+    SeekOrFail(*file.File, tailStart + static_cast<int64_t>(ctrlZ), host::SeekFrom::kStart, textName);
     if (int err = file.File->Truncate()) FailIo(err, true, textName);
   }
-  host::IoResult last = file.File->Seek(0, host::SeekFrom::kEnd);
-  if (!last.Ok()) FailIo(last.Error, false, textName);
+  const int64_t appendAt = SeekOrFail(*file.File, 0, host::SeekFrom::kEnd, textName);
   try {
     LineWriter writer(*file.File, textName);
     writer.Put(text.View());
@@ -246,7 +249,7 @@ void AppendStatement(RunState& state, const CountedString& line) {
   } catch (const startup::ProgramEnd&) {
     // A write that failed part-way (a full disk) would leave half a line at the end of the
     // text file: cut it off again, so the file ends as it did before the APPEND.
-    if (file.File->Seek(last.Count, host::SeekFrom::kStart).Ok()) file.File->Truncate();
+    if (file.File->Seek(appendAt, host::SeekFrom::kStart).Ok()) file.File->Truncate();
     throw;
   }
   CloseFile(*file.File, true, textName);
