@@ -3,20 +3,14 @@
 # text and Japanese text, then ends. What a person sees must stand on the 80-column grid in its
 # colours, the shell prompt must come after the last screen, and the terminal must be back in
 # its normal mode with the cursor shown.
-set -u
-KOLU=$(realpath "$1")
-work=$(mktemp -d)
-socket="kolu-screen-$$"
-tm() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
-trap 'tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
-cd "$work" || exit 1
+. "$(dirname "$(realpath "$0")")/../lib/tmux.sh" "$1" screen
+# This test shows the pane it captured last, with its escape sequences.
 fail() {
   echo "FAIL: $*"
   [ -f pane.txt ] && cat pane.txt
   exit 1
 }
 
-printf 'set -g default-terminal tmux-256color\nset -g status off\n' >tmux.conf
 : >text
 cat >script.utf8 <<'SCR'
 VAR
