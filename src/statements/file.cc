@@ -9,6 +9,7 @@
 #include "host/command_runner.h"
 #include "host/disk.h"
 #include "host/dos_names.h"
+#include "language/arguments.h"
 #include "language/evaluators.h"
 #include "language/scanners.h"
 #include "language/tables.h"
@@ -29,19 +30,6 @@ constexpr size_t kDirectoryPathLimit = 127;
 /// The command tail "/c " + program + " " + parameters holds at most 126 bytes.
 constexpr size_t kCommandLimit = 126 - 3;
 
-// The text of a path argument: the value of the STRING variable it names (upper-cased, blanks
-// kept), else a concatenation, else its quoted text (empty without quotes).
-CountedString PathArgument(RunState& state, const CountedString& argument) {
-  if (FindStringVar(state, UpperCase(argument)))
-    return CountedString(state.StringVars.Values[state.FoundStringVar].View());
-  if (HasConcatenation(argument)) return EvalString(state, argument);
-  return QuotedText(argument);
-}
-
-// Splits the statement's argument list; anything but `count` arguments is a syntax error.
-void TakeArguments(RunState& state, const CountedString& line, int count) {
-  if (SplitArgs(state, ParenText(line)) != count) startup::SyntaxError(state);
-}
 
 [[noreturn]] void FailIo(int err, bool writing, std::string_view path) {
   startup::IoError(startup::IoErrorFromErrno(err, writing), path);
@@ -91,8 +79,8 @@ std::string HostCommand(host::Disk* disk, std::string_view command, size_t progr
 void CopyStatement(RunState& state, const CountedString& line) {
   TakeArguments(state, line, 2);
   const CountedString first = state.ArgSlots[1], second = state.ArgSlots[2];
-  const CountedString source = PathArgument(state, first);
-  const CountedString destination = PathArgument(state, second);
+  const CountedString source = VariableFirstText(state, first);
+  const CountedString destination = VariableFirstText(state, second);
   host::Disk* disk = state.Host.Disk;
   if (disk == nullptr) return;
   const std::string target = CopyTarget(*disk, source.View(), destination.View());
@@ -119,7 +107,7 @@ void CopyStatement(RunState& state, const CountedString& line) {
 void DeleteStatement(RunState& state, const CountedString& line) {
   TakeArguments(state, line, 1);
   const CountedString first = state.ArgSlots[1];
-  const CountedString path = PathArgument(state, first);
+  const CountedString path = VariableFirstText(state, first);
   host::Disk* disk = state.Host.Disk;
   if (disk == nullptr) return;
   host::OpenResult file = disk->Open(path.View(), OpenMode::kReadWrite);
@@ -132,7 +120,7 @@ void DeleteStatement(RunState& state, const CountedString& line) {
 void MkdirStatement(RunState& state, const CountedString& line) {
   TakeArguments(state, line, 1);
   const CountedString first = state.ArgSlots[1];
-  const CountedString path = PathArgument(state, first);
+  const CountedString path = VariableFirstText(state, first);
   if (state.Host.Disk != nullptr) state.Host.Disk->MakeDirectory(path.View().substr(0, kDirectoryPathLimit));
 }
 
@@ -140,7 +128,7 @@ void MkdirStatement(RunState& state, const CountedString& line) {
 void RmdirStatement(RunState& state, const CountedString& line) {
   TakeArguments(state, line, 1);
   const CountedString first = state.ArgSlots[1];
-  const CountedString path = PathArgument(state, first);
+  const CountedString path = VariableFirstText(state, first);
   if (state.Host.Disk != nullptr) state.Host.Disk->RemoveDirectory(path.View().substr(0, kDirectoryPathLimit));
 }
 
@@ -150,8 +138,8 @@ void RmdirStatement(RunState& state, const CountedString& line) {
 void ExecStatement(RunState& state, const CountedString& line) {
   TakeArguments(state, line, 2);
   const CountedString first = state.ArgSlots[1], second = state.ArgSlots[2];
-  const CountedString program = PathArgument(state, first);
-  const CountedString parameters = PathArgument(state, second);
+  const CountedString program = VariableFirstText(state, first);
+  const CountedString parameters = VariableFirstText(state, second);
   std::string command = program.Str() + " " + parameters.Str();
   command.resize(std::min(command.size(), kCommandLimit));
   size_t programLength = std::min(static_cast<size_t>(program.Length()), command.size());

@@ -11,6 +11,7 @@
 #include "host/charset.h"
 #include "host/disk.h"
 #include "host/dos_names.h"
+#include "language/arguments.h"
 #include "language/evaluators.h"
 #include "language/scanners.h"
 #include "language/tables.h"
@@ -34,17 +35,9 @@ constexpr size_t kLineLimit = 255;
 constexpr int64_t kAppendTail = 128;
 constexpr size_t kBufferSize = size_t{64} << 10;
 
-// The text of an argument: the value of the STRING variable it names when that is not empty,
-// else a concatenation, else its quoted text (empty without quotes).
+// The text of an argument; a STRING variable whose value is empty is passed over.
 CountedString ArgumentText(RunState& state, const CountedString& argument) {
-  if (FindStringVar(state, UpperCase(argument)) && !state.StringVars.Values[state.FoundStringVar].Empty())
-    return CountedString(state.StringVars.Values[state.FoundStringVar].View());
-  if (HasConcatenation(argument)) return EvalString(state, argument);
-  return QuotedText(argument);
-}
-
-void TakeArguments(RunState& state, const CountedString& line, int count) {
-  if (SplitArgs(state, ParenText(line)) != count) startup::SyntaxError(state);
+  return VariableFirstText(state, argument, EmptyVariable::kPassedOver);
 }
 
 // The report prints names as Shift-JIS; the host names of the text file are UTF-8.
