@@ -46,13 +46,6 @@ struct SlotWriter {
 
 bool IsSectionWord(const CountedString& s) { return IsOneOf(s, {"VAR", "LABEL", "BEGIN", "END"}); }
 
-bool IsValueStatement(const CountedString& s) {
-  return IsOneOf(s, {"INPUT", "ENV", "FILESELECT", "DIRSELECT", "COPY", "DELETE", "MKDIR", "RMDIR", "INC",
-                     "DEC", "SELECT", "PAUSE", "CLS", "APPEND", "CUT", "GETSTRING", "LENGTH"});
-}
-
-bool IsControlWord(const CountedString& s) { return IsOneOf(s, {"FOR", "IF", "GOTO", "CASE"}); }
-
 CountedString LeadingWord(const CountedString& line) {
   CountedString word;
   int i = 0;

@@ -116,9 +116,6 @@ TEST(LineTests, KeywordsAssignmentsConcatenation) {
   EXPECT_FALSE(HasConcatenation(CountedString("'a+b'")));
   EXPECT_TRUE(IsQuotedLiteral(CountedString("a'b'c")));
   EXPECT_FALSE(IsQuotedLiteral(CountedString("'a'+'b'")));
-  EXPECT_TRUE(IsValueStatement(CountedString("CLS")));
-  EXPECT_FALSE(IsValueStatement(CountedString("cls")));
-  EXPECT_FALSE(IsValueStatement(CountedString("CLS ")));
 }
 
 TEST(LineTests, JapaneseTextPassesUnchanged) {
