@@ -65,13 +65,38 @@ constexpr BlockEnd kBlockEnds[] = {
     {"CASEEND", CaseEndRule},
 };
 
+// The entries of a table grouped by first letter, so that a lookup compares only the words that
+// begin like the one sought: every line of a script asks the index at least once.
 template <typename Entry, size_t N>
-const Entry* Find(const Entry (&table)[N], const CountedString& word) {
-  const std::string_view text = word.View();
-  for (const Entry& entry : table)
-    if (entry.Word == text) return &entry;
-  return nullptr;
-}
+class LetterIndex {
+ public:
+  constexpr explicit LetterIndex(const Entry (&table)[N]) : table_(table) {
+    uint8_t counts[kLetters] = {};
+    for (const Entry& entry : table) ++counts[Letter(entry.Word)];
+    for (int c = 0; c < kLetters; ++c) start_[c + 1] = static_cast<uint8_t>(start_[c] + counts[c]);
+    uint8_t next[kLetters] = {};
+    for (int c = 0; c < kLetters; ++c) next[c] = start_[c];
+    for (size_t i = 0; i < N; ++i) order_[next[Letter(table[i].Word)]++] = static_cast<uint8_t>(i);
+  }
+  const Entry* Find(std::string_view word) const {
+    if (word.empty() || word[0] < 'A' || word[0] > 'Z') return nullptr;
+    const int c = word[0] - 'A';
+    for (int k = start_[c]; k < start_[c + 1]; ++k)
+      if (table_[order_[k]].Word == word) return &table_[order_[k]];
+    return nullptr;
+  }
+
+ private:
+  static constexpr int kLetters = 26;
+  static constexpr int Letter(std::string_view word) { return word[0] - 'A'; }
+  const Entry (&table_)[N];
+  uint8_t start_[kLetters + 1] = {};
+  uint8_t order_[N] = {};
+};
+
+constexpr LetterIndex kKeywordIndex(kKeywords);
+constexpr LetterIndex kControlIndex(kControlWords);
+constexpr LetterIndex kBlockEndIndex(kBlockEnds);
 
 }  // namespace
 
@@ -79,8 +104,10 @@ std::span<const Keyword> Keywords() { return kKeywords; }
 std::span<const ControlWord> ControlWords() { return kControlWords; }
 std::span<const BlockEnd> BlockEnds() { return kBlockEnds; }
 
-const Keyword* FindKeyword(const CountedString& leadingWord) { return Find(kKeywords, leadingWord); }
-const ControlWord* FindControlWord(const CountedString& firstWord) { return Find(kControlWords, firstWord); }
-const BlockEnd* FindBlockEnd(const CountedString& leadingWord) { return Find(kBlockEnds, leadingWord); }
+const Keyword* FindKeyword(const CountedString& leadingWord) { return kKeywordIndex.Find(leadingWord.View()); }
+const ControlWord* FindControlWord(const CountedString& firstWord) {
+  return kControlIndex.Find(firstWord.View());
+}
+const BlockEnd* FindBlockEnd(const CountedString& leadingWord) { return kBlockEndIndex.Find(leadingWord.View()); }
 
 }  // namespace kolu::engine
