@@ -13,8 +13,7 @@ struct RunState;
 
 namespace kolu::console {
 
-/// One tick of the clock, in the clock source's microseconds.
-inline constexpr uint64_t kTickMicros = 10000;
+using host::kTickMicros;
 
 struct Clock {
   bool Running = false;

@@ -1,5 +1,6 @@
 #include "console/text_screen.h"
 
+#include "host/charset.h"
 #include "host/renderer.h"
 #include "startup/reporters.h"
 #include "startup/run_state.h"
@@ -17,8 +18,6 @@ uint8_t ColorBits(uint8_t color) { return static_cast<uint8_t>(color << 5); }
 bool Held(uint16_t offset) { return offset < kPlaneBytes; }
 
 }  // namespace
-
-bool IsSjisLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 uint16_t SjisToJis(uint8_t lead, uint8_t trail) {
   int first = lead <= 0x9F ? 2 * (lead - 0x70) : 2 * (lead - 0xB0);
@@ -41,7 +40,7 @@ void TextScreen::PutText(uint16_t x, uint16_t y, const CountedString& text, uint
     const uint8_t b = copy[i];
     uint16_t word = b;
     // A lead byte without its partner (the last byte of the text) stays a single-byte code.
-    if (IsSjisLead(b) && i + 1 < copy.Length()) {
+    if (host::IsSjisLead(b) && i + 1 < copy.Length()) {
       uint16_t jis = SjisToJis(b, copy[i + 1]);
       word = static_cast<uint16_t>((jis & 0xFF) << 8 | static_cast<uint8_t>((jis >> 8) - 0x20));
     }
@@ -119,7 +118,7 @@ void TextScreen::DosWrite(std::string_view bytes) {
       i = DosEscape(bytes, i);
     } else if (c < 0x20) {
       // Other control codes move nothing on this console.
-    } else if (IsSjisLead(c) && i + 1 < bytes.size()) {
+    } else if (host::IsSjisLead(c) && i + 1 < bytes.size()) {
       // A double-byte character never straddles the right edge: it starts the next line.
       if (DosColumn >= kScreenColumns - 1) {
         DosColumn = 0;

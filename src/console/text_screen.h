@@ -32,8 +32,6 @@ inline constexpr uint8_t kAttrUnderline = 0x08;
 /// White and visible: what the DOS console writes and blanks with.
 inline constexpr uint8_t kDosAttribute = 0xE1;
 
-/// True for the Shift-JIS lead bytes 81h-9Fh and E0h-FCh.
-bool IsSjisLead(uint8_t b);
 /// The JIS X 0208 code of a Shift-JIS pair: high byte the row byte, low byte the cell byte.
 uint16_t SjisToJis(uint8_t lead, uint8_t trail);
 /// The byte offset of cell (x, y) in either plane, worked in 16 bits.

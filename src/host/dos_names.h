@@ -25,10 +25,9 @@
 #include <string_view>
 #include <vector>
 
-namespace kolu::host {
+#include "host/charset.h"
 
-/// True for the first byte of a double-byte Shift-JIS character.
-inline bool IsSjisLead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+namespace kolu::host {
 
 /// Letters a-z raised to A-Z; the byte after a Shift-JIS lead byte is left as it is.
 std::string UpperDosName(std::string_view name);

@@ -35,8 +35,6 @@ inline constexpr int kBadKeyScriptExitCode = 64;
 /// Exit code of a run that waited for a key when no key could come any more (the key
 /// script had none left, or the terminal input ended).
 inline constexpr int kKeysRanOutExitCode = 66;
-/// Ticks of the virtual clock, in its microseconds.
-inline constexpr uint64_t kTickMicros = 10000;
 
 /// One key of a key script, with the ticks that pass before it arrives.
 struct ScriptedKey {

@@ -8,6 +8,7 @@
 #include "console/clock.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
+#include "host/charset.h"
 #include "host/environment.h"
 #include "language/arguments.h"
 #include "language/evaluators.h"
@@ -56,7 +57,7 @@ CountedString LookUpEnvironment(RunState& state, const CountedString& name) {
   std::string key(name.View().substr(0, kEnvNameLength));
   for (size_t i = 0; i < key.size(); ++i) {
     uint8_t c = static_cast<uint8_t>(key[i]);
-    if (console::IsSjisLead(c)) {
+    if (host::IsSjisLead(c)) {
       ++i;
     } else if (c >= 'a' && c <= 'z') {
       key[i] = static_cast<char>(c - 0x20);
