@@ -1,6 +1,7 @@
 #include "console/text_screen.h"
 
 #include "host/charset.h"
+#include "host/escape_sequence.h"
 #include "host/renderer.h"
 #include "startup/reporters.h"
 #include "startup/run_state.h"
@@ -41,8 +42,7 @@ void TextScreen::PutText(uint16_t x, uint16_t y, const CountedString& text, uint
     uint16_t word = b;
     // A lead byte without its partner (the last byte of the text) stays a single-byte code.
     if (host::IsSjisLead(b) && i + 1 < copy.Length()) {
-      uint16_t jis = SjisToJis(b, copy[i + 1]);
-      word = static_cast<uint16_t>((jis & 0xFF) << 8 | static_cast<uint8_t>((jis >> 8) - 0x20));
+      word = CellWordOfJis(SjisToJis(b, copy[i + 1]));
     }
     const int cell = offset / 2;
     Chars[cell] = word;
@@ -128,7 +128,7 @@ void TextScreen::DosWrite(std::string_view bytes) {
       const uint16_t jis = SjisToJis(c, trail);
       const uint16_t offset = CellOffset(DosColumn, DosRow);
       if (Held(offset)) {
-        Chars[offset / 2] = static_cast<uint16_t>((jis & 0xFF) << 8 | static_cast<uint8_t>((jis >> 8) - 0x20));
+        Chars[offset / 2] = CellWordOfJis(jis);
         Attrs[offset / 2] = kDosAttribute;
       }
       ++DosColumn;
@@ -187,10 +187,8 @@ void TextScreen::DosClearScreen() {
 // display and home the cursor) acts; the others are passed over. Returns the sequence's last
 // position.
 size_t TextScreen::DosEscape(std::string_view bytes, size_t at) {
-  if (at + 1 >= bytes.size() || bytes[at + 1] != '[') return at;
-  size_t end = at + 2;
-  while (end < bytes.size() && !((bytes[end] >= 'A' && bytes[end] <= 'Z') || (bytes[end] >= 'a' && bytes[end] <= 'z')))
-    ++end;
+  if (!host::IsEscapeSequence(bytes, at)) return at;
+  const size_t end = host::EscapeSequenceEnd(bytes, at);
   if (end >= bytes.size()) return bytes.size() - 1;
   if (bytes[end] == 'J' && bytes.substr(at + 2, end - at - 2) == "2") DosClearScreen();
   return end;
