@@ -1,6 +1,5 @@
 #include "engine/control.h"
 
-#include "engine/passes.h"
 #include "engine/statement_loop.h"
 #include "language/evaluators.h"
 #include "language/scanners.h"

@@ -147,34 +147,4 @@ void LabelPass(RunState& state) {
   ScanLabelLines(state);
 }
 
-CountedString CutAtSemicolon(const CountedString& text) {
-  bool inside = false;
-  for (int i = 0; i < text.Length(); ++i) {
-    uint8_t c = text[i];
-    if (c == '\'' && !inside) {
-      inside = true;
-      if (++i >= text.Length()) break;
-      c = text[i];
-    }
-    if (c == '\'' && inside) inside = false;
-    else if (c == ';' && !inside) return CountedString(text.View().substr(0, i + 1));
-  }
-  return text;
-}
-
-bool HasColonOutsideQuotes(const CountedString& text) {
-  bool inside = false;
-  for (int i = 0; i < text.Length(); ++i) {
-    uint8_t c = text[i];
-    if (c == '\'' && !inside) {
-      inside = true;
-      if (++i >= text.Length()) break;
-      c = text[i];
-    }
-    if (c == '\'' && inside) inside = false;
-    else if (c == ':' && !inside) return true;
-  }
-  return false;
-}
-
 }  // namespace kolu::engine

@@ -238,4 +238,34 @@ bool IsQuotedLiteral(const CountedString& text) {
   return quotes == 2;
 }
 
+CountedString CutAtSemicolon(const CountedString& text) {
+  bool inside = false;
+  for (int i = 0; i < text.Length(); ++i) {
+    uint8_t c = text[i];
+    if (c == kQuote && !inside) {
+      inside = true;
+      if (++i >= text.Length()) break;
+      c = text[i];
+    }
+    if (c == kQuote && inside) inside = false;
+    else if (c == ';' && !inside) return CountedString(text.View().substr(0, i + 1));
+  }
+  return text;
+}
+
+bool HasColonOutsideQuotes(const CountedString& text) {
+  bool inside = false;
+  for (int i = 0; i < text.Length(); ++i) {
+    uint8_t c = text[i];
+    if (c == kQuote && !inside) {
+      inside = true;
+      if (++i >= text.Length()) break;
+      c = text[i];
+    }
+    if (c == kQuote && inside) inside = false;
+    else if (c == ':' && !inside) return true;
+  }
+  return false;
+}
+
 }  // namespace kolu::language

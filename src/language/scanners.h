@@ -23,6 +23,10 @@ void SplitAssignment(RunState& state, const CountedString& line);
 CountedString ParenText(const CountedString& line);
 /// The text of every quoted stretch, without the quotes; the last byte is never taken.
 CountedString QuotedText(const CountedString& text);
+/// The text up to and including the first semicolon outside quotes; the whole text if none.
+CountedString CutAtSemicolon(const CountedString& text);
+/// True if the text holds a colon outside quotes (by the quote rule of `CutAtSemicolon`).
+bool HasColonOutsideQuotes(const CountedString& text);
 /// True if the text holds exactly two quotes.
 bool IsQuotedLiteral(const CountedString& text);
 
