@@ -82,7 +82,7 @@ struct RunState {
   uint64_t LineLimit = 0;
   uint64_t LinesRun = 0;
   /// The lines are in the branch of an IF that does not run: statements and assignments are
-  /// passed over; block ends and control words are still read.
+  /// passed over; block ends and the control words FOR, IF and CASE still act.
   bool IfSkip = false;
   /// The lines are in a CASE block before a matching branch label, or in a branch that does
   /// not match: statements and assignments are passed over.
