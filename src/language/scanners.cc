@@ -42,6 +42,22 @@ struct SlotWriter {
   int cleared_ = 11;
 };
 
+// The position of the first `wanted` byte outside quotes, or -1.
+int FindOutsideQuotes(const CountedString& text, uint8_t wanted) {
+  bool inside = false;
+  for (int i = 0; i < text.Length(); ++i) {
+    uint8_t c = text[i];
+    if (c == kQuote && !inside) {
+      inside = true;
+      if (++i >= text.Length()) break;
+      c = text[i];
+    }
+    if (c == kQuote && inside) inside = false;
+    else if (c == wanted && !inside) return i;
+  }
+  return -1;
+}
+
 }  // namespace
 
 bool IsSectionWord(const CountedString& s) { return IsOneOf(s, {"VAR", "LABEL", "BEGIN", "END"}); }
@@ -239,33 +255,10 @@ bool IsQuotedLiteral(const CountedString& text) {
 }
 
 CountedString CutAtSemicolon(const CountedString& text) {
-  bool inside = false;
-  for (int i = 0; i < text.Length(); ++i) {
-    uint8_t c = text[i];
-    if (c == kQuote && !inside) {
-      inside = true;
-      if (++i >= text.Length()) break;
-      c = text[i];
-    }
-    if (c == kQuote && inside) inside = false;
-    else if (c == ';' && !inside) return CountedString(text.View().substr(0, i + 1));
-  }
-  return text;
+  const int at = FindOutsideQuotes(text, ';');
+  return at < 0 ? text : CountedString(text.View().substr(0, at + 1));
 }
 
-bool HasColonOutsideQuotes(const CountedString& text) {
-  bool inside = false;
-  for (int i = 0; i < text.Length(); ++i) {
-    uint8_t c = text[i];
-    if (c == kQuote && !inside) {
-      inside = true;
-      if (++i >= text.Length()) break;
-      c = text[i];
-    }
-    if (c == kQuote && inside) inside = false;
-    else if (c == ':' && !inside) return true;
-  }
-  return false;
-}
+bool HasColonOutsideQuotes(const CountedString& text) { return FindOutsideQuotes(text, ':') >= 0; }
 
 }  // namespace kolu::language
