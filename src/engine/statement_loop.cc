@@ -11,12 +11,10 @@
 #include "startup/messages.h"
 #include "startup/program_end.h"
 #include "startup/reporters.h"
-#include "statements/statements.h"
 
 namespace kolu::engine {
 
 using namespace language;
-using namespace statements;
 
 namespace {
 
