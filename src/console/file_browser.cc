@@ -8,8 +8,8 @@
 
 #include "console/keyboard.h"
 #include "console/text_screen.h"
-#include "host/disk.h"
-#include "host/dos_names.h"
+#include "host/disk/disk.h"
+#include "host/disk/dos_names.h"
 #include "language/text_helpers.h"
 #include "startup/reporters.h"
 #include "startup/run_state.h"

@@ -11,7 +11,7 @@
 #include "host/dos_console.h"
 #include "host/environment.h"
 #include "host/key_script.h"
-#include "host/posix_disk.h"
+#include "host/disk/posix_disk.h"
 #include "host/terminal_keys.h"
 #include "host/terminal_session.h"
 #include "startup/program_end.h"

@@ -10,7 +10,7 @@
 #include "console/text_screen.h"
 #include "engine/script_reader.h"
 #include "language/counted_string.h"
-#include "startup/host_services.h"
+#include "host/host_services.h"
 
 namespace kolu {
 

@@ -7,7 +7,7 @@
 
 #include "console/clock.h"
 #include "console/text_screen.h"
-#include "host/disk.h"
+#include "host/disk/disk.h"
 
 namespace kolu::statements {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "console/keyboard.h"
 #include "console/text_screen.h"
-#include "host/disk.h"
+#include "host/disk/disk.h"
 #include "language/evaluators.h"
 #include "language/scanners.h"
 #include "language/tables.h"

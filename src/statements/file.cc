@@ -7,8 +7,8 @@
 
 #include "console/text_screen.h"
 #include "host/command_runner.h"
-#include "host/disk.h"
-#include "host/dos_names.h"
+#include "host/disk/disk.h"
+#include "host/disk/dos_names.h"
 #include "language/evaluators.h"
 #include "language/scanners.h"
 #include "language/tables.h"

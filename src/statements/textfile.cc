@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "host/charset.h"
-#include "host/disk.h"
-#include "host/dos_names.h"
+#include "host/disk/disk.h"
+#include "host/disk/dos_names.h"
 #include "language/evaluators.h"
 #include "language/scanners.h"
 #include "language/tables.h"

@@ -1,4 +1,4 @@
-#include "host/posix_disk.h"
+#include "host/disk/posix_disk.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "host/dos_names.h"
+#include "host/disk/dos_names.h"
 
 namespace kolu::host {
 namespace {

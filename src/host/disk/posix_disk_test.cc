@@ -1,4 +1,4 @@
-#include "host/posix_disk.h"
+#include "host/disk/posix_disk.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

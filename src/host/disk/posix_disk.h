@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "host/disk.h"
+#include "host/disk/disk.h"
 
 namespace kolu::host {
 
