@@ -281,7 +281,6 @@ void FileBrowser::DrivePrompt() {
 bool FileBrowser::ReadDirectory(const CountedString& dir) {
   std::fill(entries_.begin(), entries_.end(), BrowserEntry{});
   count_ = 0;
-  if (state_.Host.Disk == nullptr) return false;
   std::string pattern(dir.View());
   pattern += "*.*";
   host::DosSearch search;

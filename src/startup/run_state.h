@@ -9,8 +9,10 @@
 #include "console/keyboard.h"
 #include "console/text_screen.h"
 #include "engine/script_reader.h"
-#include "language/counted_string.h"
+#include "host/disk/disk.h"
 #include "host/host_services.h"
+#include "host/stand_ins.h"
+#include "language/counted_string.h"
 
 namespace kolu {
 
@@ -47,15 +49,20 @@ struct CaseSelectorRecord {
 };
 
 struct RunState {
-  explicit RunState(HostServices services = {}) : Host(services) {}
+  explicit RunState(HostServices services = {}) : Host(StandIns.Fill(services)) {}
   RunState(const RunState&) = delete;
   RunState& operator=(const RunState&) = delete;
 
+  /// What serves the run in place of each host service it was not given.
+  host::StandInServices StandIns;
+  /// The run's host services, every one of them present.
   HostServices Host;
 
   // Command line.
   SizedString<127> ScriptFileName;
   SizedString<127> TextFileName;
+  /// Where the script file is read from: the command line names a host file.
+  host::DiskPath ScriptPath() const { return host::DiskPath::Host(ScriptFileName.Str()); }
   engine::ScriptReader ScriptFile;
 
   // Variable and label tables.

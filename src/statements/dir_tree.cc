@@ -124,7 +124,6 @@ void DrawTreeRow(RunState& state, const DirSelection& selection, size_t entry, i
 void ScanDirectoryTree(RunState& state, DirSelection& selection, const std::string& hostFolder) {
   selection.LastShown = console::ClockSourceOf(state).NowMicros();
   console::PresentScreen(state);
-  if (state.Host.Disk == nullptr) return;
   TreeWalk walk;
   ScanFolder(state, selection, walk, hostFolder, 1, 0);
 }

@@ -88,7 +88,6 @@ void SelectEntry(RunState& state, DirSelection& selection, bool hasRows) {
 
 // Resolves the start directory to its host folder; empty when its drive is not mapped.
 std::string StartFolder(RunState& state, const CountedString& start) {
-  if (state.Host.Disk == nullptr) return {};
   return state.Host.Disk->Resolve(host::DiskPath(start.Str())).value_or(std::string());
 }
 
