@@ -123,6 +123,10 @@ std::vector<ListedEntry> ListEntries(const std::string& dir, bool driveRoot) {
   return entries;
 }
 
+FileStamp StampOf(const struct stat& st) {
+  return {st.st_dev, st.st_ino, st.st_size, static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
 class PosixFile final : public DosFile {
  public:
   /// `writeError`, when not 0, is what every write answers: the host let the file be opened
@@ -160,6 +164,20 @@ class PosixFile final : public DosFile {
       }
     }
     return {static_cast<int64_t>(done), 0};
+  }
+
+  IoResult ReadAt(int64_t offset, char* buffer, size_t size) override {
+    for (;;) {
+      ssize_t n = ::pread(fd_, buffer, size, offset);
+      if (n >= 0) return {n, 0};
+      if (errno != EINTR) return {0, errno};
+    }
+  }
+
+  StampResult Stamp() override {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return {{}, errno};
+    return {StampOf(st), 0, st.st_nlink == 0};
   }
 
   IoResult Seek(int64_t offset, SeekFrom from) override {
@@ -412,6 +430,14 @@ int PosixDisk::Replace(const DiskPath& from, const DiskPath& to) {
     ::close(dirFd);
   }
   return 0;
+}
+
+StampResult PosixDisk::Stamp(const DiskPath& path) {
+  Place place;
+  if (!Locate(path, place)) return {{}, ENOENT};
+  struct stat st {};
+  if (int err = StatError(place.Host, st)) return {{}, err};
+  return {StampOf(st), 0};
 }
 
 bool PosixDisk::SameFile(DosFile& file, const DiskPath& path) {
