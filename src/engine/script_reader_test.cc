@@ -110,15 +110,19 @@ TEST_F(ScriptReaderTest, AChangedOrReplacedFileIsReadAgain) {
 }
 
 TEST_F(ScriptReaderTest, ARemovedFileEndsTheProgramWithTheIoReport) {
-  Write("A\r\n");
-  ReadAll();
-  fs::remove(path_);
-  try {
-    reader_.Reopen(disk_, host::DiskPath::Host(path_));
-    FAIL() << "no end";
-  } catch (const startup::ProgramEnd& end) {
-    EXPECT_EQ(end.ExitCode, 2);
-    EXPECT_EQ(end.Report, "kolu: I/O error 2 (file not found): " + path_);
+  // The report names the host file as it stands, whatever its characters.
+  for (const std::string& name : {std::string("SCRIPT.SCR"), std::string("インストール.SCR")}) {
+    path_ = (dir_ / name).string();
+    Write("A\r\n");
+    ReadAll();
+    fs::remove(path_);
+    try {
+      reader_.Reopen(disk_, host::DiskPath::Host(path_));
+      ADD_FAILURE() << "no end for " << name;
+    } catch (const startup::ProgramEnd& end) {
+      EXPECT_EQ(end.ExitCode, 2);
+      EXPECT_EQ(end.Report, "kolu: I/O error 2 (file not found): " + path_);
+    }
   }
 }
 
