@@ -3,12 +3,11 @@
 // into nothing, one without a command runner runs nothing, one without keys waits in vain.
 #pragma once
 
-#include <cerrno>
 #include <optional>
 
 #include "host/clock_source.h"
 #include "host/command_runner.h"
-#include "host/disk/disk.h"
+#include "host/disk/no_disk.h"
 #include "host/dos_console.h"
 #include "host/environment.h"
 #include "host/host_services.h"
@@ -17,24 +16,6 @@
 #include "host/terminal_control.h"
 
 namespace kolu::host {
-
-/// A disk without any drive: every open, search and change answers "file not found" (ENOENT).
-class NoDisk : public Disk {
- public:
-  std::optional<std::string> Resolve(const DiskPath&) override { return std::nullopt; }
-  OpenResult Open(const DiskPath&, OpenMode) override { return {nullptr, ENOENT}; }
-  OpenResult Create(const DiskPath&) override { return {nullptr, ENOENT}; }
-  int Delete(const DiskPath&) override { return ENOENT; }
-  int MakeDirectory(const DiskPath&) override { return ENOENT; }
-  int RemoveDirectory(const DiskPath&) override { return ENOENT; }
-  int Replace(const DiskPath&, const DiskPath&) override { return ENOENT; }
-  StampResult Stamp(const DiskPath&) override { return {{}, ENOENT}; }
-  bool SameFile(DosFile&, const DiskPath&) override { return false; }
-  bool FindFirst(const DiskPath&, uint8_t, DosSearch& search) override {
-    search = DosSearch{};
-    return false;
-  }
-};
 
 /// A console whose output goes nowhere.
 class DiscardingConsole : public DosConsole {

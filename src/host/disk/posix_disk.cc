@@ -301,11 +301,12 @@ bool PosixDisk::Locate(const DiskPath& path, Place& place) {
     place.Last = text.substr(text.rfind('/') + 1);
     return true;
   }
-  bool drive = text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0]));
+  const int driveIndex = DriveIndex(text);
+  const bool drive = driveIndex >= 0;
   std::string host;
   size_t start = 0;
   if (drive) {
-    const std::string& folder = drives_[std::toupper(static_cast<unsigned char>(text[0])) - 'A'];
+    const std::string& folder = drives_[driveIndex];
     if (folder.empty()) return false;
     host = folder;
     start = 2;
