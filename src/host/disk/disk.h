@@ -1,6 +1,6 @@
-// The DOS services of the disk: files, directories and directory searches on the host folders
-// that stand for the drive letters. Errors are the host's error numbers (errno values); the
-// statements turn those they report into the numbered I/O error report.
+// The DOS services of the disk: files, directories and directory searches on the drives.
+// Errors are the host's error numbers (errno values); the statements turn those they report
+// into the numbered I/O error report.
 #pragma once
 
 #include <cstdint>
@@ -148,9 +148,10 @@ inline bool FindNext(DosSearch& search) {
   return true;
 }
 
-/// Drives, files and directories.
+/// Drives, files and directories. A run's disk is a drive map (host/disk/drive_map.h) that
+/// hands each path to the disk serving its drive; today that is the folder disk for every drive.
 ///
-/// On the host: a drive letter stands for the folder its KOLU_DRIVE_ variable names, and a
+/// On the host folders (host/disk/posix_disk.h): a drive letter stands for the folder its KOLU_DRIVE_ variable names, and a
 /// drive without one is a missing drive. Every name of a DOS path matches an existing entry
 /// without regard to letter case (its DOS name matches too), a new name is made as written
 /// (Shift-JIS as UTF-8), and ".." never climbs above the drive's folder. A DOS path without a
