@@ -25,11 +25,12 @@ void ReadCommandLine(RunState& state, const std::vector<std::string>& args) {
   }
   state.ScriptFileName = args[0];
   state.TextFileName = args[1];
+  state.ScriptPath = host::DiskPath::Host(state.ScriptFileName.Str());
   if (!CanOpenForReading(state, host::DiskPath::Host(state.TextFileName.Str()))) {
     WriteDosLine(state, kTextfileNotFound);
     EndProgram();
   }
-  if (!CanOpenForReading(state, state.ScriptPath())) {
+  if (!CanOpenForReading(state, state.ScriptPath)) {
     WriteDosLine(state, kScriptfileNotFound);
     EndProgram();
   }

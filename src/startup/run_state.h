@@ -61,8 +61,9 @@ struct RunState {
   // Command line.
   SizedString<127> ScriptFileName;
   SizedString<127> TextFileName;
-  /// Where the script file is read from: the command line names a host file.
-  host::DiskPath ScriptPath() const { return host::DiskPath::Host(ScriptFileName.Str()); }
+  /// Where the script file is read from, set with ScriptFileName: the command line names a host
+  /// file. Kept whole, so that a jump does not build it anew.
+  host::DiskPath ScriptPath = host::DiskPath::Host("");
   engine::ScriptReader ScriptFile;
 
   // Variable and label tables.
