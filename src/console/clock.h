@@ -20,8 +20,6 @@ struct Clock {
   /// The count at `Mark`; while the clock runs, every 10 ms since `Mark` adds one.
   uint32_t Count = 0;
   uint64_t Mark = 0;
-  /// The time of a run that was given no clock source: it moves only when the run waits.
-  host::VirtualClock Standstill;
 };
 
 /// TickCount := 0. Called once by start-up.

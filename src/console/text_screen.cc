@@ -197,7 +197,7 @@ size_t TextScreen::DosEscape(std::string_view bytes, size_t at) {
 void ClearScreen(RunState& state) { startup::WriteDos(state, "\x1b[2J"); }
 
 void PresentScreen(RunState& state) {
-  if (state.Host.Renderer != nullptr) state.Host.Renderer->Present(state.Screen);
+  state.Host.Renderer->Present(state.Screen);
 }
 
 }  // namespace kolu::console

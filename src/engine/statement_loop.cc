@@ -96,7 +96,7 @@ void HandleLine(RunState& state, const CountedString& line) {
 
 void RunScript(RunState& state) {
   CountedString line;
-  state.ScriptFile.Reopen(state.ScriptFileName.Str());
+  state.ScriptFile.Reopen(*state.Host.Disk, state.ScriptPath);
   state.LineNumber = 0;
   state.IfSkip = state.CaseSkip = false;
   while (!state.ScriptFile.AtEnd()) {
@@ -113,7 +113,7 @@ void RunScript(RunState& state) {
 }
 
 void JumpToLine(RunState& state, uint16_t lines) {
-  state.ScriptFile.Reopen(state.ScriptFileName.Str());
+  state.ScriptFile.Reopen(*state.Host.Disk, state.ScriptPath);
   if (lines == 0) {
     // The count of lines to read never reaches 0 again: the jump reads on to the end, and the
     // run ends as at the end of the file.

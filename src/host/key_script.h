@@ -26,7 +26,7 @@
 
 #include "host/clock_source.h"
 #include "host/key_source.h"
-#include "startup/host_services.h"
+#include "host/host_services.h"
 
 namespace kolu::host {
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "startup/host_services.h"
+#include "host/host_services.h"
 
 namespace kolu::console {
 struct TextScreen;

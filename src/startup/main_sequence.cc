@@ -1,9 +1,5 @@
 #include "startup/main_sequence.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "console/clock.h"
 #include "engine/passes.h"
 #include "engine/statement_loop.h"
@@ -13,14 +9,10 @@
 namespace kolu::startup {
 namespace {
 
-// A file can be opened for reading when open succeeds and it is no directory, as under DOS.
-bool CanOpenForReading(const CountedString& name) {
-  int fd = open(name.Str().c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  bool ok = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
-  close(fd);
-  return ok;
+// A file can be opened for reading when its disk opens it (no directory), as under DOS.
+bool CanOpenForReading(RunState& state, const host::DiskPath& name) {
+  host::OpenResult opened = state.Host.Disk->Open(name, host::OpenMode::kRead);
+  return opened.File != nullptr;
 }
 
 }  // namespace
@@ -33,11 +25,12 @@ void ReadCommandLine(RunState& state, const std::vector<std::string>& args) {
   }
   state.ScriptFileName = args[0];
   state.TextFileName = args[1];
-  if (!CanOpenForReading(state.TextFileName)) {
+  state.ScriptPath = host::DiskPath::Host(state.ScriptFileName.Str());
+  if (!CanOpenForReading(state, host::DiskPath::Host(state.TextFileName.Str()))) {
     WriteDosLine(state, kTextfileNotFound);
     EndProgram();
   }
-  if (!CanOpenForReading(state.ScriptFileName)) {
+  if (!CanOpenForReading(state, state.ScriptPath)) {
     WriteDosLine(state, kScriptfileNotFound);
     EndProgram();
   }

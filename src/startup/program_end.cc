@@ -8,7 +8,7 @@ namespace kolu::startup {
 
 void EndProgram() { throw ProgramEnd{0, {}}; }
 
-void IoError(IoErrorNumber number, std::string_view file) {
+void IoError(IoErrorNumber number, const host::DiskPath& file) {
   throw ProgramEnd{static_cast<int>(number), IoErrorReport(number, file)};
 }
 
@@ -29,7 +29,7 @@ IoErrorNumber IoErrorFromErrno(int err, bool writing) {
   }
 }
 
-std::string IoErrorReport(IoErrorNumber number, std::string_view file) {
+std::string IoErrorReport(IoErrorNumber number, const host::DiskPath& file) {
   const char* what = "I/O error";
   switch (number) {
     case IoErrorNumber::kFileNotFound: what = "file not found"; break;
@@ -42,7 +42,7 @@ std::string IoErrorReport(IoErrorNumber number, std::string_view file) {
     case IoErrorNumber::kFileNotOpen: what = "file not open"; break;
   }
   return "kolu: I/O error " + std::to_string(static_cast<int>(number)) + " (" + what + "): " +
-         host::SjisToUtf8(file);
+         (file.IsHost() ? file.Text() : host::SjisToUtf8(file.Text()));
 }
 
 }  // namespace kolu::startup

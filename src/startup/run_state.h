@@ -9,8 +9,10 @@
 #include "console/keyboard.h"
 #include "console/text_screen.h"
 #include "engine/script_reader.h"
+#include "host/disk/disk.h"
+#include "host/host_services.h"
+#include "host/stand_ins.h"
 #include "language/counted_string.h"
-#include "startup/host_services.h"
 
 namespace kolu {
 
@@ -47,15 +49,21 @@ struct CaseSelectorRecord {
 };
 
 struct RunState {
-  explicit RunState(HostServices services = {}) : Host(services) {}
+  explicit RunState(HostServices services = {}) : Host(StandIns.Fill(services)) {}
   RunState(const RunState&) = delete;
   RunState& operator=(const RunState&) = delete;
 
+  /// What serves the run in place of each host service it was not given.
+  host::StandInServices StandIns;
+  /// The run's host services, every one of them present.
   HostServices Host;
 
   // Command line.
   SizedString<127> ScriptFileName;
   SizedString<127> TextFileName;
+  /// Where the script file is read from, set with ScriptFileName: the command line names a host
+  /// file. Kept whole, so that a jump does not build it anew.
+  host::DiskPath ScriptPath = host::DiskPath::Host("");
   engine::ScriptReader ScriptFile;
 
   // Variable and label tables.

@@ -8,7 +8,7 @@
 #include "host/charset.h"
 #include "console/clock.h"
 #include "console/text_screen.h"
-#include "host/disk.h"
+#include "host/disk/disk.h"
 
 namespace kolu::statements {
 namespace {
@@ -125,7 +125,6 @@ void DrawTreeRow(RunState& state, const DirSelection& selection, size_t entry, i
 void ScanDirectoryTree(RunState& state, DirSelection& selection, const std::string& hostFolder) {
   selection.LastShown = console::ClockSourceOf(state).NowMicros();
   console::PresentScreen(state);
-  if (state.Host.Disk == nullptr) return;
   TreeWalk walk;
   ScanFolder(state, selection, walk, hostFolder, 1, 0);
 }

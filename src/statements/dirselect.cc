@@ -5,7 +5,7 @@
 
 #include "console/keyboard.h"
 #include "console/text_screen.h"
-#include "host/disk.h"
+#include "host/disk/disk.h"
 #include "language/arguments.h"
 #include "language/evaluators.h"
 #include "language/scanners.h"
@@ -82,7 +82,6 @@ void SelectEntry(RunState& state, DirSelection& selection, bool hasRows) {
 
 // Resolves the start directory to its host folder; empty when its drive is not mapped.
 std::string StartFolder(RunState& state, const CountedString& start) {
-  if (state.Host.Disk == nullptr) return {};
   return state.Host.Disk->Resolve(host::DiskPath(start.Str())).value_or(std::string());
 }
 

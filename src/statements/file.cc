@@ -7,8 +7,8 @@
 
 #include "console/text_screen.h"
 #include "host/command_runner.h"
-#include "host/disk.h"
-#include "host/dos_names.h"
+#include "host/disk/disk.h"
+#include "host/disk/dos_names.h"
 #include "language/arguments.h"
 #include "language/evaluators.h"
 #include "language/scanners.h"
@@ -57,15 +57,15 @@ void CloseFile(host::DosFile& file, bool writing, std::string_view path) {
 
 // The command line for the host's interpreter: the program, when it is a DOS path with a drive
 // letter, as the host path it stands for (one quoted word); the rest as the script wrote it.
-std::string HostCommand(host::Disk* disk, std::string_view command, size_t programLength) {
+std::string HostCommand(host::Disk& disk, std::string_view command, size_t programLength) {
   size_t start = 0;
   while (start < programLength && IsBlank(command[start])) ++start;
   bool drivePath = start + 1 < programLength && command[start + 1] == ':' &&
                    ((command[start] | 0x20) >= 'a' && (command[start] | 0x20) <= 'z');
-  if (disk == nullptr || !drivePath) return host::SjisToHostText(command);
+  if (!drivePath) return host::SjisToHostText(command);
   size_t end = start;
   while (end < programLength && !IsBlank(command[end])) ++end;
-  std::optional<std::string> program = disk->Resolve(command.substr(start, end - start));
+  std::optional<std::string> program = disk.Resolve(command.substr(start, end - start));
   if (!program) return host::SjisToHostText(command);
   return host::SjisToHostText(command.substr(0, start)) + host::ShellQuote(*program) +
          host::SjisToHostText(command.substr(end));
@@ -81,17 +81,16 @@ void CopyStatement(RunState& state, const CountedString& line) {
   const CountedString first = state.ArgSlots[1], second = state.ArgSlots[2];
   const CountedString source = VariableFirstText(state, first);
   const CountedString destination = VariableFirstText(state, second);
-  host::Disk* disk = state.Host.Disk;
-  if (disk == nullptr) return;
-  const std::string target = CopyTarget(*disk, source.View(), destination.View());
+  host::Disk& disk = *state.Host.Disk;
+  const std::string target = CopyTarget(disk, source.View(), destination.View());
 
-  host::OpenResult from = disk->Open(source.View(), OpenMode::kReadWrite);
+  host::OpenResult from = disk.Open(source.View(), OpenMode::kReadWrite);
   if (!from.File) return;
-  if (disk->SameFile(*from.File, target)) {
+  if (disk.SameFile(*from.File, target)) {
     CloseFile(*from.File, false, source.View());
     return;
   }
-  host::OpenResult to = disk->Create(target);
+  host::OpenResult to = disk.Create(target);
   if (!to.File) {
     CloseFile(*from.File, false, source.View());
     return;
@@ -108,12 +107,11 @@ void DeleteStatement(RunState& state, const CountedString& line) {
   TakeArguments(state, line, 1);
   const CountedString first = state.ArgSlots[1];
   const CountedString path = VariableFirstText(state, first);
-  host::Disk* disk = state.Host.Disk;
-  if (disk == nullptr) return;
-  host::OpenResult file = disk->Open(path.View(), OpenMode::kReadWrite);
+  host::Disk& disk = *state.Host.Disk;
+  host::OpenResult file = disk.Open(path.View(), OpenMode::kReadWrite);
   if (!file.File) return;
   CloseFile(*file.File, true, path.View());
-  if (int err = disk->Delete(path.View())) FailIo(err, true, path.View());
+  if (int err = disk.Delete(path.View())) FailIo(err, true, path.View());
 }
 
 // MKDIR(directory): makes a directory; a refusal is passed over.
@@ -121,7 +119,7 @@ void MkdirStatement(RunState& state, const CountedString& line) {
   TakeArguments(state, line, 1);
   const CountedString first = state.ArgSlots[1];
   const CountedString path = VariableFirstText(state, first);
-  if (state.Host.Disk != nullptr) state.Host.Disk->MakeDirectory(path.View().substr(0, kDirectoryPathLimit));
+  state.Host.Disk->MakeDirectory(path.View().substr(0, kDirectoryPathLimit));
 }
 
 // RMDIR(directory): removes an empty directory; a refusal is passed over.
@@ -129,7 +127,7 @@ void RmdirStatement(RunState& state, const CountedString& line) {
   TakeArguments(state, line, 1);
   const CountedString first = state.ArgSlots[1];
   const CountedString path = VariableFirstText(state, first);
-  if (state.Host.Disk != nullptr) state.Host.Disk->RemoveDirectory(path.View().substr(0, kDirectoryPathLimit));
+  state.Host.Disk->RemoveDirectory(path.View().substr(0, kDirectoryPathLimit));
 }
 
 // EXEC(program, parameters): runs "<program> <parameters>" through the command interpreter and
@@ -143,10 +141,9 @@ void ExecStatement(RunState& state, const CountedString& line) {
   std::string command = program.Str() + " " + parameters.Str();
   command.resize(std::min(command.size(), kCommandLimit));
   size_t programLength = std::min(static_cast<size_t>(program.Length()), command.size());
-  if (state.Host.Runner == nullptr) return;
   // What the script drew so far stays in view while the child runs.
   console::PresentScreen(state);
-  state.Host.Runner->Run(HostCommand(state.Host.Disk, command, programLength));
+  state.Host.Runner->Run(HostCommand(*state.Host.Disk, command, programLength));
 }
 
 // HALT: the end of the program; nothing after the keyword is looked at.

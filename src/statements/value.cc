@@ -64,7 +64,6 @@ CountedString LookUpEnvironment(RunState& state, const CountedString& name) {
     }
   }
   key += '=';
-  if (state.Host.Environment == nullptr) return CountedString();
   for (const std::string& entry : state.Host.Environment->Entries()) {
     if (entry.compare(0, key.size(), key) == 0) return CountedString(std::string_view(entry).substr(key.size()));
   }

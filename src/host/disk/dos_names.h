@@ -61,6 +61,14 @@ struct DosPathParts {
 /// Splits a DOS path, each part cut to its DOS length: directory 67, name 8, extension 4.
 DosPathParts SplitDosPath(std::string_view path);
 
+/// The drive a DOS path names by its letter ("A:" ... "Z:", either case) as 0 ... 25, or -1 for a
+/// path without a drive letter.
+inline int DriveIndex(std::string_view dosPath) {
+  if (dosPath.size() < 2 || dosPath[1] != ':') return -1;
+  char letter = static_cast<char>(dosPath[0] & ~0x20);
+  return letter >= 'A' && letter <= 'Z' ? letter - 'A' : -1;
+}
+
 /// The directory part of a path, uncut: through the last "\", "/" or ":" (Shift-JIS aware).
 std::string_view DirectoryPart(std::string_view path);
 
