@@ -283,7 +283,8 @@ TEST_F(PosixDiskTest, CopyByReadsAndWritesStopsAtAShortWrite) {
   std::string content;
   for (int i = 0; i < 3000000; ++i) content += static_cast<char>('a' + i % 26);
   Write("a/big", content);
-  OpenResult from = disk_->Open("A:\BIG", OpenMode::kRead);
+  OpenResult from = disk_->Open("A:\\BIG", OpenMode::kRead);
+  ASSERT_NE(from.File, nullptr);
   ShortDisk full(2500000);
   CopyResult copied = from.File->CopyTo(full);
   EXPECT_EQ(copied.Error, 0);
@@ -291,7 +292,8 @@ TEST_F(PosixDiskTest, CopyByReadsAndWritesStopsAtAShortWrite) {
   EXPECT_EQ(full.taken_, content.substr(0, 2500000));
   EXPECT_EQ(full.writes_, 3);  // the third write came up short: no fourth
 
-  OpenResult again = disk_->Open("A:\BIG", OpenMode::kRead);
+  OpenResult again = disk_->Open("A:\\BIG", OpenMode::kRead);
+  ASSERT_NE(again.File, nullptr);
   ShortDisk roomy(10000000);
   EXPECT_EQ(again.File->CopyTo(roomy).Count, 3000000);
   EXPECT_EQ(roomy.taken_, content);
