@@ -215,15 +215,11 @@ TEST_F(DirSelectTest, AStringVariableGivesTheStartPath) {
   host::DriveFolders drives;
   drives[0] = root_.string();
   host::PosixDisk disk(drives);
-  host::ScriptedKeys keys("Enter");
   HostServices services;
   services.Disk = &disk;
-  keys.Attach(services);
-  auto state = std::make_unique<RunState>(services);
-  state->StringVars.Names[0] = "P";
-  state->StringVars.Values[0] = "A:\\APP";
-  state->StringVarCount = 1;
-  EXPECT_EQ(DirSelectStatement(*state, CountedString("DIRSELECT(p,3,15)")).Str(), "A:\\APP\\DATA\\");
+  test::TestRun run("Enter", services);
+  run.DeclareString("P", "A:\\APP");
+  EXPECT_EQ(DirSelectStatement(run.State(), CountedString("DIRSELECT(p,3,15)")).Str(), "A:\\APP\\DATA\\");
 }
 
 TEST_F(DirSelectTest, ScrollingAndPaging) {
