@@ -55,4 +55,4 @@ tidy: $(BUILD)/build.ninja
 
 # Removes every build folder: build, build-asan, build-fuzz and any other build-*.
 clean:
-	rm -rf build build-* $(BUILD)
+	rm -rf build build-* $(filter-out build build-%,$(BUILD))
