@@ -140,7 +140,20 @@ std::string Gloss(std::string_view message) {
 }
 
 std::string Utf8(std::string_view sjis) { return host::SjisToUtf8(sjis); }
-std::string Quoted(const CountedString& text) { return "'" + Utf8(text.View()) + "'"; }
+// A piece of script text in a finding: control characters as ^J and the like, so that every
+// finding stays one line.
+std::string Quoted(const CountedString& text) {
+  std::string shown;
+  for (char c : Utf8(text.View())) {
+    if (static_cast<unsigned char>(c) < 0x20) {
+      shown += '^';
+      shown += static_cast<char>(c + 0x40);
+    } else {
+      shown += c;
+    }
+  }
+  return "'" + shown + "'";
+}
 
 // DOS output of the passes, kept for the report instead of shown.
 class CapturingConsole : public host::DosConsole {
