@@ -160,7 +160,7 @@ class CaseRun {
     std::error_code ec;
     // The script: the case's own file, or the one script.path names (from the case folder).
     if (fs::is_regular_file(folder_ / "script")) {
-      script_ = fs::absolute(folder_ / "script").string();
+      script_ = fs::absolute(folder_ / "script").lexically_normal().string();
     } else {
       fs::path named = FirstLine(ReadFile(folder_ / "script.path").value_or(""));
       script_ = (named.is_absolute() ? named : fs::absolute(folder_ / named)).lexically_normal().string();
