@@ -11,6 +11,7 @@
 
 #include "engine/passes.h"
 #include "host/charset.h"
+#include "host/disk/posix_disk.h"
 #include "host/dos_console.h"
 #include "language/evaluators.h"
 #include "language/scanners.h"
@@ -249,6 +250,7 @@ class Checker {
   explicit Checker(const std::string& path) : path_(path) {
     HostServices services;
     services.Console = &console_;
+    services.Disk = &disk_;
     state_ = std::make_unique<RunState>(services);
   }
 
@@ -307,6 +309,7 @@ class Checker {
   void RunPasses() {
     RunState& s = *state_;
     s.ScriptFileName = path_;
+    s.ScriptPath = host::DiskPath::Host(path_);
     startup::ResetTables(s);
     try {
       engine::DeclarationPass(s);
@@ -965,6 +968,7 @@ class Checker {
 
   std::string path_;
   CapturingConsole console_;
+  host::PosixDisk disk_{host::DriveFolders{}};  // the script's host path only: no drive is mapped
   std::unique_ptr<RunState> state_;
   std::vector<Line> lines_;
   std::vector<Finding> findings_;
