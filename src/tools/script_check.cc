@@ -9,10 +9,12 @@
 #include <set>
 #include <string_view>
 
+#include "engine/keywords.h"
 #include "engine/passes.h"
 #include "host/charset.h"
 #include "host/disk/posix_disk.h"
 #include "host/dos_console.h"
+#include "language/arguments.h"
 #include "language/evaluators.h"
 #include "language/scanners.h"
 #include "language/tables.h"
@@ -95,18 +97,6 @@ const StatementForm* FormOf(std::string_view word) {
     if (form.Word == word) return &form;
   }
   return nullptr;
-}
-
-// The statement table of the statement loop, and the value statements that give a text.
-constexpr std::string_view kStatementWords[] = {"PRINT", "BOX",  "EXCHANGE", "COPY", "DELETE", "MKDIR",
-                                                "RMDIR", "INC",  "DEC",      "PAUSE", "CLS",   "EXEC",
-                                                "HALT",  "LOCATE", "PUTS",   "APPEND", "COLOR"};
-constexpr std::string_view kTextValueWords[] = {"INPUT", "ENV", "FILESELECT", "DIRSELECT", "SELECT", "CUT", "GETSTRING"};
-constexpr std::string_view kBlockEndWords[] = {"FOREND", "ENDIF", "ENDELSE", "CASEEND"};
-
-template <size_t N>
-bool IsOneOf(std::string_view word, const std::string_view (&words)[N]) {
-  return std::find(std::begin(words), std::end(words), word) != std::end(words);
 }
 
 // The English of the system's messages.
@@ -240,8 +230,10 @@ std::string NearestWord(std::string_view word) {
       best = candidate;
     }
   };
-  for (std::string_view w : kStatementWords) consider(w);
-  for (std::string_view w : kBlockEndWords) consider(w);
+  for (const engine::Keyword& k : engine::Keywords()) {
+    if (k.Statement != nullptr) consider(k.Word);
+  }
+  for (const engine::BlockEnd& b : engine::BlockEnds()) consider(b.Word);
   return word.size() >= 3 ? best : std::string();
 }
 
@@ -331,7 +323,7 @@ class Checker {
     std::string detail = "the run stops here";
     if (message == msg::kUndefinedLabel && line >= 1 && line <= lines_.size()) {
       const CountedString& t = lines_[line - 1].Text;
-      CountedString cut = engine::CutAtSemicolon(t);
+      CountedString cut = CutAtSemicolon(t);
       CountedString name;
       for (int i = 0; i < cut.Length() && cut[i] != ':'; ++i) name.Append(cut[i]);
       name = StripBlanks(UpperCase(name));
@@ -414,7 +406,7 @@ class Checker {
     const CountedString type = UpperCase(s.RightPart);
     const CountedString names = s.LeftPart;
     if (!(type == "STRING" || type == "WORD" || type == "INT")) {
-      if (!engine::HasColonOutsideQuotes(line.Text) && line.Text.View().find(':') == std::string_view::npos) {
+      if (!HasColonOutsideQuotes(line.Text) && line.Text.View().find(':') == std::string_view::npos) {
         Warn(line.Number, "this declaration declares nothing: it has no ': STRING', ': WORD' or ': INT'");
       } else {
         Warn(line.Number, "this declaration declares nothing: the type " + Quoted(type) +
@@ -478,8 +470,8 @@ class Checker {
     if (labelPassWord_ == "CASE") ++labelPassCases_;
     if (labelPassWord_ == "CASEEND" && labelPassCases_ > 0) --labelPassCases_;
     if (labelPassCases_ == 0) {
-      CountedString cut = engine::CutAtSemicolon(t);
-      labelLine = !cut.Empty() && engine::HasColonOutsideQuotes(cut);
+      CountedString cut = CutAtSemicolon(t);
+      labelLine = !cut.Empty() && HasColonOutsideQuotes(cut);
     }
 
     if (t.Length() > 0 && t[0] == ';') return;
@@ -498,14 +490,14 @@ class Checker {
     std::vector<CountedString> w(s.ArgSlots.begin() + 1, s.ArgSlots.begin() + 1 + std::max(words, 1));
     bool branchLine = caseOpen_ && BranchLabel(t);
     const CountedString first = w[0];
-    if (IsControlWord(first)) {
+    if (engine::IsControlWord(first)) {
       if (first == "FOR") ForLine(w);
       else if (first == "IF") IfLine(w);
       else if (first == "CASE") CaseLine(w);
       else GotoLine(w);
       return;
     }
-    if (IsControlWord(UpperCase(first))) {
+    if (engine::IsControlWord(UpperCase(first))) {
       Warn(n, "'" + Utf8(first.View()) + "' in lower case is no control word: FOR, IF, GOTO and CASE are upper case");
       lowerControl_ = true;
     } else {
@@ -522,8 +514,8 @@ class Checker {
   // selector of the outer CASE.
   bool BranchLabel(const CountedString& t) {
     RunState& s = *state_;
-    CountedString cut = engine::CutAtSemicolon(t);
-    if (cut.Empty() || !engine::HasColonOutsideQuotes(cut)) return false;
+    CountedString cut = CutAtSemicolon(t);
+    if (cut.Empty() || !HasColonOutsideQuotes(cut)) return false;
     CountedString value;
     int i = 0;
     while (i < cut.Length() && IsBlank(cut[i])) ++i;
@@ -695,9 +687,10 @@ class Checker {
     const CountedString value = s.RightPart;
     const CountedString name = UpperCase(StripBlanks(left));
     const CountedString word = LeadingWord(value);
+    const engine::Keyword* keyword = engine::FindKeyword(word);
     if (FindStringVar(s, name)) {
-      if (IsValueStatement(word)) {
-        if (IsOneOf(word.View(), kTextValueWords)) Arguments(*FormOf(word.View()), ParenText(value));
+      if (keyword != nullptr && keyword->ValueWord) {
+        if (keyword->StringValue != nullptr) Arguments(word, ParenText(value));
         else Warn(n, Utf8(word.View()) + " delivers no text: the assignment does nothing, and " + Quoted(name) + " keeps its value");
         return;
       }
@@ -718,8 +711,8 @@ class Checker {
       Error(n, msg::kUndefinedVariable, text + "; the run goes on");
       return;
     }
-    if (word == "GETDOSLINE" || word == "LENGTH") {
-      if (word == "LENGTH") Arguments(*FormOf("LENGTH"), ParenText(t));
+    if (keyword != nullptr && keyword->NumberValue != nullptr) {
+      Arguments(word, ParenText(t));
       if (isInt) Warn(n, "the value of " + Utf8(word.View()) + " is never stored into an INT variable");
       return;
     }
@@ -728,7 +721,7 @@ class Checker {
       Warn(n, "an INT variable takes only a number (no variable, no expression): nothing is stored");
       return;
     }
-    if (IsOneOf(word.View(), kTextValueWords)) {
+    if (keyword != nullptr && keyword->StringValue != nullptr) {
       Error(n, msg::kSyntaxError, Utf8(word.View()) + " delivers a text: store it into a STRING variable; the run stops here");
       return;
     }
@@ -835,9 +828,12 @@ class Checker {
     return Quoted(text) + " is neither a STRING variable nor quoted: " + result;
   }
 
-  void Arguments(const StatementForm& form, const CountedString& paren) {
+  void Arguments(const CountedString& word, const CountedString& paren) {
     RunState& s = *state_;
     const uint32_t n = current_->Number;
+    const StatementForm* found = FormOf(word.View());
+    if (found == nullptr) return;
+    const StatementForm& form = *found;
     if (form.Min < 0) return;  // CLS, HALT, GETDOSLINE: the rest of the line is not read
     const int count = SplitArgs(s, paren);
     if (count < form.Min || count > form.Max) {
@@ -873,10 +869,18 @@ class Checker {
         return;
       case Arg::kShown:
       case Arg::kInitial: {
-        if (HasConcatenation(arg)) return StringExpression(arg);
-        if (FindStringVar(s, upper)) return;
-        if (a.Kind == Arg::kShown && (FindWordVar(s, upper) || FindIntVar(s, upper))) return;
-        if (IsQuotedLiteral(arg)) return;
+        // The statements' own reading decides what stops the run.
+        bool refused = false;
+        try {
+          StrictText(s, arg, a.Kind == Arg::kShown ? NumberVariables::kShown : NumberVariables::kRefused);
+        } catch (const startup::ProgramEnd&) {
+          console_.Text.clear();
+          refused = true;
+        }
+        if (!refused) {
+          if (HasConcatenation(arg)) StringExpression(arg);
+          return;
+        }
         std::string why = HasQuote(arg) ? Quoted(arg) + " is no literal of exactly two quotes"
                                         : BareText(arg, std::string(form.Word) + " cannot show it");
         if (a.Kind == Arg::kInitial && (FindWordVar(s, upper) || FindIntVar(s, upper)))
@@ -902,39 +906,45 @@ class Checker {
     }
   }
 
-  void StatementLine(bool labelLine) {
-    const CountedString& t = current_->Text;
+  // FOREND, ENDIF, ENDELSE and CASEEND, by the rules the run applies to every such line.
+  void BlockEndLine(std::string_view end) {
     const uint32_t n = current_->Number;
-    const CountedString word = LeadingWord(t);
-    if (IsOneOf(word.View(), kStatementWords)) {
-      Arguments(*FormOf(word.View()), ParenText(t));
-      return;
-    }
-    if (word == "FOREND") {
+    if (end == "FOREND") {
       if (Depth(BlockKind::kFor) == 0) Error(n, msg::kLoopError, "FOREND without FOR; the run goes on");
       else Close(BlockKind::kFor, "FOREND");
-      return;
     }
-    if (word == "ENDIF") {
+    if (end == "ENDIF") {
       if (Depth(BlockKind::kIf) == 0) Error(n, msg::kBranchError, "ENDIF without IF; the run goes on");
       else Close(BlockKind::kIf, "ENDIF");
-      return;
     }
-    if (word == "ENDELSE") {
+    if (end == "ENDELSE") {
       if (Depth(BlockKind::kIf) == 0) Warn(n, "ENDELSE without IF: the lines after it are skipped");
-      return;
     }
-    if (word == "CASEEND") {
+    if (end == "CASEEND") {
       if (!caseOpen_) {
         Error(n, msg::kBranchError, "CASEEND without CASE; the run stops here");
         return;
       }
       Close(BlockKind::kCase, "CASEEND");
       if (Depth(BlockKind::kCase) == 0) caseOpen_ = selectorString_ = selectorWord_ = selectorInt_ = false;
+    }
+  }
+
+  void StatementLine(bool labelLine) {
+    const CountedString& t = current_->Text;
+    const uint32_t n = current_->Number;
+    const CountedString word = LeadingWord(t);
+    const engine::Keyword* keyword = engine::FindKeyword(word);
+    if (keyword != nullptr && keyword->Statement != nullptr) {
+      Arguments(word, ParenText(t));
+      return;
+    }
+    if (const engine::BlockEnd* end = engine::FindBlockEnd(word)) {
+      BlockEndLine(end->Word);
       return;
     }
     if (labelLine || lowerControl_) return;
-    if (IsValueStatement(word) || word == "GETDOSLINE") {
+    if (keyword != nullptr) {
       Warn(n, Utf8(word.View()) + " gives a value only in an assignment (S = " + Utf8(word.View()) +
                   "(...)): alone on a line it does nothing");
       return;
@@ -987,6 +997,8 @@ class Checker {
 }  // namespace
 
 std::vector<Finding> CheckScript(const std::string& path) { return Checker(path).Run(); }
+
+bool KnowsArgumentsOf(std::string_view word) { return FormOf(word) != nullptr; }
 
 std::string FormatFinding(const std::string& file, const Finding& finding) {
   std::string text = file;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kolu::tools {
@@ -19,6 +20,9 @@ struct Finding {
 
 /// Checks the script file at `path`; the findings in line order.
 std::vector<Finding> CheckScript(const std::string& path);
+
+/// True when the check knows how the statement `word` of the keyword index reads its arguments.
+bool KnowsArgumentsOf(std::string_view word);
 
 /// "FILE:LINE: error: text" (or warning), as editors and CI read it.
 std::string FormatFinding(const std::string& file, const Finding& finding);

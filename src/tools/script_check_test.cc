@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/keywords.h"
 #include "host/charset.h"
 
 namespace kolu::tools {
@@ -143,6 +144,12 @@ TEST(ScriptCheck, ReadsLineEndsAsTheRunDoes) {
   Row crlf{"CR LF", "VAR\r\nN:WORD\r\nBEGIN\r\nN = 1\nX = 2\r\n", {}};
   EXPECT_EQ(Check(crlf), std::vector<std::string>{"4: error: 構文エラーです(4) (syntax error): '1^JX=2' is neither "
                                                   "a number nor a WORD variable; the run stops here"});
+}
+
+TEST(ScriptCheck, KnowsTheArgumentsOfEveryKeyword) {
+  for (const engine::Keyword& keyword : engine::Keywords()) {
+    EXPECT_TRUE(KnowsArgumentsOf(keyword.Word)) << keyword.Word;
+  }
 }
 
 TEST(ScriptCheck, MissingScriptIsAnError) {
