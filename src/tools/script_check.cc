@@ -882,7 +882,9 @@ class Checker {
           return;
         }
         std::string why = HasQuote(arg) ? Quoted(arg) + " is no literal of exactly two quotes"
-                                        : BareText(arg, std::string(form.Word) + " cannot show it");
+                                        : BareText(arg, a.Kind == Arg::kShown
+                                                            ? std::string(form.Word) + " cannot show it"
+                                                            : "INPUT takes no such initial text");
         if (a.Kind == Arg::kInitial && (FindWordVar(s, upper) || FindIntVar(s, upper)))
           why = "INPUT's initial text cannot be a number variable";
         Error(n, msg::kSyntaxError, why + "; the run stops here");
