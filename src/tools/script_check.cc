@@ -725,38 +725,38 @@ class Checker {
       Error(n, msg::kSyntaxError, Utf8(word.View()) + " delivers a text: store it into a STRING variable; the run stops here");
       return;
     }
-    Number(value, nullptr);
+    Number(value);
   }
 
-  // A numeric argument: its literal value is checked against the range; a text that is no
-  // number, no WORD variable and no chain of them stops the run.
-  void Number(const CountedString& text, const ArgForm* form) {
+  // A numeric text: its value when it is made of numbers alone; nothing when it involves a
+  // variable, or when it stops the run (reported here: an operand that is no number and no
+  // WORD variable).
+  std::optional<uint16_t> Number(const CountedString& text) {
     RunState& s = *state_;
-    const uint32_t n = current_->Number;
     std::optional<uint16_t> value = ReadNumber(text);
-    if (!value && FindWordVar(s, StripBlanks(text))) return;
-    if (!value) {
-      try {
-        // Worked twice, with every WORD variable 0 and then 1: the same result both times means
-        // the chain is made of numbers alone.
-        for (int k = 0; k < s.WordVarCount; ++k) s.WordVars.Values[k] = 0;
-        const uint16_t a = EvalNumber(s, text);
-        for (int k = 0; k < s.WordVarCount; ++k) s.WordVars.Values[k] = 1;
-        const uint16_t b = EvalNumber(s, text);
-        if (a == b) value = a;
-      } catch (const startup::ProgramEnd&) {
-        console_.Text.clear();
-        Error(n, msg::kSyntaxError, BadOperand(text) + "; the run stops here");
-        return;
-      }
+    if (value || FindWordVar(s, StripBlanks(text))) return value;
+    try {
+      // Worked twice, with every WORD variable 0 and then 1: the same result both times means
+      // the chain is made of numbers alone.
+      for (int k = 0; k < s.WordVarCount; ++k) s.WordVars.Values[k] = 0;
+      const uint16_t a = EvalNumber(s, text);
+      for (int k = 0; k < s.WordVarCount; ++k) s.WordVars.Values[k] = 1;
+      const uint16_t b = EvalNumber(s, text);
+      if (a == b) value = a;
+    } catch (const startup::ProgramEnd&) {
+      console_.Text.clear();
+      Error(current_->Number, msg::kSyntaxError, BadOperand(text) + "; the run stops here");
     }
-    if (value && form != nullptr && (*value < form->Low || *value > form->High)) {
-      const std::string number = std::to_string(*value);
-      const std::string what = StripBlanks(text) == number ? number : Quoted(text) + " is " + number + ", which";
-      Error(n, std::string(form->Subject) + std::string(msg::kRangeErrorTail),
-            what + " lies outside " + std::to_string(form->Low) + "-" + std::to_string(form->High) +
-                "; the run stops here");
-    }
+    return value;
+  }
+
+  void Range(const CountedString& text, uint16_t value, const ArgForm& form) {
+    if (value >= form.Low && value <= form.High) return;
+    const std::string number = std::to_string(value);
+    const std::string what = StripBlanks(text) == number ? number : Quoted(text) + " is " + number + ", which";
+    Error(current_->Number, std::string(form.Subject) + std::string(msg::kRangeErrorTail),
+          what + " lies outside " + std::to_string(form.Low) + "-" + std::to_string(form.High) +
+              "; the run stops here");
   }
 
   // Why a numeric text stops the run: its first operand that is no number and no WORD variable.
@@ -847,9 +847,18 @@ class Checker {
       return;
     }
     const std::vector<CountedString> args(s.ArgSlots.begin() + 1, s.ArgSlots.begin() + 1 + count);
+    auto formOf = [&](int k) -> const ArgForm& { return form.Args[std::min<size_t>(k, form.Args.size() - 1)]; };
+    // In the statements' own order: every number is worked, then the ranges are checked, then
+    // the texts are read.
+    std::vector<std::optional<uint16_t>> values(count);
     for (int k = 0; k < count; ++k) {
-      const ArgForm& a = form.Args[std::min<size_t>(k, form.Args.size() - 1)];
-      Argument(form, a, args[k], k + 1);
+      if (formOf(k).Kind == Arg::kNumber) values[k] = Number(args[k]);
+    }
+    for (int k = 0; k < count; ++k) {
+      if (formOf(k).Kind == Arg::kNumber && values[k]) Range(args[k], *values[k], formOf(k));
+    }
+    for (int k = 0; k < count; ++k) {
+      if (formOf(k).Kind != Arg::kNumber) Argument(form, formOf(k), args[k], k + 1);
     }
   }
 
@@ -860,8 +869,7 @@ class Checker {
     const std::string which = std::string(form.Word) + "'s argument " + std::to_string(position);
     switch (a.Kind) {
       case Arg::kNumber:
-        Number(arg, &a);
-        return;
+        return;  // worked by Arguments
       case Arg::kText:
         if (FindStringVar(s, upper)) return;
         if (HasConcatenation(arg)) StringExpression(arg);

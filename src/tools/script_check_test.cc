@@ -113,6 +113,11 @@ TEST(ScriptCheck, OneRowPerKind) {
        {"6: error: 高さ が範囲外です(6) (height out of range): 1 lies outside 2-40; the run stops here",
         "7: error: X が範囲外です(7) (X out of range): '-1' is 65535, which lies outside 0-80; the run stops here",
         "7: error: Y が範囲外です(7) (Y out of range): '2+60' is 62, which lies outside 0-50; the run stops here"}},
+      {"in the run's order: numbers, ranges, texts", kHead + "PRINT(81,Q,7,abc)\n",
+       {"6: error: 構文エラーです(6) (syntax error): 'Q' is neither a number nor a WORD variable; the run stops here",
+        "6: error: X が範囲外です(6) (X out of range): 81 lies outside 0-80; the run stops here",
+        "6: error: 構文エラーです(6) (syntax error): 'abc' is neither a STRING variable nor quoted: PRINT cannot show "
+        "it; the run stops here"}},
       {"text that needs quotes", kHead + "MKDIR(C\\APP)\n",
        {"6: warning: 'C\\APP' needs quotes (a : or \\ outside quotes): MKDIR's argument 1 is empty text"}},
       {"colon outside quotes", kHead + "COPY(A:\\X,'C:\\')\n",
