@@ -228,7 +228,8 @@ class CaseRun {
     }
     if (fs::is_directory(folder_ / "screens")) CompareScreens(differences, details);
     if (auto want = ReadFile(folder_ / "text.expected")) {
-      const std::string got = ReadFile(fs::path(textArgument_)).value_or("");
+      const fs::path textFile = fs::path(textArgument_).is_absolute() ? fs::path(textArgument_) : scratch_ / textArgument_;
+      const std::string got = ReadFile(textFile).value_or("");
       if (got != *want) {
         differences.push_back("the text file differs");
         details += UnifiedDiff(Shown(*want), Shown(got), "text.expected", "run");
