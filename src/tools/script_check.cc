@@ -101,18 +101,24 @@ const StatementForm* FormOf(std::string_view word) {
 
 // The English of the system's messages.
 std::string Gloss(std::string_view message) {
-  if (message == msg::kSyntaxError) return "syntax error";
-  if (message == msg::kDuplicateString) return "STRING variable declared twice";
-  if (message == msg::kDuplicateWord) return "WORD variable declared twice";
-  if (message == msg::kDuplicateInt) return "INT variable declared twice";
-  if (message == msg::kDuplicateLabel) return "label declared twice";
-  if (message == msg::kUndefinedLabel) return "undefined label";
-  if (message == msg::kUndefinedVariable) return "undefined variable";
-  if (message == msg::kLoopError) return "loop error";
-  if (message == msg::kBranchError) return "branch error";
-  if (message == msg::kConditionError) return "the condition is wrong";
-  if (message == msg::kNoThen) return "THEN is missing";
-  if (message == msg::kBadNumber) return "the number is not valid";
+  const std::pair<std::string_view, const char*> messages[] = {
+      {msg::kSyntaxError, "syntax error"},
+      {msg::kDuplicateString, "STRING variable declared twice"},
+      {msg::kDuplicateWord, "WORD variable declared twice"},
+      {msg::kDuplicateInt, "INT variable declared twice"},
+      {msg::kDuplicateLabel, "label declared twice"},
+      {msg::kUndefinedLabel, "undefined label"},
+      {msg::kUndefinedVariable, "undefined variable"},
+      {msg::kLoopError, "loop error"},
+      {msg::kBranchError, "branch error"},
+      {msg::kConditionError, "the condition is wrong"},
+      {msg::kNoThen, "THEN is missing"},
+      {msg::kBadNumber, "the number is not valid"},
+  };
+  for (const auto& [text, english] : messages) {
+    if (message == text) return english;
+  }
+  // The subjects of the range errors, as RangeError puts them before its message.
   const std::pair<std::string_view, const char*> subjects[] = {
       {msg::kSubjectX, "X"},
       {msg::kSubjectY, "Y"},

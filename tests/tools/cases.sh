@@ -1,12 +1,7 @@
 #!/usr/bin/env bash
 # kolu --test as an author runs it: a passing case prints nothing, each failing case one line
 # with what differed and a unified diff, and the run ends with the counts.
-set -u
-KOLU=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$(realpath "$0")")/../lib/scratch.sh" "$1"
 mkdir -p cases/good/drives/C cases/screen cases/exit cases/files/drives/C cases/files/drives.expected/C
 printf 'VAR\r\nS:STRING\r\nBEGIN\r\nPRINT(0,0,7,%sready%s)\r\nS = INPUT(0,1,10,%sAPP%s)\r\nMKDIR(%sC:\\%s+S)\r\nAPPEND(S)\r\n' \
   "'" "'" "'" "'" "'" "'" >SETUP.SCR

@@ -1,13 +1,8 @@
 #!/usr/bin/env bash
 # kolu --check as an author runs it: the FILE:LINE form, the exit codes with and without
 # --strict, several scripts at once, and nothing written anywhere.
-set -u
-KOLU=$(realpath "$1")
 ROOT=$(dirname "$(realpath "$0")")/../..
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$(realpath "$0")")/../lib/scratch.sh" "$1"
 printf 'VAR\r\nN:WORD\r\nBEGIN\r\nN = 1\r\n' >CLEAN.SCR
 printf 'VAR\r\nN:WORD\r\nBEGIN\r\nCOPPY(1)\r\n' >WARN.SCR
 printf 'VAR\r\nN:WORD\r\nBEGIN\r\nPRINT(0,0,0,N)\r\nFOREND\r\n' >ERROR.SCR

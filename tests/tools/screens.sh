@@ -2,12 +2,7 @@
 # --screens DIR and KOLU_SCREENS: a numbered screen at every key wait and at the end, with an
 # index naming the script line; dumps of an earlier run go, other files stay. --render turns a
 # dump into an HTML page.
-set -u
-KOLU=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$(realpath "$0")")/../lib/scratch.sh" "$1"
 : >text
 cat >script <<'SCR'
 VAR
