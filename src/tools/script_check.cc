@@ -449,6 +449,14 @@ class Checker {
 
   void WalkBody() {
     if (beginIndex_ == 0) return;
+    // The last line that runs: no comment, not blank, not END.
+    for (size_t k = lines_.size(); k-- > beginIndex_;) {
+      const CountedString& t = lines_[k].Text;
+      if (!(t.Length() > 0 && t[0] == ';') && !StripBlanks(t).Empty() && !(t == "END")) {
+        lastRunLine_ = k;
+        break;
+      }
+    }
     for (size_t i = beginIndex_; i < lines_.size(); ++i) {
       current_ = &lines_[i];
       state_->LineNumber = current_->Number;
@@ -483,13 +491,7 @@ class Checker {
     if (t.Length() > 0 && t[0] == ';') return;
     if (StripBlanks(t).Empty()) return;
     if (t == "END") {
-      for (size_t k = index + 1; k < lines_.size(); ++k) {
-        const CountedString& later = lines_[k].Text;
-        if (!(later.Length() > 0 && later[0] == ';') && !StripBlanks(later).Empty() && !(later == "END")) {
-          Warn(n, "END does not end the run: the lines after it run too");
-          break;
-        }
-      }
+      if (index < lastRunLine_) Warn(n, "END does not end the run: the lines after it run too");
       return;
     }
     const int words = SplitWords(s, t);
@@ -1000,6 +1002,7 @@ class Checker {
   std::vector<Finding> findings_;
   bool tablesComplete_ = true;
   uint32_t beginIndex_ = 0;  // number of the BEGIN line the statement loop starts after
+  size_t lastRunLine_ = 0;   // index of the last body line that runs
   const Line* current_ = nullptr;
   std::vector<std::pair<CountedString, uint32_t>> labelDeclarations_;
   std::set<std::string> jumped_;

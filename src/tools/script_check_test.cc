@@ -62,6 +62,8 @@ TEST(ScriptCheck, OneRowPerKind) {
        {"1: warning: 'begin' is no section word (section words are upper case): the statement loop never starts, "
         "and nothing runs",
         "2: warning: this line stands before BEGIN and in no section: it is never run"}},
+      {"END before more lines", kHead + "END\nCLS\n", {"6: warning: END does not end the run: the lines after it run too"}},
+      {"END at the end", kHead + "CLS\nEND\n;done\n", {}},
       {"lower-case control word", kHead + "if N = 1 then\n",
        {"6: warning: 'if' in lower case is no control word: FOR, IF, GOTO and CASE are upper case",
         "6: error: 定義されていない変数です(6) (undefined variable): the line is read as an assignment to 'IFN'; "
