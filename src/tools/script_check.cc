@@ -288,6 +288,11 @@ class Checker {
   }
 
   void CheckEncoding(const std::string& bytes) {
+    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) {
+      Warn(1, "the script begins with a UTF-8 byte-order mark, which is part of its first line "
+              "(save it as Shift-JIS without one)");
+      return;
+    }
     const std::string readable = bytes.substr(0, std::min(bytes.find('\x1a'), bytes.size()));
     if (host::SjisToUtf8(readable).find("\xEF\xBF\xBD") == std::string::npos) return;
     if (!IsValidUtf8(readable)) return;

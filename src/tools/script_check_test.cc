@@ -135,6 +135,12 @@ TEST(ScriptCheck, OneRowPerKind) {
        {"6: warning: the line is 265 bytes long: only its first 255 are read, the rest is dropped",
         "6: error: 構文エラーです(6) (syntax error): ''" + std::string(79, 'x') +
             "' is no literal of exactly two quotes; the run stops here"}},
+      {"byte-order mark", "\xEF\xBB\xBF" "BEGIN\n",
+       {"1: warning: the script begins with a UTF-8 byte-order mark, which is part of its first line (save it as "
+        "Shift-JIS without one)",
+        "1: warning: this line stands before BEGIN and in no section: it is never run",
+        "1: warning: no line is exactly BEGIN: the run executes nothing"},
+       true},
       {"UTF-8 script", kHead + "PRINT(0,0,7,'インストール')\n",
        {"6: warning: the script is UTF-8, not Shift-JIS: its Japanese text shows garbled (convert it: iconv -f UTF-8 "
         "-t CP932)"},
