@@ -191,6 +191,17 @@ class CaseRun {
       if (c == '\n' || c == '\r') c = ' ';
     }
     settings_.push_back("KOLU_KEYS=" + keys);
+    // Further variables, one NAME=value a line; $CASE stands for the scratch folder.
+    std::string env = ReadFile(folder_ / "env").value_or("");
+    for (size_t pos = 0; pos < env.size();) {
+      size_t end = std::min(env.find('\n', pos), env.size());
+      std::string line = env.substr(pos, end - pos);
+      pos = end + 1;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.find('=') == std::string::npos) continue;
+      for (size_t at; (at = line.find("$CASE")) != std::string::npos;) line.replace(at, 5, scratch_.string());
+      settings_.push_back(line);
+    }
     settings_.push_back("KOLU_SCREEN=" + (scratch_ / "screen.out").string());
     if (fs::is_directory(folder_ / "screens")) settings_.push_back("KOLU_SCREENS=" + (scratch_ / "screens.out").string());
     return true;

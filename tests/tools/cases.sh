@@ -18,6 +18,10 @@ echo 'Enter' >cases/screen/keys
 sed 's/TOOLS/OTHER/' cases/good/screen >cases/screen/screen
 cp SETUP.SCR cases/exit/script
 echo 0 >cases/exit/exit
+mkdir -p cases/good-env
+printf 'VAR\r\nS:STRING\r\nBEGIN\r\nS = ENV(%sGREETING%s)\r\nAPPEND(S)\r\n' "'" "'" >cases/good-env/script
+echo 'GREETING=hello' >cases/good-env/env
+printf 'hello\r\n' >cases/good-env/text.expected
 cp SETUP.SCR cases/files/script
 echo 'Enter' >cases/files/keys
 echo old >cases/files/drives/C/NOTE.TXT
@@ -44,7 +48,7 @@ FAIL cases/screen: the last screen differs
  
  
  
-1 passed, 3 failed
+2 passed, 3 failed
 OUT
 sed -i "s|at line 5 of .*)|at line 5 of SCRIPT)|" out
 diff -u want out || fail "the report differs"
@@ -53,7 +57,7 @@ code=0
 [ "$code" = 0 ] && [ "$(cat out)" = "1 passed, 0 failed" ] || fail "one good case: $code $(cat out)"
 code=0
 "$KOLU" --test . >out 2>&1 || code=$?
-[ "$code" = 1 ] && [ "$(tail -1 out)" = "1 passed, 3 failed" ] || fail "the cases found below a folder: $code $(tail -1 out)"
+[ "$code" = 1 ] && [ "$(tail -1 out)" = "2 passed, 3 failed" ] || fail "the cases found below a folder: $code $(tail -1 out)"
 code=0
 "$KOLU" --test drives-none >out 2>&1 || code=$?
 [ "$code" = 2 ] || fail "no such folder: exit $code"
