@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
       try {
         dumps = std::make_unique<kolu::tools::ScreenDumps>(*screensFolder);
       } catch (const std::runtime_error& why) {
+        // A host setting that cannot be used, as a faulty KOLU_KEYS: nothing of the script runs.
         throw kolu::startup::ProgramEnd{kolu::host::kBadKeyScriptExitCode, std::string("kolu: ") + why.what()};
       }
     }
