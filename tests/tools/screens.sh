@@ -33,6 +33,12 @@ done
 bar() { od -An -tx1 -j $((8192 + $2 * 160 + 2)) -N1 "shots/$1.vram" | tr -d ' '; }
 [ "$(bar 0002 3)" = e5 ] && [ "$(bar 0003 4)" = e5 ] || fail "the bar is not where the keys put it"
 
+# The run itself is the same with the screens as without them.
+KOLU_KEYS='Space Down Enter' KOLU_VRAM=with.vram "$KOLU" --screens shots3 script text </dev/null >out.with 2>&1 || fail "with: $?"
+KOLU_KEYS='Space Down Enter' KOLU_VRAM=without.vram "$KOLU" script text </dev/null >out.without 2>&1 || fail "without: $?"
+cmp -s with.vram without.vram && cmp -s out.with out.without || fail "the screens changed the run"
+cmp -s with.vram shots3/0005.vram || fail "the end's dump is not the last screen"
+
 # The environment variable does the same.
 rm -rf shots2
 KOLU_SCREENS=shots2 KOLU_KEYS='Space Down Enter' "$KOLU" script text </dev/null >out 2>err || fail "KOLU_SCREENS: exit $?"
