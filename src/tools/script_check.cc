@@ -1022,7 +1022,26 @@ class Checker {
 
 std::vector<Finding> CheckScript(const std::string& path) { return Checker(path).Run(); }
 
-bool KnowsArgumentsOf(std::string_view word) { return FormOf(word) != nullptr; }
+std::optional<std::vector<ArgumentSketch>> ArgumentsOf(std::string_view word) {
+  const StatementForm* form = FormOf(word);
+  if (form == nullptr) return std::nullopt;
+  std::vector<ArgumentSketch> sketches;
+  for (int k = 0; k < form->Min; ++k) {
+    const ArgForm& a = form->Args[std::min<size_t>(k, form->Args.size() - 1)];
+    ArgumentSketch sketch;
+    switch (a.Kind) {
+      case Arg::kNumber:
+        sketch = {true, a.Low, a.High, std::to_string(a.Low)};
+        break;
+      case Arg::kVariable: sketch.Valid = "N"; break;
+      case Arg::kStep:
+      case Arg::kTicks: sketch.Valid = "1"; break;
+      default: sketch.Valid = "'x'"; break;
+    }
+    sketches.push_back(sketch);
+  }
+  return sketches;
+}
 
 std::string FormatFinding(const std::string& file, const Finding& finding) {
   std::string text = file;

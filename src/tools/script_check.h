@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,8 +22,17 @@ struct Finding {
 /// Checks the script file at `path`; the findings in line order.
 std::vector<Finding> CheckScript(const std::string& path);
 
-/// True when the check knows how the statement `word` of the keyword index reads its arguments.
-bool KnowsArgumentsOf(std::string_view word);
+/// One argument as the check reads it: a number with its range, or a text; `Valid` is an
+/// argument of that kind that the statement takes (in a script with STRING S and WORD N).
+struct ArgumentSketch {
+  bool Number = false;
+  uint16_t Low = 0, High = 0;
+  std::string Valid;
+};
+/// The arguments of the keyword `word`, as many as it takes at the least (none for CLS, HALT
+/// and GETDOSLINE); nothing when the check does not know the word. For tests that hold the
+/// check against the statements.
+std::optional<std::vector<ArgumentSketch>> ArgumentsOf(std::string_view word);
 
 /// "FILE:LINE: error: text" (or warning), as editors and CI read it.
 std::string FormatFinding(const std::string& file, const Finding& finding);

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "engine/keywords.h"
+#include "engine/statement_loop.h"
+#include "host/dos_console.h"
+#include "startup/program_end.h"
 #include "host/charset.h"
 
 namespace kolu::tools {
@@ -159,9 +162,70 @@ TEST(ScriptCheck, ReadsLineEndsAsTheRunDoes) {
                                                   "a number nor a WORD variable; the run stops here"});
 }
 
-TEST(ScriptCheck, KnowsTheArgumentsOfEveryKeyword) {
+// DOS output of a run, as UTF-8.
+class CapturedConsole : public host::DosConsole {
+ public:
+  void Write(std::string_view bytes) override { text += bytes; }
+  std::string text;
+};
+
+// What the run says of one body line at line 5 of a script with STRING S and WORD N, up to the
+// end of its first message.
+std::string RunLine(const std::string& line) {
+  CapturedConsole console;
+  HostServices services;
+  services.Console = &console;
+  RunState state(services);
+  state.StringVars.Names[0] = "S";
+  state.StringVarCount = 1;
+  state.WordVars.Names[0] = "N";
+  state.WordVarCount = 1;
+  state.LineNumber = 5;
+  try {
+    engine::HandleLine(state, CountedString(line));
+  } catch (const startup::ProgramEnd&) {
+  }
+  return host::SjisToUtf8(console.text.substr(0, console.text.find('\r')));
+}
+
+// What the check says of the same line: its first error's message, or nothing.
+std::string CheckLine(const std::string& line) {
+  for (const std::string& finding : Check({"", "VAR\nS:STRING\nN:WORD\nBEGIN\n" + line + "\n", {}})) {
+    if (finding.rfind("5: error: ", 0) == 0) return finding.substr(10, finding.find(" (") - 10);
+  }
+  return {};
+}
+
+// Every keyword the check knows, and every range it holds, agree with the statements: a number
+// just outside its range gives the message the run gives, the ends of the range give none.
+TEST(ScriptCheck, RangesAreTheStatements) {
   for (const engine::Keyword& keyword : engine::Keywords()) {
-    EXPECT_TRUE(KnowsArgumentsOf(keyword.Word)) << keyword.Word;
+    const std::string word(keyword.Word);
+    SCOPED_TRACE(word);
+    const auto args = ArgumentsOf(word);
+    ASSERT_TRUE(args.has_value());
+    auto line = [&](size_t at, uint32_t value) {
+      std::string list;
+      for (size_t k = 0; k < args->size(); ++k) {
+        list += (k ? "," : "") + (k == at ? std::to_string(value) : (*args)[k].Valid);
+      }
+      const std::string call = word + "(" + list + ")";
+      if (keyword.StringValue != nullptr) return "S = " + call;
+      if (keyword.NumberValue != nullptr) return "N = " + call;
+      return call;
+    };
+    for (size_t k = 0; k < args->size(); ++k) {
+      const ArgumentSketch& a = (*args)[k];
+      if (!a.Number) continue;
+      SCOPED_TRACE(k + 1);
+      EXPECT_EQ(CheckLine(line(k, a.Low)), "");
+      EXPECT_EQ(CheckLine(line(k, a.High)), "");
+      if (a.High < 65535) {
+        EXPECT_EQ(CheckLine(line(k, a.High + 1u)), RunLine(line(k, a.High + 1u)));
+        EXPECT_NE(CheckLine(line(k, a.High + 1u)), "");
+      }
+      if (a.Low > 0) EXPECT_EQ(CheckLine(line(k, a.Low - 1u)), RunLine(line(k, a.Low - 1u)));
+    }
   }
 }
 
