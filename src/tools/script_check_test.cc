@@ -196,8 +196,9 @@ std::string CheckLine(const std::string& line) {
   return {};
 }
 
-// Every keyword the check knows, and every range it holds, agree with the statements: a number
-// just outside its range gives the message the run gives, the ends of the range give none.
+// Every keyword the check knows, and every range it holds, agree with the statements: a list one
+// argument short and a number just outside its range give the message the run gives; the ends
+// of the range give none.
 TEST(ScriptCheck, RangesAreTheStatements) {
   for (const engine::Keyword& keyword : engine::Keywords()) {
     const std::string word(keyword.Word);
@@ -214,6 +215,14 @@ TEST(ScriptCheck, RangesAreTheStatements) {
       if (keyword.NumberValue != nullptr) return "N = " + call;
       return call;
     };
+    if (!args->empty()) {
+      // One argument too few.
+      const std::string full = line(args->size(), 0);
+      const std::string shorter = full.substr(0, full.rfind(',') == std::string::npos ? full.find('(') + 1 : full.rfind(',')) + ")";
+      EXPECT_EQ(CheckLine(full), "");
+      EXPECT_EQ(CheckLine(shorter), RunLine(shorter)) << shorter;
+      EXPECT_NE(CheckLine(shorter), "");
+    }
     for (size_t k = 0; k < args->size(); ++k) {
       const ArgumentSketch& a = (*args)[k];
       if (!a.Number) continue;
