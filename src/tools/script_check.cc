@@ -516,6 +516,12 @@ class Checker {
     } else {
       lowerControl_ = false;
     }
+    if (branchLine) beforeFirstBranch_ = 0;
+    const bool runs = HasAssignment(t) || engine::IsStatementWord(LeadingWord(t));
+    if (beforeFirstBranch_ != 0 && runs && !branchLine) {
+      Warn(n, "this line stands between the CASE of line " + std::to_string(beforeFirstBranch_) +
+                  " and its first branch label: it never runs");
+    }
     if (HasAssignment(t)) {
       Assignment();
       return;
@@ -673,6 +679,7 @@ class Checker {
       selectorInt_ = isInt;
     }
     Open(BlockKind::kCase);
+    beforeFirstBranch_ = current_->Number;
   }
 
   void GotoLine(const std::vector<CountedString>& w) {
@@ -949,6 +956,7 @@ class Checker {
         return;
       }
       Close(BlockKind::kCase, "CASEEND");
+      beforeFirstBranch_ = 0;
       if (Depth(BlockKind::kCase) == 0) caseOpen_ = selectorString_ = selectorWord_ = selectorInt_ = false;
     }
   }
@@ -1016,6 +1024,7 @@ class Checker {
   CountedString labelPassWord_;
   int labelPassCases_ = 0;
   bool lowerControl_ = false;
+  uint32_t beforeFirstBranch_ = 0;  // the CASE line whose first branch label has not come yet
 };
 
 }  // namespace

@@ -131,6 +131,8 @@ TEST(ScriptCheck, OneRowPerKind) {
       {"branch label not a number", kHead + "CASE N\n2 :\nCASEEND\n",
        {"7: error: 数値が正しくありません(7) (the number is not valid): the branch label '2 ' is no number (a blank "
         "before the colon counts); the run stops here"}},
+      {"before the first branch label", kHead + "CASE N\nCLS\n1:\nCLS\nCASEEND\n",
+       {"7: warning: this line stands between the CASE of line 6 and its first branch label: it never runs"}},
       {"duplicate declaration", "VAR\nS:STRING\ns:STRING\nBEGIN\n",
        {"3: error: STRING 変数名が重複しています (3) (STRING variable declared twice): declared again on this line; "
         "the run stops here"}},
