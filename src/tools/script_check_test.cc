@@ -235,7 +235,9 @@ TEST(ScriptCheck, RangesAreTheStatements) {
         EXPECT_EQ(CheckLine(line(k, a.High + 1u)), RunLine(line(k, a.High + 1u)));
         EXPECT_NE(CheckLine(line(k, a.High + 1u)), "");
       }
-      if (a.Low > 0) EXPECT_EQ(CheckLine(line(k, a.Low - 1u)), RunLine(line(k, a.Low - 1u)));
+      if (a.Low > 0) {
+        EXPECT_EQ(CheckLine(line(k, a.Low - 1u)), RunLine(line(k, a.Low - 1u)));
+      }
     }
   }
 }
