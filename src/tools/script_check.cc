@@ -22,6 +22,7 @@
 #include "startup/main_sequence.h"
 #include "startup/messages.h"
 #include "startup/program_end.h"
+#include "tools/argument_forms.h"
 
 namespace kolu::tools {
 namespace {
@@ -29,75 +30,6 @@ namespace {
 using namespace language;
 namespace msg = startup;
 
-// How a statement reads one argument.
-enum class Arg {
-  kNumber,   // a number, a WORD variable or a numeric expression; anything else stops the run
-  kText,     // a STRING variable, a string expression or a literal; anything else is empty text
-  kShown,    // PRINT and PUTS: also a WORD or INT variable; anything else stops the run
-  kInitial,  // INPUT's initial text: no WORD or INT variable, no bare word
-  kTicks,    // PAUSE: a number or a WORD variable; anything else counts as 0
-  kVariable, // INC and DEC: a WORD or INT variable
-  kStep,     // INC and DEC: a number by the number rule
-};
-
-struct ArgForm {
-  Arg Kind;
-  uint16_t Low = 0, High = 65535;
-  std::string_view Subject = {};  // the subject of the range error
-};
-
-constexpr ArgForm kX{Arg::kNumber, 0, 80, msg::kSubjectX};
-constexpr ArgForm kY{Arg::kNumber, 0, 50, msg::kSubjectY};
-constexpr ArgForm kColour{Arg::kNumber, 1, 7, msg::kSubjectColor};
-constexpr ArgForm kText{Arg::kText};
-
-// A statement's argument list: between `Min` and `Max` arguments; past the forms listed, the
-// last form repeats (SELECT's items).
-struct StatementForm {
-  std::string_view Word;
-  int Min, Max;
-  std::vector<ArgForm> Args;
-};
-
-const std::vector<StatementForm>& Forms() {
-  static const std::vector<StatementForm> forms = {
-      {"PRINT", 4, 4, {kX, kY, kColour, {Arg::kShown}}},
-      {"PUTS", 1, 2, {{Arg::kShown}, kColour}},
-      {"BOX", 5, 5, {kX, kY, {Arg::kNumber, 2, 40, msg::kSubjectHeight}, {Arg::kNumber, 2, 79, msg::kSubjectLength},
-                     {Arg::kNumber, 0, 7, msg::kSubjectColor}}},
-      {"LOCATE", 2, 2, {kX, kY}},
-      {"COLOR", 1, 1, {kColour}},
-      {"CLS", -1, -1, {}},
-      {"COPY", 2, 2, {kText, kText}},
-      {"DELETE", 1, 1, {kText}},
-      {"MKDIR", 1, 1, {kText}},
-      {"RMDIR", 1, 1, {kText}},
-      {"EXEC", 2, 2, {kText, kText}},
-      {"HALT", -1, -1, {}},
-      {"EXCHANGE", 2, 2, {kText, kText}},
-      {"APPEND", 1, 1, {kText}},
-      {"INC", 1, 2, {{Arg::kVariable}, {Arg::kStep}}},
-      {"DEC", 1, 2, {{Arg::kVariable}, {Arg::kStep}}},
-      {"PAUSE", 1, 1, {{Arg::kTicks}}},
-      {"INPUT", 4, 4, {kX, kY, {Arg::kNumber, 1, 79, msg::kSubjectLength}, {Arg::kInitial}}},
-      {"ENV", 1, 1, {kText}},
-      {"FILESELECT", 5, 5, {kX, kY, {Arg::kNumber, 2, 40, msg::kSubjectHeight}, {Arg::kNumber, 1, 5, msg::kSubjectLength}, kText}},
-      {"DIRSELECT", 3, 3, {kText, {Arg::kNumber, 0, 80, msg::kSubjectYCoordinate}, {Arg::kNumber, 0, 50, msg::kSubjectHeight}}},
-      {"SELECT", 4, 10, {kX, kY, kText}},
-      {"CUT", 3, 3, {kText, {Arg::kNumber, 1, 255, msg::kSubjectStartColumn}, {Arg::kNumber, 1, 255, msg::kSubjectCount}}},
-      {"GETSTRING", 1, 1, {kText}},
-      {"LENGTH", 1, 1, {kText}},
-      {"GETDOSLINE", -1, -1, {}},
-  };
-  return forms;
-}
-
-const StatementForm* FormOf(std::string_view word) {
-  for (const StatementForm& form : Forms()) {
-    if (form.Word == word) return &form;
-  }
-  return nullptr;
-}
 
 // The English of the system's messages.
 std::string Gloss(std::string_view message) {
