@@ -1,0 +1,125 @@
+#include "tools/disk_keys.h"
+
+#include <unistd.h>
+
+#include <vector>
+
+#include "host/charset.h"
+#include "host/disk/dos_names.h"
+
+namespace kolu::tools {
+namespace {
+
+std::string AsciiUpper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+  return s;
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// The names between the separators of a DOS path (Shift-JIS aware), "." and ".." worked out.
+std::vector<std::string> DosComponents(std::string_view text) {
+  std::vector<std::string> parts;
+  std::string current;
+  auto flush = [&] {
+    if (current == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!current.empty() && current != ".") {
+      parts.push_back(current);
+    }
+    current.clear();
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<uint8_t>(text[i]);
+    if (host::IsSjisLead(c) && i + 1 < text.size()) {
+      current += text.substr(i, 2);
+      ++i;
+    } else if (IsSeparator(static_cast<char>(c))) {
+      flush();
+    } else {
+      current += static_cast<char>(c);
+    }
+  }
+  flush();
+  return parts;
+}
+
+}  // namespace
+
+std::string AbsoluteHostPath(const std::string& path) {
+  std::string whole = path;
+  if (whole.empty() || whole[0] != '/') {
+    char buffer[4096];
+    const char* cwd = ::getcwd(buffer, sizeof buffer);
+    whole = std::string(cwd != nullptr ? cwd : ".") + "/" + whole;
+  }
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= whole.size()) {
+    size_t slash = whole.find('/', start);
+    if (slash == std::string::npos) slash = whole.size();
+    std::string name = whole.substr(start, slash - start);
+    if (name == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!name.empty() && name != ".") {
+      parts.push_back(name);
+    }
+    start = slash + 1;
+  }
+  std::string out;
+  for (const std::string& name : parts) out += "/" + name;
+  return out.empty() ? "/" : out;
+}
+
+std::string PathKey(host::Disk& disk, const host::DiskPath& path) {
+  if (std::optional<std::string> host = disk.Resolve(path)) return AsciiUpper(AbsoluteHostPath(*host));
+  // A disk without host paths (a disk image): the DOS path, cleaned up, stands for itself.
+  const std::string& text = path.Text();
+  const int drive = host::DriveIndex(text);
+  std::string key = drive >= 0 ? std::string(1, static_cast<char>('A' + drive)) + ":" : std::string("DOS:");
+  for (const std::string& name : DosComponents(drive >= 0 ? std::string_view(text).substr(2) : text))
+    key += "/" + host::UpperDosName(name);
+  return key;
+}
+
+std::string ParentKey(const std::string& key) {
+  const size_t slash = key.rfind('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? "/" : key.substr(0, slash);
+}
+
+std::optional<host::DiskPath> ParentPath(const host::DiskPath& path) {
+  const std::string& text = path.Text();
+  if (path.IsHost()) {
+    std::string trimmed = text;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    const size_t slash = trimmed.rfind('/');
+    if (slash == std::string::npos) return host::DiskPath::Host(".");
+    return host::DiskPath::Host(slash == 0 ? "/" : trimmed.substr(0, slash));
+  }
+  std::string trimmed = text;
+  while (!trimmed.empty() && IsSeparator(trimmed.back())) trimmed.pop_back();
+  if (trimmed.empty() || (trimmed.size() == 2 && host::DriveIndex(trimmed) >= 0)) return std::nullopt;
+  std::string dir(host::DirectoryPart(trimmed));
+  if (dir.empty()) return std::nullopt;
+  if (dir.size() == 2 && dir[1] == ':') return host::DiskPath(dir + "\\");
+  return host::DiskPath(dir);
+}
+
+std::string LastName(const host::DiskPath& path) {
+  const std::string& text = path.Text();
+  if (path.IsHost()) {
+    std::string trimmed = text;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    return trimmed.substr(trimmed.rfind('/') + 1);
+  }
+  std::vector<std::string> parts = DosComponents(host::DriveIndex(text) >= 0 ? std::string_view(text).substr(2) : text);
+  return parts.empty() ? std::string() : parts.back();
+}
+
+std::string ShownPath(const host::DiskPath& path) {
+  return path.IsHost() ? path.Text() : host::SjisToUtf8(path.Text());
+}
+
+}  // namespace kolu::tools

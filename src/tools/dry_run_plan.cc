@@ -1,0 +1,101 @@
+#include "tools/dry_run_plan.h"
+
+#include <algorithm>
+#include <map>
+
+#include "host/charset.h"
+#include "host/disk/dos_names.h"
+#include "tools/disk_keys.h"
+#include "tools/text_diff.h"
+
+namespace kolu::tools {
+namespace {
+
+using Kind = OverlayEntry::Kind;
+
+std::string Bytes(int64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
+
+// The lines of one group, in the order the plan lists the kinds of change.
+struct Group {
+  std::vector<std::string> Created, Overwritten, Deleted, FoldersMade, FoldersRemoved;
+  bool Empty() const {
+    return Created.empty() && Overwritten.empty() && Deleted.empty() && FoldersMade.empty() && FoldersRemoved.empty();
+  }
+};
+
+void Add(std::string& out, const char* label, std::vector<std::string>& lines) {
+  std::sort(lines.begin(), lines.end());
+  for (const std::string& line : lines) out += std::string("  ") + label + line + "\n";
+}
+
+}  // namespace
+
+std::string RenderPlan(OverlayDisk& overlay, const std::vector<std::string>& commands, const std::string& textFile) {
+  const std::string textKey = PathKey(overlay.Below(), host::DiskPath::Host(textFile));
+  // Group 0-25: the drives; 26: host paths and paths without a drive letter.
+  std::map<int, Group> groups;
+  bool textChanged = false;
+  for (const auto& [key, entry] : overlay.Entries()) {
+    if (key == textKey) {
+      textChanged = entry.Now != Kind::kFile || entry.Before != Kind::kFile || entry.Version > 0;
+      continue;
+    }
+    const int drive = entry.Path.IsHost() ? -1 : host::DriveIndex(entry.Path.Text());
+    Group& group = groups[drive >= 0 ? drive : 26];
+    const std::string shown = ShownPath(entry.Path);
+    const int64_t size = entry.Content ? static_cast<int64_t>(entry.Content->size()) : 0;
+    if (entry.Now == Kind::kFile && entry.Before == Kind::kAbsent) {
+      group.Created.push_back(shown + " (" + Bytes(size) + ")");
+    } else if (entry.Now == Kind::kFile && entry.Before == Kind::kFile && entry.Content) {
+      group.Overwritten.push_back(shown + " (" + Bytes(entry.SizeBefore) + " -> " + Bytes(size) + ")");
+    } else if (entry.Now == Kind::kAbsent && entry.Before == Kind::kFile) {
+      group.Deleted.push_back(shown + " (" + Bytes(entry.SizeBefore) + ")");
+    } else if (entry.Now == Kind::kFolder && entry.Before == Kind::kAbsent) {
+      group.FoldersMade.push_back(shown);
+    } else if (entry.Now == Kind::kAbsent && entry.Before == Kind::kFolder) {
+      group.FoldersRemoved.push_back(shown);
+    } else if (entry.Now == Kind::kFile && entry.Before == Kind::kFolder) {
+      group.Created.push_back(shown + " (" + Bytes(size) + ")");
+      group.FoldersRemoved.push_back(shown);
+    } else if (entry.Now == Kind::kFolder && entry.Before == Kind::kFile) {
+      group.Deleted.push_back(shown + " (" + Bytes(entry.SizeBefore) + ")");
+      group.FoldersMade.push_back(shown);
+    }
+  }
+  std::string out = "Dry run: nothing was changed. The installation would make these changes.\n";
+  bool any = false;
+  for (auto& [index, group] : groups) {
+    if (group.Empty()) continue;
+    any = true;
+    out += index < 26 ? std::string("\nDrive ") + static_cast<char>('A' + index) + ":\n"
+                      : std::string("\nFiles outside the drives:\n");
+    Add(out, "created         ", group.Created);
+    Add(out, "overwritten     ", group.Overwritten);
+    Add(out, "deleted         ", group.Deleted);
+    Add(out, "folder made     ", group.FoldersMade);
+    Add(out, "folder removed  ", group.FoldersRemoved);
+  }
+  if (!commands.empty()) {
+    any = true;
+    out += "\nPrograms that would have run:\n";
+    for (const std::string& command : commands) out += "  " + command + "\n";
+  }
+  if (textChanged) {
+    any = true;
+    out += "\nText file " + textFile + ":\n";
+    std::string before;
+    if (host::OpenResult file = overlay.Below().Open(host::DiskPath::Host(textFile), host::OpenMode::kRead); file.File) {
+      char buffer[65536];
+      for (host::IoResult got; (got = file.File->Read(buffer, sizeof buffer)).Ok() && got.Count > 0;)
+        before.append(buffer, static_cast<size_t>(got.Count));
+    }
+    const std::string after = overlay.ChangedContent(host::DiskPath::Host(textFile)).value_or("");
+    const std::string diff =
+        UnifiedDiff(host::SjisToUtf8(before), host::SjisToUtf8(after), textFile, textFile + " (after the installation)");
+    out += diff.empty() ? "  rewritten with the same lines\n" : diff;
+  }
+  if (!any) out += "\nNo changes.\n";
+  return out;
+}
+
+}  // namespace kolu::tools

@@ -1,0 +1,15 @@
+// The plan of a dry run: what the installation would have changed, grouped by drive, the
+// programs it would have run, and the text file's change as a unified diff.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/overlay_disk.h"
+
+namespace kolu::tools {
+
+/// The plan, in UTF-8, for standard output. `textFile` is the text file's host name.
+std::string RenderPlan(OverlayDisk& overlay, const std::vector<std::string>& commands, const std::string& textFile);
+
+}  // namespace kolu::tools

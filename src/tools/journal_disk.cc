@@ -1,0 +1,208 @@
+#include "tools/journal_disk.h"
+
+#include <cerrno>
+#include <ctime>
+
+#include "host/disk/dos_names.h"
+#include "host/disk/posix_disk.h"
+#include "tools/disk_keys.h"
+
+namespace kolu::tools {
+namespace {
+
+using host::DiskPath;
+
+bool IsFolder(host::Disk& disk, const DiskPath& path) {
+  host::DosSearch search;
+  return disk.FindFirst(path, host::attribute::kAll, search) && (search.Found.Attribute & host::attribute::kDirectory);
+}
+
+// A stamp in a record: device, inode, size, time of the last change in nanoseconds.
+std::vector<std::string> StampFields(const std::string& path, const host::FileStamp& stamp) {
+  return {path, std::to_string(stamp.Device), std::to_string(stamp.Inode), std::to_string(stamp.Size),
+          std::to_string(stamp.ModifiedNs)};
+}
+
+}  // namespace
+
+int StartJournal(JournalWriter& journal, const std::string& textFile) {
+  char when[32] = "";
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  if (gmtime_r(&now, &utc) != nullptr) std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  if (int err = journal.Append("started", {when}, false)) return err;
+  if (int err = journal.Append("cwd", {Escape(AbsoluteHostPath("."))}, false)) return err;
+  const host::DriveFolders folders = host::DriveFoldersFromEnvironment();
+  for (int drive = 0; drive < 26; ++drive) {
+    if (folders[drive].empty()) continue;
+    const std::string letter(1, static_cast<char>('A' + drive));
+    if (int err = journal.Append("drive", {letter, Escape(AbsoluteHostPath(folders[drive]))}, false)) return err;
+  }
+  if (int err = journal.Append("text", {Escape(AbsoluteHostPath(textFile))}, false)) return err;
+  return journal.Sync();
+}
+
+/// A file of the journaled run opened for writing: the first write, cut or copy into it is
+/// recorded before it happens, and closing it records the state it was left in.
+class JournalFile final : public host::DosFile {
+ public:
+  JournalFile(JournalDisk& disk, DiskPath path, std::unique_ptr<host::DosFile> file, bool announced)
+      : disk_(disk), path_(std::move(path)), file_(std::move(file)), announced_(announced), changed_(announced) {}
+
+  host::DosFile& Inner() { return *file_; }
+
+  /// Makes sure the journal knows before the file changes.
+  int Announce() {
+    if (announced_) return 0;
+    if (int err = disk_.BeforeFileChange(path_)) return err;
+    announced_ = changed_ = true;
+    return 0;
+  }
+
+  host::IoResult Read(char* buffer, size_t size) override { return file_->Read(buffer, size); }
+  host::IoResult Write(const char* buffer, size_t size) override {
+    if (int err = Announce()) return {0, err};
+    return file_->Write(buffer, size);
+  }
+  host::IoResult ReadAt(int64_t offset, char* buffer, size_t size) override { return file_->ReadAt(offset, buffer, size); }
+  host::StampResult Stamp() override { return file_->Stamp(); }
+  host::IoResult Seek(int64_t offset, host::SeekFrom from) override { return file_->Seek(offset, from); }
+  int Truncate() override {
+    if (int err = Announce()) return err;
+    return file_->Truncate();
+  }
+  host::CopyResult CopyTo(host::DosFile& destination) override {
+    // Both ends unwrapped, so that the disk's own copy (in the kernel) does the work.
+    if (auto* to = dynamic_cast<JournalFile*>(&destination)) {
+      if (int err = to->Announce()) return {0, err, true};
+      return file_->CopyTo(to->Inner());
+    }
+    return file_->CopyTo(destination);
+  }
+  int Sync() override { return file_->Sync(); }
+  int Close() override {
+    if (changed_) {
+      host::StampResult stamp = file_->Stamp();
+      int err = file_->Close();
+      if (stamp.Ok()) disk_.AfterFileChange(path_, stamp.Stamp);
+      changed_ = false;
+      return err;
+    }
+    return file_->Close();
+  }
+
+ private:
+  JournalDisk& disk_;
+  DiskPath path_;
+  std::unique_ptr<host::DosFile> file_;
+  bool announced_;
+  bool changed_;
+};
+
+const DiskPath& JournalDisk::Named(const DiskPath& path) {
+  const std::string key = PathKey(below_, path);
+  auto it = names_.find(key);
+  if (it == names_.end()) {
+    // Host paths are kept absolute, so that an undo from anywhere finds them.
+    DiskPath named = path.IsHost() ? DiskPath::Host(AbsoluteHostPath(path.Text())) : path;
+    it = names_.emplace(key, std::move(named)).first;
+  }
+  return it->second;
+}
+
+int JournalDisk::BeforeFileChange(const DiskPath& path) {
+  const DiskPath& named = Named(path);
+  const std::string field = EncodePath(named);
+  const std::string key = PathKey(below_, path);
+  if (filesSeen_.contains(key)) return journal_.Append("change", {field}, true);
+  int err = 0;
+  if (host::OpenResult old = below_.Open(path, host::OpenMode::kRead); old.File) {
+    err = journal_.AppendContent(named, *old.File);
+  } else if (old.Error == ENOENT || old.Error == ENOTDIR) {
+    err = journal_.Append("new-file", {field}, true);
+  } else {
+    // A file the journal cannot read cannot be put back: the change is refused.
+    err = old.Error;
+  }
+  if (err == 0) filesSeen_.insert(key);
+  return err;
+}
+
+void JournalDisk::AfterFileChange(const DiskPath& path) {
+  host::StampResult stamp = below_.Stamp(path);
+  if (stamp.Ok()) {
+    AfterFileChange(path, stamp.Stamp);
+  } else {
+    journal_.Append("gone", {EncodePath(Named(path))}, false);
+  }
+}
+
+void JournalDisk::AfterFileChange(const DiskPath& path, const host::FileStamp& stamp) {
+  journal_.Append("stamp", StampFields(EncodePath(Named(path)), stamp), false);
+}
+
+host::OpenResult JournalDisk::Open(const DiskPath& path, host::OpenMode mode) {
+  host::OpenResult opened = below_.Open(path, mode);
+  if (!opened.File || mode == host::OpenMode::kRead) return opened;
+  return {std::make_unique<JournalFile>(*this, path, std::move(opened.File), false), 0};
+}
+
+host::OpenResult JournalDisk::Create(const DiskPath& path) {
+  // A name the disk would refuse is passed on without a record.
+  if (!path.IsHost() && host::HasWildcard(LastName(path))) return below_.Create(path);
+  if (IsFolder(below_, path)) return below_.Create(path);
+  if (int err = BeforeFileChange(path)) return {nullptr, err};
+  host::OpenResult created = below_.Create(path);
+  if (!created.File) {
+    AfterFileChange(path);
+    return created;
+  }
+  return {std::make_unique<JournalFile>(*this, path, std::move(created.File), true), 0};
+}
+
+int JournalDisk::Delete(const DiskPath& path) {
+  if (!below_.Stamp(path).Ok()) return below_.Delete(path);
+  if (int err = BeforeFileChange(path)) return err;
+  int err = below_.Delete(path);
+  AfterFileChange(path);
+  return err;
+}
+
+int JournalDisk::MakeDirectory(const DiskPath& path) {
+  // Only a folder that is not there yet is new; for any other the disk refuses.
+  if (below_.Stamp(path).Ok()) return below_.MakeDirectory(path);
+  const std::string key = PathKey(below_, path);
+  if (!foldersSeen_.contains(key)) {
+    if (int err = journal_.Append("new-folder", {EncodePath(Named(path))}, true)) return err;
+    foldersSeen_.insert(key);
+  }
+  const int err = below_.MakeDirectory(path);
+  if (err != 0) journal_.Append("gone", {EncodePath(Named(path))}, false);
+  return err;
+}
+
+int JournalDisk::RemoveDirectory(const DiskPath& path) {
+  if (!IsFolder(below_, path)) return below_.RemoveDirectory(path);
+  const std::string key = PathKey(below_, path);
+  if (!foldersSeen_.contains(key)) {
+    if (int err = journal_.Append("old-folder", {EncodePath(Named(path))}, true)) return err;
+    foldersSeen_.insert(key);
+  }
+  return below_.RemoveDirectory(path);
+}
+
+int JournalDisk::Replace(const DiskPath& from, const DiskPath& to) {
+  if (int err = BeforeFileChange(to)) return err;
+  if (int err = BeforeFileChange(from)) return err;
+  int err = below_.Replace(from, to);
+  AfterFileChange(to);
+  AfterFileChange(from);
+  return err;
+}
+
+bool JournalDisk::SameFile(host::DosFile& file, const DiskPath& path) {
+  if (auto* journaled = dynamic_cast<JournalFile*>(&file)) return below_.SameFile(journaled->Inner(), path);
+  return below_.SameFile(file, path);
+}
+
+}  // namespace kolu::tools

@@ -1,0 +1,54 @@
+// The install journal's disk: before each change it passes on, it writes into the journal, and
+// puts on the disk, what undoes that change (a file's previous content, that a file or folder
+// is new, that a folder was there); after the change it notes the state the change left, so
+// that an undo can tell a file the installation wrote from one changed since.
+#pragma once
+
+#include <set>
+#include <string>
+#include <unordered_map>
+
+#include "host/disk/disk.h"
+#include "tools/journal_file.h"
+
+namespace kolu::tools {
+
+/// Writes what an undo needs to know of the run before its first change: when it started, its
+/// working directory, the folder of every drive and the text file's name.
+int StartJournal(JournalWriter& journal, const std::string& textFile);
+
+class JournalDisk : public host::Disk {
+ public:
+  JournalDisk(host::Disk& below, JournalWriter& journal) : below_(below), journal_(journal) {}
+
+  std::optional<std::string> Resolve(const host::DiskPath& path) override { return below_.Resolve(path); }
+  host::OpenResult Open(const host::DiskPath& path, host::OpenMode mode) override;
+  host::OpenResult Create(const host::DiskPath& path) override;
+  int Delete(const host::DiskPath& path) override;
+  int MakeDirectory(const host::DiskPath& path) override;
+  int RemoveDirectory(const host::DiskPath& path) override;
+  int Replace(const host::DiskPath& from, const host::DiskPath& to) override;
+  host::StampResult Stamp(const host::DiskPath& path) override { return below_.Stamp(path); }
+  bool SameFile(host::DosFile& file, const host::DiskPath& path) override;
+  bool FindFirst(const host::DiskPath& pattern, uint8_t attributes, host::DosSearch& search) override {
+    return below_.FindFirst(pattern, attributes, search);
+  }
+
+  /// Records, before a file is changed, what undoes the change: for a file the journal has not
+  /// seen, its content (or that it is new); for one it has, that it changes again.
+  int BeforeFileChange(const host::DiskPath& path);
+  /// Records the state a change left the file in: its stamp, or that it is gone.
+  void AfterFileChange(const host::DiskPath& path);
+  void AfterFileChange(const host::DiskPath& path, const host::FileStamp& stamp);
+
+ private:
+  /// The path under which the journal names the entry: the first spelling it saw.
+  const host::DiskPath& Named(const host::DiskPath& path);
+
+  host::Disk& below_;
+  JournalWriter& journal_;
+  std::unordered_map<std::string, host::DiskPath> names_;
+  std::set<std::string> filesSeen_, foldersSeen_;
+};
+
+}  // namespace kolu::tools

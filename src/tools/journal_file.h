@@ -1,0 +1,69 @@
+// The install journal's file: a versioned sequence of records, each written (and, where the
+// change it announces depends on it, put on the disk) before that change is made. The format
+// is described in docs/journal.md.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/disk/disk.h"
+
+namespace kolu::tools {
+
+inline constexpr std::string_view kJournalMagic = "kolu-journal";
+inline constexpr int kJournalVersion = 1;
+
+/// A path in a record: "dos:" or "host:", then the bytes with every byte outside "!" to "~",
+/// and "%" itself, written as "%XX".
+std::string EncodePath(const host::DiskPath& path);
+std::optional<host::DiskPath> DecodePath(std::string_view field);
+std::string Escape(std::string_view bytes);
+std::string Unescape(std::string_view field);
+
+/// One record: its kind, its fields, and the bytes that follow the line (old-file only).
+struct JournalRecord {
+  std::string Kind;
+  std::vector<std::string> Fields;
+  std::string Payload;
+};
+
+/// Appends records to a new journal file.
+class JournalWriter {
+ public:
+  JournalWriter() = default;
+  ~JournalWriter();
+  JournalWriter(const JournalWriter&) = delete;
+  JournalWriter& operator=(const JournalWriter&) = delete;
+
+  /// Creates the file (never over an existing one: that may be the journal of another
+  /// installation) and writes the header; the host error number, or 0.
+  int Create(const std::string& name);
+  /// Appends one record line; with `durable`, it is on the disk when this returns. On a failure
+  /// the journal is cut back to where it was, and the error is returned.
+  int Append(std::string_view kind, const std::vector<std::string>& fields, bool durable);
+  /// Appends an old-file record whose bytes are the content of `file` from its start.
+  int AppendContent(const host::DiskPath& path, host::DosFile& file);
+  /// Puts everything written on the disk.
+  int Sync();
+
+ private:
+  int WriteAll(std::string_view bytes);
+  int CutBack(off_t to, int err);
+  int fd_ = -1;
+};
+
+/// Reads a journal. A record that is cut short (the installation was stopped while writing it)
+/// ends the journal: the change it announced was never made. The error text is empty when the
+/// file could be read.
+struct JournalContent {
+  int Version = 0;
+  std::vector<JournalRecord> Records;
+  bool CutShort = false;
+  std::string Error;
+};
+JournalContent ReadJournal(const std::string& name);
+
+}  // namespace kolu::tools

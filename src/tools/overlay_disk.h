@@ -1,0 +1,89 @@
+// The dry run's disk: every change (a file created, written, deleted or put in another's place,
+// a folder made or removed) goes into a private overlay in memory, which the rest of the run
+// reads back as if it were on the disk; the disk below is only read. At the end the overlay
+// tells what the run would have changed.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/command_runner.h"
+#include "host/disk/disk.h"
+
+namespace kolu::tools {
+
+/// What one entry of the overlay is now, and what it was on the disk below when the run first
+/// touched it.
+struct OverlayEntry {
+  enum class Kind : uint8_t { kAbsent, kFile, kFolder };
+  Kind Now = Kind::kAbsent;
+  Kind Before = Kind::kAbsent;
+  int64_t SizeBefore = 0;
+  /// The content of a file that is now a file; shared by the handles open on it.
+  std::shared_ptr<std::string> Content;
+  uint8_t Attribute = 0;
+  /// The path as the run first named it, and the entry's own name as the host spells it.
+  host::DiskPath Path = host::DiskPath("");
+  std::string HostName;
+  std::string Parent;
+  uint64_t Id = 0;
+  int64_t Version = 0;
+};
+
+class OverlayDisk : public host::Disk {
+ public:
+  explicit OverlayDisk(host::Disk& below) : below_(below) {}
+
+  std::optional<std::string> Resolve(const host::DiskPath& path) override { return below_.Resolve(path); }
+  host::OpenResult Open(const host::DiskPath& path, host::OpenMode mode) override;
+  host::OpenResult Create(const host::DiskPath& path) override;
+  int Delete(const host::DiskPath& path) override;
+  int MakeDirectory(const host::DiskPath& path) override;
+  int RemoveDirectory(const host::DiskPath& path) override;
+  int Replace(const host::DiskPath& from, const host::DiskPath& to) override;
+  host::StampResult Stamp(const host::DiskPath& path) override;
+  bool SameFile(host::DosFile& file, const host::DiskPath& path) override;
+  bool FindFirst(const host::DiskPath& pattern, uint8_t attributes, host::DosSearch& search) override;
+
+  /// Every entry the run touched, by key (tools/disk_keys.h).
+  const std::map<std::string, OverlayEntry>& Entries() const { return entries_; }
+  /// The content the run left in the file `path`, or nothing when the run did not change it.
+  std::optional<std::string> ChangedContent(const host::DiskPath& path);
+  /// The disk below, which the run only read.
+  host::Disk& Below() { return below_; }
+
+ private:
+  friend class OverlayFile;
+  /// The entry of a key, made from the disk below when the run has not touched it yet.
+  OverlayEntry& Touch(const std::string& key, const host::DiskPath& path);
+  /// The entry of a key if the run touched it.
+  OverlayEntry* Find(const std::string& key);
+  /// What the path is, overlay first, then the disk below.
+  OverlayEntry::Kind KindOf(const std::string& key, const host::DiskPath& path);
+  /// Loads a file of the disk below into its entry, so that it can be changed.
+  int Materialize(OverlayEntry& entry, const host::DiskPath& path);
+  /// Whether the folder that holds the path exists.
+  bool ParentExists(const std::string& key, const host::DiskPath& path);
+  /// The entries of a folder, overlay over the disk below, in name order; "." and ".." first
+  /// below a root.
+  std::vector<host::DosEntry> ListFolder(const std::string& folderKey, const host::DiskPath& folder);
+
+  host::Disk& below_;
+  std::map<std::string, OverlayEntry> entries_;
+  uint64_t nextId_ = 1;
+};
+
+/// The dry run's command runner: starts nothing and keeps each command line, in order.
+class ListingRunner : public host::CommandRunner {
+ public:
+  int Run(const std::string& commandLine) override {
+    Commands.push_back(commandLine);
+    return 0;
+  }
+  std::vector<std::string> Commands;
+};
+
+}  // namespace kolu::tools

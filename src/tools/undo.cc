@@ -1,0 +1,212 @@
+#include "tools/undo.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <algorithm>
+#include <map>
+
+#include "host/disk/dos_names.h"
+#include "host/disk/drive_map.h"
+#include "host/disk/posix_disk.h"
+#include "tools/disk_keys.h"
+
+namespace kolu::tools {
+namespace {
+
+using host::DiskPath;
+
+constexpr std::string_view kUndoTempName = "KOLUUNDO.@@@";
+
+// What the journal last says of a path: a change begun (and maybe not finished), the state a
+// change left, or that the installation removed it.
+struct LastState {
+  enum class Kind { kChanging, kStamp, kGone } Now = Kind::kChanging;
+  host::FileStamp Stamp;
+};
+
+bool IsOrigin(const std::string& kind) {
+  return kind == "new-file" || kind == "old-file" || kind == "new-folder" || kind == "old-folder";
+}
+
+std::optional<std::string> ReadWhole(host::Disk& disk, const DiskPath& path) {
+  host::OpenResult file = disk.Open(path, host::OpenMode::kRead);
+  if (!file.File) return std::nullopt;
+  std::string content;
+  char buffer[65536];
+  for (;;) {
+    host::IoResult got = file.File->Read(buffer, sizeof buffer);
+    if (!got.Ok()) return std::nullopt;
+    if (got.Count == 0) break;
+    content.append(buffer, static_cast<size_t>(got.Count));
+  }
+  return content;
+}
+
+DiskPath TempBeside(const DiskPath& path) {
+  if (path.IsHost()) {
+    const std::string& text = path.Text();
+    return DiskPath::Host(text.substr(0, text.rfind('/') + 1) + std::string(kUndoTempName));
+  }
+  return DiskPath(std::string(host::DirectoryPart(path.Text())) + std::string(kUndoTempName));
+}
+
+// Puts the saved content back in one step: written beside the file, put on the disk, renamed
+// over it, so that an undo that is stopped leaves the file whole.
+int Restore(host::Disk& disk, const DiskPath& path, const std::string& content) {
+  const DiskPath temp = TempBeside(path);
+  host::OpenResult out = disk.Create(temp);
+  if (!out.File) return out.Error;
+  int err = 0;
+  host::IoResult put = out.File->Write(content.data(), content.size());
+  if (!put.Ok()) err = put.Error;
+  else if (put.Count < static_cast<int64_t>(content.size())) err = ENOSPC;
+  if (err == 0) err = out.File->Sync();
+  if (int closed = out.File->Close(); err == 0) err = closed;
+  if (err == 0) err = disk.Replace(temp, path);
+  if (err != 0) disk.Delete(temp);
+  return err;
+}
+
+class Undoer {
+ public:
+  Undoer(host::Disk& disk, bool force) : disk_(disk), force_(force) {}
+
+  void Line(const char* what, const DiskPath& path, const std::string& why = {}) {
+    std::string label(what);
+    label.resize(std::max<size_t>(label.size() + 2, 18), ' ');
+    result_.Report += label + ShownPath(path) + (why.empty() ? "" : ": " + why) + "\n";
+  }
+  void Left(const DiskPath& path, const std::string& why) {
+    Line("left", path, why);
+    ++result_.Left;
+  }
+
+  // Whether the file is no longer as the installation left it.
+  bool ChangedSince(const std::string& field, const DiskPath& path) {
+    auto it = last_.find(field);
+    if (it == last_.end() || it->second.Now == LastState::Kind::kChanging) return false;
+    host::StampResult now = disk_.Stamp(path);
+    if (it->second.Now == LastState::Kind::kGone) return now.Ok();
+    return !now.Ok() || now.Stamp != it->second.Stamp;
+  }
+  bool GoneAtEnd(const std::string& field) {
+    auto it = last_.find(field);
+    return it != last_.end() && it->second.Now == LastState::Kind::kGone;
+  }
+
+  void Note(const JournalRecord& record) {
+    if (record.Fields.empty()) return;
+    const std::string& field = record.Fields[0];
+    if (record.Kind == "stamp" && record.Fields.size() >= 5) {
+      LastState state{LastState::Kind::kStamp, {}};
+      state.Stamp.Device = std::stoull(record.Fields[1]);
+      state.Stamp.Inode = std::stoull(record.Fields[2]);
+      state.Stamp.Size = std::stoll(record.Fields[3]);
+      state.Stamp.ModifiedNs = std::stoll(record.Fields[4]);
+      last_[field] = state;
+    } else if (record.Kind == "gone") {
+      last_[field] = {LastState::Kind::kGone, {}};
+    } else if (record.Kind == "change" || record.Kind == "new-file" || record.Kind == "old-file") {
+      last_[field] = {LastState::Kind::kChanging, {}};
+    }
+  }
+
+  void Take(const JournalRecord& record) {
+    const std::string& field = record.Fields[0];
+    std::optional<DiskPath> decoded = DecodePath(field);
+    if (!decoded) return;
+    const DiskPath path = *decoded;
+    const bool changed = ChangedSince(field, path);
+    if (record.Kind == "new-file") {
+      if (!disk_.Stamp(path).Ok()) {
+        if (!GoneAtEnd(field)) Line("already gone", path);
+        return;
+      }
+      if (changed && !force_) return Left(path, "made by the installation, changed since (--force removes it)");
+      if (int err = disk_.Delete(path)) return Left(path, std::strerror(err));
+      Line("removed", path);
+    } else if (record.Kind == "old-file") {
+      std::optional<std::string> now = ReadWhole(disk_, path);
+      if (now && *now == record.Payload) {
+        Line("already restored", path);
+        return;
+      }
+      if (changed && !force_) return Left(path, "changed since the installation wrote it (--force puts the old content back)");
+      if (int err = Restore(disk_, path, record.Payload)) return Left(path, std::strerror(err));
+      Line(now ? "restored" : "put back", path);
+    } else if (record.Kind == "new-folder") {
+      int err = disk_.RemoveDirectory(path);
+      if (err == 0) Line("removed folder", path);
+      else if (err == ENOENT && !GoneAtEnd(field)) Line("already gone", path);
+      else if (err != ENOENT) Left(path, err == ENOTEMPTY || err == EEXIST ? "the folder is not empty" : std::strerror(err));
+    } else if (record.Kind == "old-folder") {
+      int err = disk_.MakeDirectory(path);
+      if (err == 0) Line("made folder", path);
+      else if (err == EEXIST) Line("already there", path);
+      else Left(path, std::strerror(err));
+    }
+  }
+
+  UndoResult result_;
+
+ private:
+  host::Disk& disk_;
+  bool force_;
+  std::map<std::string, LastState> last_;
+};
+
+}  // namespace
+
+UndoResult Undo(host::Disk& disk, const JournalContent& journal, bool force) {
+  Undoer undoer(disk, force);
+  for (const JournalRecord& record : journal.Records) undoer.Note(record);
+  for (auto it = journal.Records.rbegin(); it != journal.Records.rend(); ++it)
+    if (IsOrigin(it->Kind) && !it->Fields.empty()) undoer.Take(*it);
+  return undoer.result_;
+}
+
+int RunUndo(const std::string& journalName, bool force) {
+  JournalContent journal = ReadJournal(journalName);
+  if (!journal.Error.empty()) {
+    std::fprintf(stderr, "kolu: %s\n", journal.Error.c_str());
+    return journal.Version == 0 && journal.Records.empty() && journal.Error.starts_with("cannot") ? 66 : 65;
+  }
+  // The drives and the working directory of the installation.
+  host::DriveFolders folders;
+  std::string workingDirectory;
+  bool finished = false;
+  for (const JournalRecord& record : journal.Records) {
+    if (record.Kind == "drive" && record.Fields.size() >= 2 && record.Fields[0].size() == 1) {
+      const int index = (record.Fields[0][0] & ~0x20) - 'A';
+      if (index >= 0 && index < 26) folders[index] = Unescape(record.Fields[1]);
+    } else if (record.Kind == "cwd" && !record.Fields.empty()) {
+      workingDirectory = Unescape(record.Fields[0]);
+    } else if (record.Kind == "finished") {
+      finished = true;
+    }
+  }
+  if (!workingDirectory.empty() && ::chdir(workingDirectory.c_str()) != 0) {
+    std::fprintf(stderr, "kolu: the installation's working directory %s: %s\n", workingDirectory.c_str(),
+                 std::strerror(errno));
+    return 66;
+  }
+  host::PosixDisk folderDisk(folders);
+  host::PosixDisk hostDisk(host::DriveFolders{});
+  host::DriveMap drives(hostDisk);
+  for (int drive = 0; drive < 26; ++drive)
+    if (!folders[drive].empty()) drives.Map(drive, &folderDisk);
+  UndoResult result = Undo(drives, journal, force);
+  std::fputs(result.Report.c_str(), stdout);
+  std::printf("undo: %s; %s\n",
+              finished ? "the installation had run to its end" : "the installation was stopped part-way",
+              result.Left == 0 ? "every change is taken back"
+                               : (std::to_string(result.Left) + (result.Left == 1 ? " change was" : " changes were") +
+                                  " left as they are")
+                                     .c_str());
+  return result.Left == 0 ? 0 : 1;
+}
+
+}  // namespace kolu::tools
