@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The sample installation with a journal, then undone: every drive and the text file are
+# byte for byte as before, names included; a second undo changes nothing. A file changed by
+# hand after the installation is left and named, until --force.
+set -eu
+KOLU=$(realpath "$1")
+ROOT=$(dirname "$(realpath "$0")")/../..
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+keys='Space Down Enter Down Down Enter Home "MYAPP" Enter Space'
+fail() { echo "FAIL: $*"; exit 1; }
+cd "$work"
+export KOLU_DRIVE_A=$work/drives/A KOLU_DRIVE_C=$work/drives/C KOLU_DRIVE_D=$work/drives/D KOLU_KEYS=$keys
+snapshot() { (cd drives && find . -printf '%y %p\n' | sort && find . -type f -print0 | sort -z | xargs -0 md5sum); }
+install() {
+  rm -rf drives journal
+  cp -R "$ROOT/examples/drives" drives
+  snapshot >before
+  "$KOLU" --journal journal "$ROOT/examples/INSTALL.SCR" drives/C/CONFIG.SYS >out 2>&1 || fail "install: exit code $?"
+  cmp -s drives/D/MYAPP/SAMPLE.EXE drives/A/SAMPLE.EXE || fail "the journaled run did not copy"
+}
+
+install
+"$KOLU" --undo journal >undo-out 2>&1 || fail "undo: exit code $? ($(cat undo-out))"
+snapshot | diff -u before - || fail "the drives differ after the undo"
+grep -q 'restored.*CONFIG.SYS' undo-out || fail "the undo did not report the text file ($(cat undo-out))"
+grep -q 'removed.*SAMPLE.EXE' undo-out || fail "the undo did not report SAMPLE.EXE"
+"$KOLU" --undo journal >undo-again 2>&1 || fail "second undo: exit code $?"
+snapshot | diff -u before - || fail "the drives differ after a second undo"
+grep -q '^\(removed\|restored\) ' undo-again && fail "the second undo changed something again: $(cat undo-again)"
+
+# A hand change after the installation: the file is left and named; the rest is undone.
+install
+printf 'FILES=40\r\n' >>drives/C/CONFIG.SYS
+printf 'mine' >drives/D/MYAPP/SAMPLE.CFG
+code=0
+"$KOLU" --undo journal >undo-out 2>&1 || code=$?
+[ "$code" = 1 ] || fail "an undo that left files ended with $code"
+grep -q '^left .*CONFIG.SYS: changed since' undo-out || fail "the changed text file is not named ($(cat undo-out))"
+grep -q '^left .*SAMPLE.CFG' undo-out || fail "the changed SAMPLE.CFG is not named"
+grep -q 'FILES=40' drives/C/CONFIG.SYS || fail "the hand-changed text file was touched"
+[ "$(cat drives/D/MYAPP/SAMPLE.CFG)" = mine ] || fail "the hand-changed SAMPLE.CFG was touched"
+[ -e drives/D/MYAPP/SAMPLE.EXE ] && fail "SAMPLE.EXE was not removed"
+grep -q '^left .*MYAPP: the folder is not empty' undo-out || fail "the folder kept by SAMPLE.CFG is not named"
+"$KOLU" --undo journal --force >undo-out 2>&1 || fail "forced undo: exit code $? ($(cat undo-out))"
+snapshot | diff -u before - || fail "the drives differ after a forced undo"
+
+# A script that overwrites, deletes and removes as well: undone to the byte, names included.
+rm -rf drives journal
+mkdir -p drives/A drives/C/OLD drives/C/KEEP drives/D
+printf 'new data' >drives/A/DATA.TXT
+printf 'old data, longer' >drives/C/DATA.TXT
+printf 'to be deleted' >drives/C/GONE.TXT
+printf 'FILES=20\r\n' >drives/C/CONFIG.SYS
+cat >changes.scr <<'SCRIPT'
+BEGIN
+COPY('A:\DATA.TXT','C:\')
+DELETE('C:\GONE.TXT')
+RMDIR('C:\OLD')
+MKDIR('C:\NEW')
+COPY('A:\DATA.TXT','C:\NEW\')
+APPEND('X=1')
+EXCHANGE('FILES=','30')
+SCRIPT
+snapshot >before
+"$KOLU" --journal journal changes.scr drives/C/CONFIG.SYS >out 2>&1 || fail "changes: exit code $?"
+if [ -e drives/C/GONE.TXT ] || [ -e drives/C/OLD ] || [ ! -e drives/C/NEW/DATA.TXT ] || ! cmp -s drives/A/DATA.TXT drives/C/DATA.TXT; then
+  fail "the script did not make its changes"
+fi
+"$KOLU" --undo journal >undo-out 2>&1 || fail "undo of the changes: exit code $? ($(cat undo-out))"
+snapshot | diff -u before - || fail "the drives differ after undoing overwrite, delete and folders"
+
+# Usage errors.
+"$KOLU" --journal journal "$ROOT/examples/INSTALL.SCR" drives/C/CONFIG.SYS >out 2>&1 && fail "an existing journal was written over"
+grep -q 'cannot make the journal' out || fail "no word on the existing journal"
+"$KOLU" --undo missing-journal >out 2>&1 && fail "a missing journal was undone"
+echo "journal and undo ok"

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Kills a journaled installation at random moments, then undoes it from its journal: after
+# every kill and undo, every drive and the text file are byte for byte as before, names
+# included. The installation copies a few larger files over old ones and into a new folder,
+# deletes one and rewrites the text file, so that kills land in every kind of change.
+set -u
+KOLU=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+fail() { echo "FAIL: $*"; exit 1; }
+
+mkdir -p seed/A seed/C/OLD seed/D
+for n in 1 2 3 4; do head -c $((3 << 20)) /dev/urandom >seed/A/PART$n.DAT; done
+head -c $((2 << 20)) /dev/urandom >seed/D/PART1.DAT
+printf 'remove me' >seed/C/OLD/GONE.TXT
+awk 'BEGIN { for (i = 0; i < 20000; i++) printf "FILES=%d and a long line of the text file\r\n", i }' >seed/C/CONFIG.SYS
+cat >install.scr <<'SCRIPT'
+BEGIN
+MKDIR('D:\APP')
+COPY('A:\PART1.DAT','D:\')
+COPY('A:\PART1.DAT','D:\APP\')
+COPY('A:\PART2.DAT','D:\APP\')
+EXCHANGE('FILES=','30')
+COPY('A:\PART3.DAT','D:\APP\')
+DELETE('C:\OLD\GONE.TXT')
+RMDIR('C:\OLD')
+APPEND('DEVICE=D:\APP\PART4.DAT')
+COPY('A:\PART4.DAT','D:\APP\')
+EXCHANGE('BUFFERS=','20')
+SCRIPT
+export KOLU_DRIVE_A=$work/drives/A KOLU_DRIVE_C=$work/drives/C KOLU_DRIVE_D=$work/drives/D
+snapshot() { (cd drives && find . -printf '%y %p\n' | sort && find . -type f -print0 | sort -z | xargs -0 md5sum); }
+fresh() { rm -rf drives journal; cp -R seed drives; }
+now_us() { echo $(( $(date +%s%N) / 1000 )); }
+
+fresh
+snapshot >before
+t0=$(now_us)
+"$KOLU" --journal journal install.scr drives/C/CONFIG.SYS || fail "the installation itself failed"
+t1=$(now_us)
+span=$(( t1 - t0 ))
+[ -d drives/D/APP ] && [ ! -e drives/C/OLD ] || fail "the installation did not make its changes"
+
+rounds=30
+killed=0
+for i in $(seq $rounds); do
+  fresh
+  "$KOLU" --journal journal install.scr drives/C/CONFIG.SYS &
+  pid=$!
+  delay=$(( RANDOM * span / 32768 ))
+  sleep "$(printf '%d.%06d' $((delay / 1000000)) $((delay % 1000000)))"
+  kill -9 "$pid" 2>/dev/null && killed=$((killed + 1))
+  wait "$pid" 2>/dev/null
+  if [ -e journal ]; then
+    "$KOLU" --undo journal >undo-out 2>&1 || fail "round $i: undo after a kill ${delay}us in: exit code $? ($(cat undo-out))"
+  fi
+  snapshot | diff -u before - >difference || fail "round $i: after a kill ${delay}us in and the undo the drives differ: $(head -20 difference)"
+done
+[ "$killed" -gt 0 ] || fail "no kill landed while the installation ran (one run takes ${span}us)"
+echo "journal crash test: $killed of $rounds kills landed during a ${span}us installation; every undo left the drives as before"
