@@ -118,6 +118,23 @@ std::string LastName(const host::DiskPath& path) {
   return parts.empty() ? std::string() : parts.back();
 }
 
+std::optional<host::DosEntry> EntryOf(host::Disk& disk, const host::DiskPath& path) {
+  if (!disk.Stamp(path).Ok()) return std::nullopt;
+  host::DiskPath listed = path;
+  if (path.IsHost()) {
+    // A host name is looked up in its folder by its whole path, which the root is not in.
+    const std::string whole = AbsoluteHostPath(path.Text());
+    if (whole == "/") return host::DosEntry{"\\", host::attribute::kDirectory, 0};
+    listed = host::DiskPath::Host(whole);
+  } else {
+    const std::string last = LastName(path);
+    if (last.empty() || last == "." || last == "..") return host::DosEntry{last, host::attribute::kDirectory, 0};
+  }
+  host::DosSearch search;
+  if (!disk.FindFirst(listed, host::attribute::kAll, search)) return std::nullopt;
+  return search.Found;
+}
+
 std::string ShownPath(const host::DiskPath& path) {
   return path.IsHost() ? path.Text() : host::SjisToUtf8(path.Text());
 }

@@ -27,6 +27,10 @@ std::string LastName(const host::DiskPath& path);
 /// A path for a user to read: a DOS path in UTF-8, a host path as it is.
 std::string ShownPath(const host::DiskPath& path);
 
+/// The directory entry of an existing file or folder as its folder lists it (a drive's root,
+/// which no folder lists, as a folder); nothing when the disk finds no such entry.
+std::optional<host::DosEntry> EntryOf(host::Disk& disk, const host::DiskPath& path);
+
 /// An absolute host path, without "." and "..", from the working directory.
 std::string AbsoluteHostPath(const std::string& path);
 

@@ -13,8 +13,8 @@ namespace {
 using host::DiskPath;
 
 bool IsFolder(host::Disk& disk, const DiskPath& path) {
-  host::DosSearch search;
-  return disk.FindFirst(path, host::attribute::kAll, search) && (search.Found.Attribute & host::attribute::kDirectory);
+  std::optional<host::DosEntry> entry = EntryOf(disk, path);
+  return entry && (entry->Attribute & host::attribute::kDirectory);
 }
 
 // A stamp in a record: device, inode, size, time of the last change in nanoseconds.

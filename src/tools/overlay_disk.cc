@@ -175,15 +175,11 @@ OverlayEntry& OverlayDisk::Touch(const std::string& key, const DiskPath& path) {
     entry.HostName = host::SjisToHostText(LastName(path));
   }
   // What the disk below holds there.
-  host::DosSearch search;
-  host::StampResult stamp = below_.Stamp(path);
-  if (stamp.Ok()) {
-    const bool folder = IsRootOrDot(path) || (below_.FindFirst(path, host::attribute::kAll, search) &&
-                                              (search.Found.Attribute & host::attribute::kDirectory) != 0);
+  if (std::optional<host::DosEntry> below = EntryOf(below_, path)) {
+    const bool folder = (below->Attribute & host::attribute::kDirectory) != 0;
     entry.Before = folder ? Kind::kFolder : Kind::kFile;
-    entry.SizeBefore = folder ? 0 : stamp.Stamp.Size;
-    if (!folder) entry.Attribute = search.Found.Attribute;
-    if (folder) entry.Attribute = host::attribute::kDirectory;
+    entry.SizeBefore = folder ? 0 : below_.Stamp(path).Stamp.Size;
+    entry.Attribute = below->Attribute;
   }
   entry.Now = entry.Before;
   return entries_.emplace(key, std::move(entry)).first->second;
@@ -199,13 +195,9 @@ Kind OverlayDisk::KindOf(const std::string& key, const DiskPath& path) {
       break;
     }
   }
-  host::StampResult stamp = below_.Stamp(path);
-  if (!stamp.Ok()) return Kind::kAbsent;
-  if (IsRootOrDot(path)) return Kind::kFolder;
-  host::DosSearch search;
-  if (below_.FindFirst(path, host::attribute::kAll, search) && (search.Found.Attribute & host::attribute::kDirectory))
-    return Kind::kFolder;
-  return Kind::kFile;
+  std::optional<host::DosEntry> below = EntryOf(below_, path);
+  if (!below) return Kind::kAbsent;
+  return (below->Attribute & host::attribute::kDirectory) ? Kind::kFolder : Kind::kFile;
 }
 
 int OverlayDisk::Materialize(OverlayEntry& entry, const DiskPath& path) {
