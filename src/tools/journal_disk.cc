@@ -39,7 +39,7 @@ int StartJournal(JournalWriter& journal, const std::string& textFile) {
     if (int err = journal.Append("drive", {letter, Escape(AbsoluteHostPath(folders[drive]))}, false)) return err;
   }
   if (int err = journal.Append("text", {Escape(AbsoluteHostPath(textFile))}, false)) return err;
-  return journal.Sync();
+  return 0;
 }
 
 /// A file of the journaled run opened for writing: the first write, cut or copy into it is
@@ -114,17 +114,21 @@ int JournalDisk::BeforeFileChange(const DiskPath& path) {
   const DiskPath& named = Named(path);
   const std::string field = EncodePath(named);
   const std::string key = PathKey(below_, path);
-  if (filesSeen_.contains(key)) return journal_.Append("change", {field}, true);
+  // A record that protects what was there before reaches the disk before the change; one
+  // about a file the run made itself needs only to survive the program.
+  if (auto seen = filesSeen_.find(key); seen != filesSeen_.end()) return journal_.Append("change", {field}, seen->second);
+  bool existed = false;
   int err = 0;
   if (host::OpenResult old = below_.Open(path, host::OpenMode::kRead); old.File) {
     err = journal_.AppendContent(named, *old.File);
+    existed = true;
   } else if (old.Error == ENOENT || old.Error == ENOTDIR) {
-    err = journal_.Append("new-file", {field}, true);
+    err = journal_.Append("new-file", {field}, false);
   } else {
     // A file the journal cannot read cannot be put back: the change is refused.
     err = old.Error;
   }
-  if (err == 0) filesSeen_.insert(key);
+  if (err == 0) filesSeen_.emplace(key, existed);
   return err;
 }
 
@@ -173,7 +177,7 @@ int JournalDisk::MakeDirectory(const DiskPath& path) {
   if (below_.Stamp(path).Ok()) return below_.MakeDirectory(path);
   const std::string key = PathKey(below_, path);
   if (!foldersSeen_.contains(key)) {
-    if (int err = journal_.Append("new-folder", {EncodePath(Named(path))}, true)) return err;
+    if (int err = journal_.Append("new-folder", {EncodePath(Named(path))}, false)) return err;
     foldersSeen_.insert(key);
   }
   const int err = below_.MakeDirectory(path);

@@ -48,7 +48,9 @@ class JournalDisk : public host::Disk {
   host::Disk& below_;
   JournalWriter& journal_;
   std::unordered_map<std::string, host::DiskPath> names_;
-  std::set<std::string> filesSeen_, foldersSeen_;
+  /// The files the journal has seen, and whether each was there before the run.
+  std::unordered_map<std::string, bool> filesSeen_;
+  std::set<std::string> foldersSeen_;
 };
 
 }  // namespace kolu::tools

@@ -72,10 +72,7 @@ std::optional<host::DiskPath> DecodePath(std::string_view field) {
 }
 
 JournalWriter::~JournalWriter() {
-  if (fd_ >= 0) {
-    ::fsync(fd_);
-    ::close(fd_);
-  }
+  if (fd_ >= 0) ::close(fd_);
 }
 
 int JournalWriter::Create(const std::string& name) {
@@ -83,13 +80,20 @@ int JournalWriter::Create(const std::string& name) {
   if (fd_ < 0) return errno;
   std::string header = std::string(kJournalMagic) + " " + std::to_string(kJournalVersion) + "\n";
   if (int err = WriteAll(header)) return err;
-  if (::fsync(fd_) != 0) return errno;
-  // The journal's name, too, must survive a crash.
   const size_t slash = name.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
-  if (int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
+  folder_ = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+  return 0;
+}
+
+int JournalWriter::MakeDurable() {
+  if (::fdatasync(fd_) != 0) return errno;
+  // The first time, the journal's name too: a journal that a crash lost would undo nothing.
+  if (!folder_.empty()) {
+    if (int dir = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+      ::fsync(dir);
+      ::close(dir);
+    }
+    folder_.clear();
   }
   return 0;
 }
@@ -116,7 +120,8 @@ int JournalWriter::Append(std::string_view kind, const std::vector<std::string>&
   line += "\n";
   const off_t start = ::lseek(fd_, 0, SEEK_END);
   if (int err = WriteAll(line)) return CutBack(start, err);
-  if (durable && ::fdatasync(fd_) != 0) return CutBack(start, errno);
+  if (durable)
+    if (int err = MakeDurable()) return CutBack(start, err);
   return 0;
 }
 
@@ -138,7 +143,7 @@ int JournalWriter::AppendContent(const host::DiskPath& path, host::DosFile& file
     done += got.Count;
   }
   if (int err = WriteAll("\n")) return CutBack(start, err);
-  if (::fdatasync(fd_) != 0) return CutBack(start, errno);
+  if (int err = MakeDurable()) return CutBack(start, err);
   return 0;
 }
 

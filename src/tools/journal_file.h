@@ -3,6 +3,8 @@
 // is described in docs/journal.md.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -41,7 +43,9 @@ class JournalWriter {
   /// Creates the file (never over an existing one: that may be the journal of another
   /// installation) and writes the header; the host error number, or 0.
   int Create(const std::string& name);
-  /// Appends one record line; with `durable`, it is on the disk when this returns. On a failure
+  /// Appends one record line; with `durable`, it is on the disk when this returns, and so is
+  /// every record before it. Without, it survives the end of the program, and reaches the
+  /// disk with the next durable one. On a failure
   /// the journal is cut back to where it was, and the error is returned.
   int Append(std::string_view kind, const std::vector<std::string>& fields, bool durable);
   /// Appends an old-file record whose bytes are the content of `file` from its start.
@@ -52,7 +56,11 @@ class JournalWriter {
  private:
   int WriteAll(std::string_view bytes);
   int CutBack(off_t to, int err);
+  /// Puts the journal on the disk, its name included.
+  int MakeDurable();
   int fd_ = -1;
+  /// The journal's folder, until its name has been put on the disk.
+  std::string folder_;
 };
 
 /// Reads a journal. A record that is cut short (the installation was stopped while writing it)
