@@ -129,6 +129,10 @@ std::optional<host::DosEntry> EntryOf(host::Disk& disk, const host::DiskPath& pa
   } else {
     const std::string last = LastName(path);
     if (last.empty() || last == "." || last == "..") return host::DosEntry{last, host::attribute::kDirectory, 0};
+    // A folder named with a separator at its end is looked up without it.
+    std::string text = path.Text();
+    while (!text.empty() && IsSeparator(text.back())) text.pop_back();
+    listed = host::DiskPath(text);
   }
   host::DosSearch search;
   if (!disk.FindFirst(listed, host::attribute::kAll, search)) return std::nullopt;
