@@ -13,6 +13,14 @@ namespace {
 
 using Kind = OverlayEntry::Kind;
 
+// The text file in UTF-8, with its DOS line ends as the host writes them.
+std::string HostText(std::string_view sjis) {
+  std::string utf8 = host::SjisToUtf8(sjis), out;
+  for (size_t i = 0; i < utf8.size(); ++i)
+    if (!(utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n')) out += utf8[i];
+  return out;
+}
+
 std::string Bytes(int64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
 
 // The lines of one group, in the order the plan lists the kinds of change.
@@ -91,7 +99,7 @@ std::string RenderPlan(OverlayDisk& overlay, const std::vector<std::string>& com
     }
     const std::string after = overlay.ChangedContent(host::DiskPath::Host(textFile)).value_or("");
     const std::string diff =
-        UnifiedDiff(host::SjisToUtf8(before), host::SjisToUtf8(after), textFile, textFile + " (after the installation)");
+        UnifiedDiff(HostText(before), HostText(after), textFile, textFile + " (after the installation)");
     out += diff.empty() ? "  rewritten with the same lines\n" : diff;
   }
   if (!any) out += "\nNo changes.\n";
