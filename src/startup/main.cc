@@ -34,6 +34,7 @@ struct InstallTools {
   kolu::tools::ListingRunner Programs;
   kolu::tools::JournalWriter Journal;
   std::unique_ptr<kolu::tools::JournalDisk> Journaled;
+  std::unique_ptr<kolu::tools::JournalRunner> JournaledPrograms;
 
   kolu::HostServices Wrap(kolu::HostServices services, bool dryRun, bool journaled) {
     if (dryRun) {
@@ -44,6 +45,8 @@ struct InstallTools {
     if (journaled) {
       Journaled = std::make_unique<kolu::tools::JournalDisk>(*services.Disk, Journal);
       services.Disk = Journaled.get();
+      JournaledPrograms = std::make_unique<kolu::tools::JournalRunner>(*services.Runner, Journal);
+      services.Runner = JournaledPrograms.get();
     }
     return services;
   }

@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "host/command_runner.h"
 #include "host/disk/disk.h"
 #include "tools/journal_file.h"
 
@@ -51,6 +52,21 @@ class JournalDisk : public host::Disk {
   /// The files the journal has seen, and whether each was there before the run.
   std::unordered_map<std::string, bool> filesSeen_;
   std::set<std::string> foldersSeen_;
+};
+
+/// The journaled run's command runner: a program's changes do not pass through the disk, so the
+/// journal names each program before it runs, and an undo says that it cannot take them back.
+class JournalRunner : public host::CommandRunner {
+ public:
+  JournalRunner(host::CommandRunner& below, JournalWriter& journal) : below_(below), journal_(journal) {}
+  int Run(const std::string& commandLine) override {
+    journal_.Append("program", {Escape(commandLine)}, true);
+    return below_.Run(commandLine);
+  }
+
+ private:
+  host::CommandRunner& below_;
+  JournalWriter& journal_;
 };
 
 }  // namespace kolu::tools

@@ -163,8 +163,12 @@ class Undoer {
 UndoResult Undo(host::Disk& disk, const JournalContent& journal, bool force) {
   Undoer undoer(disk, force);
   for (const JournalRecord& record : journal.Records) undoer.Note(record);
-  for (auto it = journal.Records.rbegin(); it != journal.Records.rend(); ++it)
+  for (auto it = journal.Records.rbegin(); it != journal.Records.rend(); ++it) {
     if (IsOrigin(it->Kind) && !it->Fields.empty()) undoer.Take(*it);
+    // What a program changed went past the journal.
+    if (it->Kind == "program" && !it->Fields.empty())
+      undoer.result_.Report += "not undone        what the program " + Unescape(it->Fields[0]) + " changed\n";
+  }
   return undoer.result_;
 }
 

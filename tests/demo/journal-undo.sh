@@ -61,6 +61,7 @@ MKDIR('C:\NEW')
 COPY('A:\DATA.TXT','C:\NEW\')
 APPEND('X=1')
 EXCHANGE('FILES=','30')
+EXEC('true','')
 SCRIPT
 snapshot >before
 "$KOLU" --journal journal changes.scr drives/C/CONFIG.SYS >out 2>&1 || fail "changes: exit code $?"
@@ -69,6 +70,7 @@ if [ -e drives/C/GONE.TXT ] || [ -e drives/C/OLD ] || [ ! -e drives/C/NEW/DATA.T
 fi
 "$KOLU" --undo journal >undo-out 2>&1 || fail "undo of the changes: exit code $? ($(cat undo-out))"
 snapshot | diff -u before - || fail "the drives differ after undoing overwrite, delete and folders"
+grep -q '^not undone .*true' undo-out || fail "the undo does not name the program EXEC ran ($(cat undo-out))"
 
 # Usage errors.
 "$KOLU" --journal journal "$ROOT/examples/INSTALL.SCR" drives/C/CONFIG.SYS >out 2>&1 && fail "an existing journal was written over"
