@@ -154,7 +154,10 @@ host::OpenResult JournalDisk::Open(const DiskPath& path, host::OpenMode mode) {
 host::OpenResult JournalDisk::Create(const DiskPath& path) {
   // A name the disk would refuse is passed on without a record.
   if (!path.IsHost() && host::HasWildcard(LastName(path))) return below_.Create(path);
-  if (IsFolder(below_, path)) return below_.Create(path);
+  // Nor is one the disk refuses for what it is: a folder, a read-only file.
+  if (std::optional<host::DosEntry> entry = EntryOf(below_, path);
+      entry && (entry->Attribute & (host::attribute::kDirectory | host::attribute::kReadOnly)))
+    return below_.Create(path);
   if (int err = BeforeFileChange(path)) return {nullptr, err};
   host::OpenResult created = below_.Create(path);
   if (!created.File) {
@@ -165,7 +168,9 @@ host::OpenResult JournalDisk::Create(const DiskPath& path) {
 }
 
 int JournalDisk::Delete(const DiskPath& path) {
-  if (!below_.Stamp(path).Ok()) return below_.Delete(path);
+  std::optional<host::DosEntry> entry = EntryOf(below_, path);
+  if (!entry || (entry->Attribute & (host::attribute::kDirectory | host::attribute::kReadOnly)))
+    return below_.Delete(path);
   if (int err = BeforeFileChange(path)) return err;
   int err = below_.Delete(path);
   AfterFileChange(path);

@@ -109,6 +109,21 @@ TEST_F(JournalTest, AFileChangedSinceIsLeftUnlessForced) {
   EXPECT_FALSE(fs::exists(root_ / "C" / "NEW"));
 }
 
+TEST_F(JournalTest, WhatTheDiskRefusesLeavesNoRecord) {
+  std::ofstream(root_ / "C" / "LOCKED.TXT") << "locked";
+  fs::permissions(root_ / "C" / "LOCKED.TXT", fs::perms::owner_read);
+  {
+    JournalWriter writer;
+    ASSERT_EQ(writer.Create(journalName_), 0);
+    JournalDisk disk(*map_, writer);
+    EXPECT_EQ(disk.Create("C:\\LOCKED.TXT").Error, EACCES);
+    EXPECT_EQ(disk.Delete("C:\\LOCKED.TXT"), EACCES);
+    EXPECT_NE(disk.MakeDirectory("C:\\OLD.TXT"), 0);
+  }
+  JournalContent journal = ReadJournal(journalName_);
+  EXPECT_TRUE(journal.Records.empty()) << journal.Records.front().Kind;
+}
+
 TEST_F(JournalTest, OtherVersionsAndOtherFilesAreRefused) {
   std::ofstream(journalName_) << "kolu-journal 2\n";
   EXPECT_NE(ReadJournal(journalName_).Error.find("version 2"), std::string::npos);

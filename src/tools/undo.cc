@@ -181,7 +181,7 @@ int RunUndo(const std::string& journalName, bool force) {
   // The drives and the working directory of the installation.
   host::DriveFolders folders;
   std::string workingDirectory;
-  bool finished = false;
+  std::optional<std::string> finished;
   for (const JournalRecord& record : journal.Records) {
     if (record.Kind == "drive" && record.Fields.size() >= 2 && record.Fields[0].size() == 1) {
       const int index = (record.Fields[0][0] & ~0x20) - 'A';
@@ -189,7 +189,7 @@ int RunUndo(const std::string& journalName, bool force) {
     } else if (record.Kind == "cwd" && !record.Fields.empty()) {
       workingDirectory = Unescape(record.Fields[0]);
     } else if (record.Kind == "finished") {
-      finished = true;
+      finished = record.Fields.empty() ? "0" : record.Fields[0];
     }
   }
   if (!workingDirectory.empty() && ::chdir(workingDirectory.c_str()) != 0) {
@@ -204,12 +204,13 @@ int RunUndo(const std::string& journalName, bool force) {
     if (!folders[drive].empty()) drives.Map(drive, &folderDisk);
   UndoResult result = Undo(drives, journal, force);
   std::fputs(result.Report.c_str(), stdout);
-  std::printf("undo: %s; %s\n",
-              finished ? "the installation had run to its end" : "the installation was stopped part-way",
-              result.Left == 0 ? "every change is taken back"
-                               : (std::to_string(result.Left) + (result.Left == 1 ? " change was" : " changes were") +
-                                  " left as they are")
-                                     .c_str());
+  const std::string how = !finished          ? "the installation was stopped part-way"
+                          : *finished == "0" ? "the installation had run to its end"
+                                             : "the installation had ended with exit code " + *finished;
+  const std::string left = result.Left == 0 ? "every change is taken back"
+                                            : std::to_string(result.Left) +
+                                                  (result.Left == 1 ? " change was left as it is" : " changes were left as they are");
+  std::printf("undo: %s; %s\n", how.c_str(), left.c_str());
   return result.Left == 0 ? 0 : 1;
 }
 
