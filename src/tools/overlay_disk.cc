@@ -351,7 +351,7 @@ std::vector<host::DosEntry> OverlayDisk::ListFolder(const std::string& folderKey
   std::string pattern = folder.Text();
   const char separator = folder.IsHost() ? '/' : '\\';
   if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/' && pattern.back() != ':') pattern += separator;
-  const DiskPath all = folder.IsHost() ? DiskPath::Host(pattern + "*") : DiskPath(pattern + "*.*");
+  const DiskPath all = folder.IsHost() ? DiskPath::Host(pattern + "*.*") : DiskPath(pattern + "*.*");
   bool dots = self != nullptr && self->Before != Kind::kFolder;
   if (below && KindOf(folderKey, folder) == Kind::kFolder) {
     host::DosSearch search;
@@ -379,6 +379,9 @@ std::vector<host::DosEntry> OverlayDisk::ListFolder(const std::string& folderKey
     added.Name = host::UpperDosName(sjis);
     added.Attribute = entry.Attribute;
     added.Size = entry.Content ? static_cast<uint32_t>(entry.Content->size()) : 0;
+    // An identity of its own, so that a walk over the tree reads each new folder once.
+    added.Device = kOverlayDevice;
+    added.Inode = entry.Id;
     listed.push_back(std::move(added));
   }
   std::sort(listed.begin(), listed.end(), [](const host::DosEntry& a, const host::DosEntry& b) { return a.Name < b.Name; });
