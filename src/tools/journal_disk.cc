@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include "host/charset.h"
 #include "host/disk/dos_names.h"
 #include "host/disk/posix_disk.h"
 #include "tools/disk_keys.h"
@@ -103,8 +104,20 @@ const DiskPath& JournalDisk::Named(const DiskPath& path) {
   const std::string key = PathKey(below_, path);
   auto it = names_.find(key);
   if (it == names_.end()) {
-    // Host paths are kept absolute, so that an undo from anywhere finds them.
+    // Host paths are kept absolute, so that an undo from anywhere finds them; an entry that
+    // exists is named as its folder lists it, so that an undo that makes it again gives it its
+    // own name, letter case included.
     DiskPath named = path.IsHost() ? DiskPath::Host(AbsoluteHostPath(path.Text())) : path;
+    if (!path.IsHost()) {
+      if (std::optional<host::DosEntry> entry = EntryOf(below_, path); entry && !entry->HostName.empty()) {
+        const std::string sjis = host::Utf8ToSjis(entry->HostName);
+        if (host::SjisToHostText(sjis) == entry->HostName) {
+          std::string text = path.Text();
+          while (!text.empty() && (text.back() == '\\' || text.back() == '/')) text.pop_back();
+          named = DiskPath(std::string(host::DirectoryPart(text)) + sjis);
+        }
+      }
+    }
     it = names_.emplace(key, std::move(named)).first;
   }
   return it->second;

@@ -51,11 +51,15 @@ mkdir -p drives/A drives/C/OLD drives/C/KEEP drives/D
 printf 'new data' >drives/A/DATA.TXT
 printf 'old data, longer' >drives/C/DATA.TXT
 printf 'to be deleted' >drives/C/GONE.TXT
+printf 'named in mixed case' >drives/C/Mixed.Txt
+mkdir drives/C/OLD/Sub.Dir
 printf 'FILES=20\r\n' >drives/C/CONFIG.SYS
 cat >changes.scr <<'SCRIPT'
 BEGIN
 COPY('A:\DATA.TXT','C:\')
 DELETE('C:\GONE.TXT')
+DELETE('c:\mixed.txt')
+RMDIR('C:\OLD\SUB.DIR')
 RMDIR('C:\OLD')
 MKDIR('C:\NEW')
 COPY('A:\DATA.TXT','C:\NEW\')
@@ -65,7 +69,7 @@ EXEC('true','')
 SCRIPT
 snapshot >before
 "$KOLU" --journal journal changes.scr drives/C/CONFIG.SYS >out 2>&1 || fail "changes: exit code $?"
-if [ -e drives/C/GONE.TXT ] || [ -e drives/C/OLD ] || [ ! -e drives/C/NEW/DATA.TXT ] || ! cmp -s drives/A/DATA.TXT drives/C/DATA.TXT; then
+if [ -e drives/C/GONE.TXT ] || [ -e drives/C/Mixed.Txt ] || [ -e drives/C/OLD ] || [ ! -e drives/C/NEW/DATA.TXT ] || ! cmp -s drives/A/DATA.TXT drives/C/DATA.TXT; then
   fail "the script did not make its changes"
 fi
 "$KOLU" --undo journal >undo-out 2>&1 || fail "undo of the changes: exit code $? ($(cat undo-out))"
