@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Kills a journaled installation at random moments, then undoes it from its journal: after
 # every kill and undo, every drive and the text file are byte for byte as before, names
-# included. The installation copies a few larger files over old ones and into a new folder,
+# included. Every other round kills the undo as well, part-way, and undoes again. The installation copies a few larger files over old ones and into a new folder,
 # deletes one and rewrites the text file, so that kills land in every kind of change.
 set -u
 KOLU=$(realpath "$1")
@@ -41,6 +41,10 @@ t0=$(now_us)
 t1=$(now_us)
 span=$(( t1 - t0 ))
 [ -d drives/D/APP ] && [ ! -e drives/C/OLD ] || fail "the installation did not make its changes"
+t0=$(now_us)
+"$KOLU" --undo journal >undo-out 2>&1 || fail "the undo of the whole installation failed: $(cat undo-out)"
+t1=$(now_us)
+undo_span=$(( t1 - t0 ))
 
 rounds=30
 killed=0
@@ -52,6 +56,14 @@ for i in $(seq $rounds); do
   sleep "$(printf '%d.%06d' $((delay / 1000000)) $((delay % 1000000)))"
   kill -9 "$pid" 2>/dev/null && killed=$((killed + 1))
   wait "$pid" 2>/dev/null
+  if [ -e journal ] && [ $((i % 2)) = 0 ]; then
+    "$KOLU" --undo journal >/dev/null 2>&1 &
+    pid=$!
+    delay=$(( RANDOM * undo_span / 32768 ))
+    sleep "$(printf '%d.%06d' $((delay / 1000000)) $((delay % 1000000)))"
+    kill -9 "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  fi
   if [ -e journal ]; then
     "$KOLU" --undo journal >undo-out 2>&1 || fail "round $i: undo after a kill ${delay}us in: exit code $? ($(cat undo-out))"
   fi
