@@ -59,10 +59,11 @@ int main(int argc, char** argv) {
   // The script author's tools: --check, --render and --test stand instead of a run; --screens
   // DIR (or KOLU_SCREENS) watches one.
   if (std::optional<int> toolExit = kolu::tools::RunToolMode(args)) return *toolExit;
-  const std::optional<std::string> screensFolder = kolu::tools::TakeScreensOption(args);
+  std::optional<std::string> screensFolder = kolu::tools::TakeScreensOption(args);
   std::unique_ptr<kolu::tools::ScreenDumps> dumps;
-  // The installation tools: a dry run, a journal, an undo.
+  // The installation tools: a dry run, a journal, an undo. --screens may come after them.
   const kolu::tools::InstallOptions options = kolu::tools::TakeInstallOptions(args);
+  if (!args.empty() && args[0] == "--screens") screensFolder = kolu::tools::TakeScreensOption(args);
   if (!options.Error.empty()) {
     std::fprintf(stderr, "kolu: %s\n", options.Error.c_str());
     return kUsageExitCode;

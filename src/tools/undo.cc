@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <algorithm>
 #include <map>
@@ -101,11 +102,12 @@ class Undoer {
     if (record.Fields.empty()) return;
     const std::string& field = record.Fields[0];
     if (record.Kind == "stamp" && record.Fields.size() >= 5) {
+      // A field that is no number gives a stamp no file has: the file counts as changed.
       LastState state{LastState::Kind::kStamp, {}};
-      state.Stamp.Device = std::stoull(record.Fields[1]);
-      state.Stamp.Inode = std::stoull(record.Fields[2]);
-      state.Stamp.Size = std::stoll(record.Fields[3]);
-      state.Stamp.ModifiedNs = std::stoll(record.Fields[4]);
+      state.Stamp.Device = std::strtoull(record.Fields[1].c_str(), nullptr, 10);
+      state.Stamp.Inode = std::strtoull(record.Fields[2].c_str(), nullptr, 10);
+      state.Stamp.Size = std::strtoll(record.Fields[3].c_str(), nullptr, 10);
+      state.Stamp.ModifiedNs = std::strtoll(record.Fields[4].c_str(), nullptr, 10);
       last_[field] = state;
     } else if (record.Kind == "gone") {
       last_[field] = {LastState::Kind::kGone, {}};
