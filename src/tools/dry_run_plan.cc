@@ -92,7 +92,8 @@ std::string RenderPlan(OverlayDisk& overlay, const std::vector<std::string>& com
     any = true;
     out += "\nText file " + textFile + ":\n";
     std::string before;
-    if (host::OpenResult file = overlay.Below().Open(host::DiskPath::Host(textFile), host::OpenMode::kRead); file.File) {
+    if (host::OpenResult file = overlay.Below().Open(host::DiskPath::Host(textFile), host::OpenMode::kRead);
+        file.File) {
       char buffer[65536];
       for (host::IoResult got; (got = file.File->Read(buffer, sizeof buffer)).Ok() && got.Count > 0;)
         before.append(buffer, static_cast<size_t>(got.Count));

@@ -65,7 +65,9 @@ class JournalFile final : public host::DosFile {
     if (int err = Announce()) return {0, err};
     return file_->Write(buffer, size);
   }
-  host::IoResult ReadAt(int64_t offset, char* buffer, size_t size) override { return file_->ReadAt(offset, buffer, size); }
+  host::IoResult ReadAt(int64_t offset, char* buffer, size_t size) override {
+    return file_->ReadAt(offset, buffer, size);
+  }
   host::StampResult Stamp() override { return file_->Stamp(); }
   host::IoResult Seek(int64_t offset, host::SeekFrom from) override { return file_->Seek(offset, from); }
   int Truncate() override {
@@ -129,7 +131,8 @@ int JournalDisk::BeforeFileChange(const DiskPath& path) {
   const std::string key = PathKey(below_, path);
   // A record that protects what was there before reaches the disk before the change; one
   // about a file the run made itself needs only to survive the program.
-  if (auto seen = filesSeen_.find(key); seen != filesSeen_.end()) return journal_.Append("change", {field}, seen->second);
+  if (auto seen = filesSeen_.find(key); seen != filesSeen_.end())
+    return journal_.Append("change", {field}, seen->second);
   bool existed = false;
   int err = 0;
   if (host::OpenResult old = below_.Open(path, host::OpenMode::kRead); old.File) {

@@ -132,11 +132,13 @@ int JournalWriter::AppendContent(const host::DiskPath& path, host::DosFile& file
   const off_t start = ::lseek(fd_, 0, SEEK_END);
   // The size is the file's at the start; what is read must be exactly that much.
   const int64_t size = stamp.Stamp.Size;
-  if (int err = WriteAll("old-file " + EncodePath(path) + " " + std::to_string(size) + "\n")) return CutBack(start, err);
+  if (int err = WriteAll("old-file " + EncodePath(path) + " " + std::to_string(size) + "\n"))
+    return CutBack(start, err);
   std::vector<char> buffer(size_t{1} << 20);
   int64_t done = 0;
   while (done < size) {
-    host::IoResult got = file.ReadAt(done, buffer.data(), static_cast<size_t>(std::min<int64_t>(size - done, buffer.size())));
+    host::IoResult got =
+        file.ReadAt(done, buffer.data(), static_cast<size_t>(std::min<int64_t>(size - done, buffer.size())));
     if (!got.Ok()) return CutBack(start, got.Error);
     if (got.Count == 0) return CutBack(start, EIO);  // the file got shorter while it was saved
     if (int err = WriteAll(std::string_view(buffer.data(), static_cast<size_t>(got.Count)))) return CutBack(start, err);
@@ -185,7 +187,8 @@ JournalContent ReadJournal(const std::string& name) {
     pos = end + 1;
     if (record.Kind == "old-file") {
       const int64_t size = record.Fields.size() >= 2 ? std::atoll(record.Fields[1].c_str()) : -1;
-      if (size < 0 || static_cast<uint64_t>(size) + 1 > data.size() - pos || data[pos + static_cast<size_t>(size)] != '\n') {
+      if (size < 0 || static_cast<uint64_t>(size) + 1 > data.size() - pos ||
+          data[pos + static_cast<size_t>(size)] != '\n') {
         content.CutShort = true;
         break;
       }

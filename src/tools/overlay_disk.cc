@@ -350,7 +350,8 @@ std::vector<host::DosEntry> OverlayDisk::ListFolder(const std::string& folderKey
   const bool below = self == nullptr || self->Before == Kind::kFolder;
   std::string pattern = folder.Text();
   const char separator = folder.IsHost() ? '/' : '\\';
-  if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/' && pattern.back() != ':') pattern += separator;
+  if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/' && pattern.back() != ':')
+    pattern += separator;
   const DiskPath all = folder.IsHost() ? DiskPath::Host(pattern + "*.*") : DiskPath(pattern + "*.*");
   bool dots = self != nullptr && self->Before != Kind::kFolder;
   if (below && KindOf(folderKey, folder) == Kind::kFolder) {
@@ -375,7 +376,8 @@ std::vector<host::DosEntry> OverlayDisk::ListFolder(const std::string& folderKey
     if (entry.Parent != folderKey || entry.Now == Kind::kAbsent || entry.Before != Kind::kAbsent) continue;
     host::DosEntry added;
     added.HostName = entry.HostName;
-    std::string sjis = host::IsDosName(host::UpperDosName(LastName(entry.Path))) ? LastName(entry.Path) : entry.HostName;
+    std::string sjis =
+        host::IsDosName(host::UpperDosName(LastName(entry.Path))) ? LastName(entry.Path) : entry.HostName;
     added.Name = host::UpperDosName(sjis);
     added.Attribute = entry.Attribute;
     added.Size = entry.Content ? static_cast<uint32_t>(entry.Content->size()) : 0;
@@ -384,7 +386,8 @@ std::vector<host::DosEntry> OverlayDisk::ListFolder(const std::string& folderKey
     added.Inode = entry.Id;
     listed.push_back(std::move(added));
   }
-  std::sort(listed.begin(), listed.end(), [](const host::DosEntry& a, const host::DosEntry& b) { return a.Name < b.Name; });
+  std::sort(listed.begin(), listed.end(),
+            [](const host::DosEntry& a, const host::DosEntry& b) { return a.Name < b.Name; });
   if (dots) {
     listed.insert(listed.begin(), {"..", host::attribute::kDirectory, 0});
     listed.insert(listed.begin(), {".", host::attribute::kDirectory, 0});

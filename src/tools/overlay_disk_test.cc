@@ -55,7 +55,8 @@ class OverlayDiskTest : public ::testing::Test {
   std::vector<std::string> Names(const char* pattern) {
     std::vector<std::string> names;
     host::DosSearch search;
-    for (bool found = overlay_->FindFirst(pattern, host::attribute::kAll, search); found; found = host::FindNext(search))
+    for (bool found = overlay_->FindFirst(pattern, host::attribute::kAll, search); found;
+         found = host::FindNext(search))
       names.push_back(search.Found.Name);
     return names;
   }

@@ -2,11 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <map>
 
 #include "host/disk/dos_names.h"
@@ -136,14 +136,16 @@ class Undoer {
         Line("already restored", path);
         return;
       }
-      if (changed && !force_) return Left(path, "changed since the installation wrote it (--force puts the old content back)");
+      if (changed && !force_)
+        return Left(path, "changed since the installation wrote it (--force puts the old content back)");
       if (int err = Restore(disk_, path, record.Payload)) return Left(path, std::strerror(err));
       Line(now ? "restored" : "put back", path);
     } else if (record.Kind == "new-folder") {
       int err = disk_.RemoveDirectory(path);
       if (err == 0) Line("removed folder", path);
       else if (err == ENOENT && !GoneAtEnd(field)) Line("already gone", path);
-      else if (err != ENOENT) Left(path, err == ENOTEMPTY || err == EEXIST ? "the folder is not empty" : std::strerror(err));
+      else if (err != ENOENT)
+        Left(path, err == ENOTEMPTY || err == EEXIST ? "the folder is not empty" : std::strerror(err));
     } else if (record.Kind == "old-folder") {
       int err = disk_.MakeDirectory(path);
       if (err == 0) Line("made folder", path);
@@ -209,9 +211,10 @@ int RunUndo(const std::string& journalName, bool force) {
   const std::string how = !finished          ? "the installation was stopped part-way"
                           : *finished == "0" ? "the installation had run to its end"
                                              : "the installation had ended with exit code " + *finished;
-  const std::string left = result.Left == 0 ? "every change is taken back"
-                                            : std::to_string(result.Left) +
-                                                  (result.Left == 1 ? " change was left as it is" : " changes were left as they are");
+  const std::string left = result.Left == 0
+                               ? "every change is taken back"
+                               : std::to_string(result.Left) + (result.Left == 1 ? " change was left as it is"
+                                                                                 : " changes were left as they are");
   std::printf("undo: %s; %s\n", how.c_str(), left.c_str());
   return result.Left == 0 ? 0 : 1;
 }
