@@ -55,7 +55,7 @@ class OverlayFile final : public host::DosFile {
     std::string& data = *content_;
     const auto at = static_cast<size_t>(position_);
     if (data.size() < at + size) data.resize(at + size, '\0');
-    std::memcpy(data.data() + at, buffer, size);
+    std::copy_n(buffer, size, data.data() + at);
     position_ += static_cast<int64_t>(size);
     Changed();
     return {static_cast<int64_t>(size), 0};
@@ -67,7 +67,7 @@ class OverlayFile final : public host::DosFile {
     if (offset < 0) return {0, EINVAL};
     if (static_cast<size_t>(offset) >= data.size()) return {0, 0};
     const size_t n = std::min(size, data.size() - static_cast<size_t>(offset));
-    std::memcpy(buffer, data.data() + offset, n);
+    std::copy_n(data.data() + offset, n, buffer);
     return {static_cast<int64_t>(n), 0};
   }
 
