@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Kills a journaled installation at random moments, then undoes it from its journal: after
 # every kill and undo, every drive and the text file are byte for byte as before, names
-# included. Every other round kills the undo as well, part-way, and undoes again. The installation copies a few larger files over old ones and into a new folder,
+# included. Every other round kills the undo as well, part-way, and undoes again. Then the
+# same installation on a disk that fills up at several sizes. The installation copies a few larger files over old ones and into a new folder,
 # deletes one and rewrites the text file, so that kills land in every kind of change.
 set -u
 KOLU=$(realpath "$1")
@@ -69,5 +70,13 @@ for i in $(seq $rounds); do
   fi
   snapshot | diff -u before - >difference || fail "round $i: after a kill ${delay}us in and the undo the drives differ: $(head -20 difference)"
 done
+# A full disk (a file-size limit) stops the installation, or the journal, at every size: the
+# undo takes back whatever was done.
+for limit in 100 1000 2100 2500 3100 4000; do
+  fresh
+  (ulimit -f "$limit"; "$KOLU" --journal journal install.scr drives/C/CONFIG.SYS >/dev/null 2>&1)
+  "$KOLU" --undo journal >undo-out 2>&1 || fail "undo after a full disk at ${limit}K: exit code $? ($(cat undo-out))"
+  snapshot | diff -u before - >difference || fail "after a full disk at ${limit}K and the undo the drives differ: $(head -20 difference)"
+done
 [ "$killed" -gt 0 ] || fail "no kill landed while the installation ran (one run takes ${span}us)"
-echo "journal crash test: $killed of $rounds kills landed during a ${span}us installation; every undo left the drives as before"
+echo "journal crash test: $killed of $rounds kills landed during a ${span}us installation, and six full disks; every undo left the drives as before"
