@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Every script case once more, each first as a dry run: the wrapper below checks that the dry
+# run leaves the case's folder (drives, text file and all) byte for byte as it was, and that it
+# ends as the real run then ends, with the same standard output (the plan left aside), standard
+# error and last screen. Cases that EXEC a program are left to their plain run, since the dry
+# run starts none.
+set -u
+KOLU=$(realpath "$1")
+ROOT=$(dirname "$(realpath "$0")")/../..
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cat >"$work/kolu" <<WRAPPER
+#!/usr/bin/env bash
+case "\${1:-}" in --*) exec "$KOLU" "\$@" ;; esac
+if grep -qai 'exec(' script 2>/dev/null; then exec "$KOLU" "\$@"; fi
+# The case's folder but the files the case runner and the screen dumps write there.
+snapshot() {
+  find . -regextype egrep ! -regex '\./(stdout|stderr|screen|vram)\.out' -printf '%y %p %m\n' | sort
+  find . -regextype egrep -type f ! -regex '\./(stdout|stderr|screen|vram)\.out' -print0 | sort -z | xargs -0 -r md5sum
+}
+d=\$(mktemp -d)
+snapshot >"\$d/before"
+"$KOLU" --dry-run "\$@" >"\$d/dry.out" 2>"\$d/dry.err" </dev/null
+dry=\$?
+perl -0pi -e 's/Dry run: nothing was changed\..*//s' "\$d/dry.out"
+for f in screen vram; do [ -f \$f.out ] && mv \$f.out "\$d/dry.\$f"; done
+snapshot >"\$d/after"
+"$KOLU" "\$@" >"\$d/real.out" 2>"\$d/real.err" </dev/null
+code=\$?
+cat "\$d/real.out"
+cat "\$d/real.err" >&2
+why=""
+cmp -s "\$d/before" "\$d/after" || why="the dry run changed the case's folder: \$(diff "\$d/before" "\$d/after" | head -5)"
+[ "\$dry" = "\$code" ] || why="the dry run ended with \$dry, the real run with \$code"
+cmp -s "\$d/dry.out" "\$d/real.out" || why="the dry run's standard output differs: \$(diff "\$d/dry.out" "\$d/real.out" | head -5)"
+cmp -s "\$d/dry.err" "\$d/real.err" || why="the dry run's standard error differs: \$(diff "\$d/dry.err" "\$d/real.err" | head -5)"
+for f in screen vram; do
+  [ -f \$f.out ] && { cmp -s \$f.out "\$d/dry.\$f" || why="the dry run's last \$f differs"; }
+done
+rm -rf "\$d"
+if [ -n "\$why" ]; then echo "\$why" >&2; exit 125; fi
+exit \$code
+WRAPPER
+chmod +x "$work/kolu"
+"$ROOT/tests/run-cases" "$work/kolu" "$ROOT/tests/cases"
