@@ -25,8 +25,9 @@ void ReadCommandLine(RunState& state, const std::vector<std::string>& args) {
   }
   state.ScriptFileName = args[0];
   state.TextFileName = args[1];
-  state.ScriptPath = host::DiskPath::Host(state.ScriptFileName.Str());
-  if (!CanOpenForReading(state, host::DiskPath::Host(state.TextFileName.Str()))) {
+  state.ScriptPath = host::DiskPath::Host(args[0]);
+  state.TextPath = host::DiskPath::Host(args[1]);
+  if (!CanOpenForReading(state, state.TextPath)) {
     WriteDosLine(state, kTextfileNotFound);
     EndProgram();
   }

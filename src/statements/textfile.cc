@@ -10,7 +10,6 @@
 
 #include "host/charset.h"
 #include "host/disk/disk.h"
-#include "host/disk/dos_names.h"
 #include "language/arguments.h"
 #include "language/evaluators.h"
 #include "language/scanners.h"
@@ -125,24 +124,6 @@ class LineWriter {
   std::string buffer_;
 };
 
-// The temporary file of EXCHANGE is removed again unless it took the text file's place, so
-// that a failure leaves only the text file as it was.
-class TempFileGuard {
- public:
-  TempFileGuard(host::Disk& disk, const std::string& name) : disk_(disk), name_(name) {}
-  ~TempFileGuard() {
-    if (!placed_) disk_.Delete(DiskPath::Host(name_));
-  }
-  TempFileGuard(const TempFileGuard&) = delete;
-  TempFileGuard& operator=(const TempFileGuard&) = delete;
-  void Placed() { placed_ = true; }
-
- private:
-  host::Disk& disk_;
-  const std::string& name_;
-  bool placed_ = false;
-};
-
 host::OpenResult OpenTextFile(host::Disk& disk, const std::string& name, OpenMode mode) {
   host::OpenResult file = disk.Open(DiskPath::Host(name), mode);
   if (!file.File) FailIo(file.Error, false, name);
@@ -177,29 +158,26 @@ void ExchangeStatement(RunState& state, const CountedString& line) {
   CountedString replaced = prefix;
   replaced.Append(replacement);
 
-  const std::string textName = state.TextFileName.Str();
-  const std::string tempName = std::string(host::DirectoryPart(textName)) + std::string(kTempFileName);
+  const std::string& textName = state.TextPath.Text();
   host::Disk& disk = *state.Host.Disk;
   host::OpenResult in = OpenTextFile(disk, textName, OpenMode::kRead);
-  // A text file that is itself named like the temporary file would be cut by creating it.
-  if (disk.SameFile(*in.File, DiskPath::Host(tempName))) FailIo(EACCES, true, tempName);
-  host::OpenResult out = disk.Create(DiskPath::Host(tempName));
-  if (!out.File) FailIo(out.Error, true, tempName);
-  TempFileGuard guard(disk, tempName);
+  // The temporary file is made anew beside the file the text file's name leads to, and is
+  // removed again on every way out until it has taken that file's place.
+  host::ReplacementResult out = disk.BeginReplacement(state.TextPath, kTempFileName);
+  const std::string& tempName = out.Name.Text();
+  if (!out.File) FailIo(out.Error, true, out.AtTarget ? textName : tempName);
 
   LineReader reader(*in.File, textName);
-  LineWriter writer(*out.File, tempName);
+  LineWriter writer(out.File->File(), tempName);
   do {
     std::string text = reader.ReadLine();
     if (StartsWith(Head(text), prefix)) writer.Put(replaced.View());
     else writer.Put(text);
   } while (!reader.AtEnd());
   writer.Flush();
-  if (int err = out.File->Sync()) FailIo(err, true, tempName);
   CloseFile(*in.File, false, textName);
-  CloseFile(*out.File, true, tempName);
-  if (int err = disk.Replace(DiskPath::Host(tempName), DiskPath::Host(textName))) FailIo(err, true, textName);
-  guard.Placed();
+  if (int err = out.File->Complete()) FailIo(err, true, tempName);
+  if (int err = out.File->Place()) FailIo(err, true, textName);
 }
 
 // APPEND(text): adds the text and CR LF at the end of the text file, over a Ctrl-Z that ends
@@ -209,7 +187,7 @@ void AppendStatement(RunState& state, const CountedString& line) {
   const CountedString first = state.ArgSlots[1];
   const CountedString text = ArgumentText(state, first);
 
-  const std::string textName = state.TextFileName.Str();
+  const std::string& textName = state.TextPath.Text();
   host::Disk& disk = *state.Host.Disk;
   host::OpenResult file = OpenTextFile(disk, textName, OpenMode::kReadWrite);
   const int64_t size = SeekOrFail(*file.File, 0, host::SeekFrom::kEnd, textName);
@@ -249,7 +227,7 @@ CountedString GetStringStatement(RunState& state, const CountedString& rightPart
   const CountedString first = state.ArgSlots[1];
   const CountedString prefix = ArgumentText(state, first);
 
-  const std::string textName = state.TextFileName.Str();
+  const std::string& textName = state.TextPath.Text();
   host::Disk& disk = *state.Host.Disk;
   host::OpenResult file = OpenTextFile(disk, textName, OpenMode::kRead);
   CountedString result;

@@ -148,6 +148,33 @@ inline bool FindNext(DosSearch& search) {
   return true;
 }
 
+/// A new file written beside the one it is to replace, under a name of its own, and put in the
+/// replaced file's place in one step once it is whole: the replaced name holds the old or the
+/// new content at every instant. Until it is placed the new file is removed again on every
+/// way out: the destructor, and on a host folder a signal that ends the program.
+class Replacement {
+ public:
+  virtual ~Replacement() = default;
+  /// The new file, open for writing.
+  virtual DosFile& File() = 0;
+  /// The new file's own name (the I/O error report names it while it is written).
+  virtual const DiskPath& Name() const = 0;
+  /// Puts the new file's data on the disk and closes it; the error, or 0.
+  virtual int Complete() = 0;
+  /// Puts the completed new file in the place of the replaced one; the error, or 0.
+  virtual int Place() = 0;
+};
+
+struct ReplacementResult {
+  std::unique_ptr<Replacement> File;
+  int Error = 0;
+  /// The new file's name, also when it could not be made.
+  DiskPath Name = DiskPath::Host("");
+  /// The error is the replaced file's (a read-only file, a directory, a bad path), not the new
+  /// file's.
+  bool AtTarget = false;
+};
+
 /// Drives, files and directories. A run's disk is a drive map (host/disk/drive_map.h) that
 /// hands each path to the disk serving its drive; today that is the folder disk for every drive.
 ///
@@ -181,6 +208,15 @@ class Disk {
   /// content at every instant; `from` takes the permission bits of the file it replaces. A
   /// read-only `to` is refused.
   virtual int Replace(const DiskPath& from, const DiskPath& to) = 0;
+  /// Starts a replacement of the file `target` names: a new, empty file beside it, made under
+  /// `tempName` (an existing entry of that name is replaced by it, a read-only one refused) or,
+  /// when `tempName` is empty, under a fresh name of the disk's choosing. The new file never
+  /// comes about through a link: it is created exclusively. On a host folder it has the
+  /// permission bits and, where allowed, the owner of the file it replaces from its first
+  /// byte; when `target` is a symbolic link, the file the link leads to is replaced and the
+  /// link kept. Refused like Create for a directory, a read-only target and a bad path, and
+  /// for a `tempName` that names the target itself.
+  virtual ReplacementResult BeginReplacement(const DiskPath& target, std::string_view tempName);
   /// The stamp of the file or directory the path names, without opening it (the change check
   /// of a reader that keeps a file open). Fails for a missing entry and a bad path.
   virtual StampResult Stamp(const DiskPath& path) = 0;

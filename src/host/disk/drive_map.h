@@ -29,6 +29,9 @@ class DriveMap : public Disk {
   int RemoveDirectory(const DiskPath& path) override { return Route(path).RemoveDirectory(path); }
   /// Both names must be on the same disk (else EXDEV, as a rename across devices).
   int Replace(const DiskPath& from, const DiskPath& to) override;
+  ReplacementResult BeginReplacement(const DiskPath& target, std::string_view tempName) override {
+    return Route(target).BeginReplacement(target, tempName);
+  }
   StampResult Stamp(const DiskPath& path) override { return Route(path).Stamp(path); }
   bool SameFile(DosFile& file, const DiskPath& path) override { return Route(path).SameFile(file, path); }
   bool FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch& search) override {
