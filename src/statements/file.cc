@@ -49,6 +49,12 @@ std::string CopyTarget(host::Disk& disk, std::string_view source, std::string_vi
   return given;
 }
 
+// The one place where COPY says that it copied only part of a file. The run's report of what
+// was passed over is to record it here (as a short copy: source, destination, bytes written of
+// the source's size); until the program keeps such a report, the run goes on without a word.
+void ReportShortCopy(RunState&, std::string_view /*source*/, std::string_view /*target*/, int64_t /*written*/,
+                     int64_t /*size*/) {}
+
 // Closes a file of a statement; a failure ends the program.
 void CloseFile(host::DosFile& file, bool writing, std::string_view path) {
   if (int err = file.Close()) FailIo(err, writing, path);
@@ -73,8 +79,10 @@ std::string HostCommand(host::Disk& disk, std::string_view command, size_t progr
 }  // namespace
 
 // COPY(source, destination): copies one file; a directory as destination takes it under its own
-// name. A destination that is the source itself is left alone, since creating it would cut
-// the source to nothing.
+// name. The copy is written beside the destination under a name of its own and takes the
+// destination's name only when it is whole: an existing file stays as it was until then, and a
+// copy cut short (the disk full) is removed again. A destination that is the source itself is
+// left alone.
 void CopyStatement(RunState& state, const CountedString& line) {
   TakeArguments(state, line, 2);
   const CountedString first = state.ArgSlots[1], second = state.ArgSlots[2];
@@ -83,22 +91,30 @@ void CopyStatement(RunState& state, const CountedString& line) {
   host::Disk& disk = *state.Host.Disk;
   const std::string target = CopyTarget(disk, source.View(), destination.View());
 
-  host::OpenResult from = disk.Open(source.View(), OpenMode::kReadWrite);
+  // A copy only reads its source: a read-only source (a CD, an unpacked archive) is copied too.
+  host::OpenResult from = disk.Open(source.View(), OpenMode::kRead);
   if (!from.File) return;
   if (disk.SameFile(*from.File, target)) {
     CloseFile(*from.File, false, source.View());
     return;
   }
-  host::OpenResult to = disk.Create(target);
+  const host::StampResult before = from.File->Stamp();
+  host::ReplacementResult to = disk.BeginReplacement(target, "");
   if (!to.File) {
     CloseFile(*from.File, false, source.View());
     return;
   }
-  // Copying stops early, without a report, when the disk takes fewer bytes than were read.
-  host::CopyResult copied = from.File->CopyTo(*to.File);
+  host::CopyResult copied = from.File->CopyTo(to.File->File());
   if (copied.Error != 0) FailIo(copied.Error, copied.InWrite, copied.InWrite ? target : source.View());
   CloseFile(*from.File, false, source.View());
-  CloseFile(*to.File, true, target);
+  if (before.Ok() && copied.Count < before.Stamp.Size) {
+    // The disk took fewer bytes than the source holds: the short copy goes (with the
+    // replacement), the destination keeps what it held, and the script goes on.
+    ReportShortCopy(state, source.View(), target, copied.Count, before.Stamp.Size);
+    return;
+  }
+  if (int err = to.File->Complete()) FailIo(err, true, target);
+  if (int err = to.File->Place()) FailIo(err, true, target);
 }
 
 // DELETE(file): removes one file; a missing, read-only or wildcard name does nothing.
