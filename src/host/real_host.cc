@@ -5,12 +5,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "host/clock_source.h"
 #include "host/command_runner.h"
 #include "host/dos_console.h"
 #include "host/environment.h"
 #include "host/key_script.h"
+#include "host/standard_streams.h"
 #include "host/disk/drive_map.h"
 #include "host/disk/posix_disk.h"
 #include "host/terminal_keys.h"
@@ -23,7 +25,7 @@ struct RealHost::Parts {
   // First in, last out: the terminal is given back after everything else is gone.
   TerminalSession Terminal;
   ScreenConsole ScreenOutput;
-  Utf8StreamConsole Console{stdout};
+  Utf8StreamConsole Console{stdout, StandardOutputWasClosed()};
   DriveFolders Folders = DriveFoldersFromEnvironment();
   PosixDisk FolderDisk{Folders};
   DriveMap Drives{FolderDisk};
@@ -38,6 +40,9 @@ RealHost::RealHost() : parts_(std::make_unique<Parts>()) {
   // A file-size limit stands for a full disk: a write then takes fewer bytes, as DOS reports
   // it, instead of the signal ending the program.
   std::signal(SIGXFSZ, SIG_IGN);
+  // Standard output that nobody reads any more (the end of a pipe closed) is a write failure,
+  // reported at the end, instead of a signal that stops the installation half-way.
+  std::signal(SIGPIPE, SIG_IGN);
   // Every drive that names a folder is served by the folder disk; the others are missing.
   for (int drive = 0; drive < 26; ++drive)
     if (!parts_->Folders[drive].empty()) parts_->Drives.Map(drive, &parts_->FolderDisk);
@@ -68,6 +73,12 @@ RealHost::RealHost() : parts_(std::make_unique<Parts>()) {
 }
 
 RealHost::~RealHost() = default;
+
+std::string RealHost::OutputFailure() const {
+  const int err = parts_->Console.WriteError();
+  if (err == 0) return {};
+  return std::string("kolu: cannot write standard output: ") + std::strerror(err);
+}
 
 void RealHost::AttachScreen(console::TextScreen& screen) { parts_->ScreenOutput.Attach(&screen); }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "host/host_services.h"
 
@@ -19,6 +20,9 @@ class RealHost {
   RealHost& operator=(const RealHost&) = delete;
 
   HostServices Services() const { return services_; }
+  /// The line for standard error when DOS output could not all be written to standard output
+  /// (it was closed, its disk full, its pipe unread); empty when it could.
+  std::string OutputFailure() const;
   /// DOS console output goes onto this screen from now on.
   void AttachScreen(console::TextScreen& screen);
 

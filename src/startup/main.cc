@@ -10,11 +10,14 @@
 #include "host/key_script.h"
 #include "host/real_host.h"
 #include "host/screen_files.h"
+#include "host/standard_streams.h"
 #include "startup/main_sequence.h"
 #include "tools/screen_dumps.h"
 #include "tools/tool_modes.h"
 
 int main(int argc, char** argv) {
+  // Before anything is opened, so that no file takes the place of a standard stream.
+  kolu::host::OpenClosedStandardStreams();
   std::vector<std::string> args(argv + 1, argv + argc);
   // The script author's tools: --check, --render and --test stand instead of a run; --screens
   // DIR (or KOLU_SCREENS) watches one.
@@ -24,6 +27,7 @@ int main(int argc, char** argv) {
 
   kolu::startup::ProgramEnd end;
   std::string screenFilesReport;
+  std::string outputFailure;
   try {
     if (screensFolder) {
       try {
@@ -45,11 +49,18 @@ int main(int argc, char** argv) {
       dumps->Final(state->Screen);
       if (!dumps->Problem().empty()) screenFilesReport += (screenFilesReport.empty() ? "" : "\n") + dumps->Problem();
     }
+    outputFailure = host.OutputFailure();
   } catch (const kolu::startup::ProgramEnd& hostEnd) {
     end = hostEnd;  // a host configuration that cannot be used
   }
   // The host is gone and the terminal restored: only now may the report reach the user.
   if (!end.Report.empty()) std::fprintf(stderr, "%s\n", end.Report.c_str());
   if (!screenFilesReport.empty()) std::fprintf(stderr, "%s\n", screenFilesReport.c_str());
+  // Messages that never reached standard output make a run that went well a failure, as in
+  // the core utilities; a run that failed keeps its own code.
+  if (!outputFailure.empty()) {
+    std::fprintf(stderr, "%s\n", outputFailure.c_str());
+    if (end.ExitCode == 0) end.ExitCode = kolu::host::kOutputFailedExitCode;
+  }
   return end.ExitCode;
 }

@@ -1,8 +1,12 @@
 #include "startup/main_sequence.h"
 
+#include <optional>
+#include <string>
+
 #include "console/clock.h"
 #include "engine/passes.h"
 #include "engine/statement_loop.h"
+#include "host/file_kind.h"
 #include "startup/messages.h"
 #include "startup/reporters.h"
 
@@ -13,6 +17,18 @@ namespace {
 bool CanOpenForReading(RunState& state, const host::DiskPath& name) {
   host::OpenResult opened = state.Host.Disk->Open(name, host::OpenMode::kRead);
   return opened.File != nullptr;
+}
+
+// The end for a command-line file that cannot be opened: its message, and a line for standard
+// error when the name leads to a FIFO or a device, which the disk refuses without opening it.
+[[noreturn]] void FileNotFound(RunState& state, std::string_view message, std::string_view what,
+                               const host::DiskPath& name) {
+  WriteDosLine(state, message);
+  std::optional<std::string> host = state.Host.Disk->Resolve(name);
+  std::string_view kind = host ? host::SpecialFileKind(host->c_str()) : std::string_view();
+  if (kind.empty()) EndProgram();
+  throw ProgramEnd{0, "kolu: the " + std::string(what) + " " + name.Text() + " is " + std::string(kind) +
+                          ", not a regular file"};
 }
 
 }  // namespace
@@ -27,14 +43,9 @@ void ReadCommandLine(RunState& state, const std::vector<std::string>& args) {
   state.TextFileName = args[1];
   state.ScriptPath = host::DiskPath::Host(args[0]);
   state.TextPath = host::DiskPath::Host(args[1]);
-  if (!CanOpenForReading(state, state.TextPath)) {
-    WriteDosLine(state, kTextfileNotFound);
-    EndProgram();
-  }
-  if (!CanOpenForReading(state, state.ScriptPath)) {
-    WriteDosLine(state, kScriptfileNotFound);
-    EndProgram();
-  }
+  if (!CanOpenForReading(state, state.TextPath)) FileNotFound(state, kTextfileNotFound, "text file", state.TextPath);
+  if (!CanOpenForReading(state, state.ScriptPath))
+    FileNotFound(state, kScriptfileNotFound, "script file", state.ScriptPath);
 }
 
 void ResetTables(RunState& state) {
