@@ -113,8 +113,10 @@ void CopyStatement(RunState& state, const CountedString& line) {
     ReportShortCopy(state, source.View(), target, copied.Count, before.Stamp.Size);
     return;
   }
+  // An installer copies many files: each is whole under its name when the program ends, and
+  // the host puts them on its disk in its own time, as cp leaves them.
   if (int err = to.File->Complete()) FailIo(err, true, target);
-  if (int err = to.File->Place()) FailIo(err, true, target);
+  if (int err = to.File->Place(false)) FailIo(err, true, target);
 }
 
 // DELETE(file): removes one file; a missing, read-only or wildcard name does nothing.

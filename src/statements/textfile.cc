@@ -176,8 +176,9 @@ void ExchangeStatement(RunState& state, const CountedString& line) {
   } while (!reader.AtEnd());
   writer.Flush();
   CloseFile(*in.File, false, textName);
+  if (int err = out.File->File().Sync()) FailIo(err, true, tempName);
   if (int err = out.File->Complete()) FailIo(err, true, tempName);
-  if (int err = out.File->Place()) FailIo(err, true, textName);
+  if (int err = out.File->Place(true)) FailIo(err, true, textName);
 }
 
 // APPEND(text): adds the text and CR LF at the end of the text file, over a Ctrl-Z that ends

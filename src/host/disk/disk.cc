@@ -33,11 +33,8 @@ class PlainReplacement final : public Replacement {
 
   DosFile& File() override { return *file_; }
   const DiskPath& Name() const override { return name_; }
-  int Complete() override {
-    if (int err = file_->Sync()) return err;
-    return file_->Close();
-  }
-  int Place() override {
+  int Complete() override { return file_->Close(); }
+  int Place(bool) override {
     if (int err = disk_.Replace(name_, target_)) return err;
     placed_ = true;
     return 0;

@@ -159,10 +159,12 @@ class Replacement {
   virtual DosFile& File() = 0;
   /// The new file's own name (the I/O error report names it while it is written).
   virtual const DiskPath& Name() const = 0;
-  /// Puts the new file's data on the disk and closes it; the error, or 0.
+  /// Closes the new file once it is written whole; the error, or 0. (A file that must outlive
+  /// a crash of the host is put on the disk first, with File().Sync().)
   virtual int Complete() = 0;
-  /// Puts the completed new file in the place of the replaced one; the error, or 0.
-  virtual int Place() = 0;
+  /// Puts the completed new file in the place of the replaced one; the error, or 0. `lasting`:
+  /// the change of names is put on the disk as well, to outlive a crash of the host.
+  virtual int Place(bool lasting) = 0;
 };
 
 struct ReplacementResult {

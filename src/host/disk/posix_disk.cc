@@ -332,14 +332,11 @@ class PosixReplacement final : public Replacement {
 
   DosFile& File() override { return file_; }
   const DiskPath& Name() const override { return name_; }
-  int Complete() override {
-    if (int err = file_.Sync()) return err;
-    return file_.Close();
-  }
-  int Place() override {
+  int Complete() override { return file_.Close(); }
+  int Place(bool lasting) override {
     if (::rename(name_.Text().c_str(), target_.c_str()) != 0) return errno;
     placed_ = true;
-    SyncFolder(HostFolder(target_));
+    if (lasting) SyncFolder(HostFolder(target_));
     return 0;
   }
 

@@ -225,7 +225,7 @@ TEST_F(PosixDiskTest, ReplacementHasTheOldModeAndOwnerBeforeItsFirstByte) {
 
   ASSERT_EQ(made.File->File().Write("new", 3).Count, 3);
   EXPECT_EQ(made.File->Complete(), 0);
-  EXPECT_EQ(made.File->Place(), 0);
+  EXPECT_EQ(made.File->Place(true), 0);
   EXPECT_EQ(Read("c/text"), "new");
   EXPECT_FALSE(fs::exists(Host("c/KOLUTEMP.@@@")));
 }
@@ -246,7 +246,7 @@ TEST_F(PosixDiskTest, ReplacementNeverWritesThroughALinkAndReplacesWhatALinkLead
   EXPECT_EQ(made.Name, DiskPath::Host(Host("c/real/KOLUTEMP.@@@")));
   made.File->File().Write("new", 3);
   ASSERT_EQ(made.File->Complete(), 0);
-  ASSERT_EQ(made.File->Place(), 0);
+  ASSERT_EQ(made.File->Place(true), 0);
   EXPECT_EQ(Read("c/real/CONFIG.SYS"), "new");
   EXPECT_EQ(Looks(Host("c/real/CONFIG.SYS")).substr(0, 4), "0600");
   EXPECT_EQ(Looks(Host("c/config")), "link");
@@ -333,7 +333,7 @@ TEST_F(PosixDiskTest, PlainReplacementPutsTheFileInPlaceOrRemovesIt) {
   ReplacementResult made = plain.BeginReplacement("C:\\TEXT", "");
   made.File->File().Write("new", 3);
   ASSERT_EQ(made.File->Complete(), 0);
-  ASSERT_EQ(made.File->Place(), 0);
+  ASSERT_EQ(made.File->Place(true), 0);
   EXPECT_EQ(Read("c/TEXT"), "new");
   EXPECT_EQ(Listing("C:\\*.*", attribute::kAll), "RO:21 TEXT:20");
 }
