@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
@@ -29,9 +30,13 @@ int users = 0;
 struct sigaction previous[std::size(kEndingSignals)];
 bool caught[std::size(kEndingSignals)];
 
-void OnEndingSignal(int signal) {
+void RemoveFiles() {
   for (Slot& slot : slots)
     if (slot.InUse) unlink(slot.Path);
+}
+
+void OnEndingSignal(int signal) {
+  RemoveFiles();
   if (void (*leave)() = terminalLeave.load()) leave();
   // The handler was reset to the default on entry: the signal now ends the program as usual.
   raise(signal);
@@ -55,6 +60,9 @@ void Uninstall() {
 }
 
 void Join() {
+  // exit() from anywhere runs no destructor: the files go all the same.
+  static const bool removedAtExit = std::atexit(RemoveFiles) == 0;
+  (void)removedAtExit;
   if (users++ == 0) Install();
 }
 

@@ -12,8 +12,8 @@ namespace kolu::host {
 /// to give back). It runs after the files are removed.
 void SetTerminalLeave(void (*leave)());
 
-/// A file that is removed when a signal ends the program while this object lives: a half-written
-/// file that must not stay behind. Removal names the file as it was named here, so the program
+/// A file that is removed when a signal ends the program, or exit() is called, while this object
+/// lives: a half-written file that must not stay behind. Removal names the file as it was named here, so the program
 /// must not change its working directory meanwhile (it never does).
 class RemovedAtSignal {
  public:

@@ -28,6 +28,7 @@ TEST(EndingSignalsTest, ASignalRemovesTheRegisteredFilesUnlessItWasIgnoredAtStar
       {SIGSEGV, false, false, true},
       {SIGHUP, true, false, false},  // nohup: the run goes on, its file with it
       {SIGTERM, false, true, false},
+      {0, false, false, true},  // exit() while the file is being written
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "signal " << row.signal << (row.ignoredAtStart ? " ignored" : ""));
@@ -43,6 +44,7 @@ TEST(EndingSignalsTest, ASignalRemovesTheRegisteredFilesUnlessItWasIgnoredAtStar
       {
         RemovedAtSignal other("/tmp/kolu-signal-no-such-file");
         RemovedAtSignal watched(path);
+        if (row.signal == 0) std::exit(0);
         if (!row.released) raise(row.signal);
       }
       raise(row.signal);
@@ -50,7 +52,7 @@ TEST(EndingSignalsTest, ASignalRemovesTheRegisteredFilesUnlessItWasIgnoredAtStar
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    if (row.ignoredAtStart) {
+    if (row.ignoredAtStart || row.signal == 0) {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     } else {
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == row.signal);
