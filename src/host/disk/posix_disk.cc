@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <random>
 
 #include "host/disk/dos_names.h"
@@ -321,7 +322,9 @@ constexpr int kCreateNew = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | 
 class PosixReplacement final : public Replacement {
  public:
   PosixReplacement(int fd, std::string name, std::string target)
-      : file_(fd, 0), name_(DiskPath::Host(name)), target_(std::move(target)), watch_(name) {}
+      : file_(fd, 0), name_(DiskPath::Host(name)), target_(std::move(target)) {
+    watch_.emplace(name);
+  }
   ~PosixReplacement() override {
     if (placed_) return;
     file_.Close();
@@ -336,6 +339,7 @@ class PosixReplacement final : public Replacement {
   int Place(bool lasting) override {
     if (::rename(name_.Text().c_str(), target_.c_str()) != 0) return errno;
     placed_ = true;
+    watch_.reset();  // the name is the target's now
     if (lasting) SyncFolder(HostFolder(target_));
     return 0;
   }
@@ -344,7 +348,7 @@ class PosixReplacement final : public Replacement {
   PosixFile file_;
   DiskPath name_;
   std::string target_;
-  RemovedAtSignal watch_;
+  std::optional<RemovedAtSignal> watch_;
   bool placed_ = false;
 };
 
