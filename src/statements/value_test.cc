@@ -179,7 +179,7 @@ TEST(Pause, WaitsTicksOrForAKey) {
 
 TEST(Pause, AKeyWaitWithoutKeysEndsTheRunNamingTheLine) {
   ValueRun run("a");
-  run.state->ScriptFileName = "INST.SCR";
+  run.state->ScriptPath = host::DiskPath::Host("INST.SCR");
   EXPECT_EQ(run.Run("PAUSE(0)"), "");
   try {
     engine::HandleLine(*run.state, CountedString("PAUSE(0)"));
