@@ -30,11 +30,6 @@
 
 namespace kolu::host {
 
-/// Exit code of a run whose KOLU_KEYS cannot be read.
-inline constexpr int kBadKeyScriptExitCode = 64;
-/// Exit code of a run that waited for a key when no key could come any more (the key
-/// script had none left, or the terminal input ended).
-inline constexpr int kKeysRanOutExitCode = 66;
 /// Ticks of the virtual clock, in its microseconds.
 inline constexpr uint64_t kTickMicros = 10000;
 

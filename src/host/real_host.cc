@@ -35,6 +35,8 @@ RealHost::RealHost() : parts_(std::make_unique<Parts>()) {
   // A file-size limit stands for a full disk: a write then takes fewer bytes, as DOS reports
   // it, instead of the signal ending the program.
   std::signal(SIGXFSZ, SIG_IGN);
+  if (!parts_->Terminal.Refusal().empty())
+    startup::EndProgram(startup::ExitCode::kTerminalUnusable, parts_->Terminal.Refusal());
   services_.Disk = &parts_->Disk;
   services_.Runner = &parts_->Runner;
   // A child of EXEC gets the terminal in its normal mode, and gives it back when it ends.
@@ -44,7 +46,7 @@ RealHost::RealHost() : parts_(std::make_unique<Parts>()) {
   // anything else happens.
   if (const char* script = std::getenv("KOLU_KEYS")) {
     KeyScript parsed = ParseKeyScript(script);
-    if (!parsed.Error.empty()) throw startup::ProgramEnd{kBadKeyScriptExitCode, "kolu: " + parsed.Error};
+    if (!parsed.Error.empty()) startup::EndProgram(startup::ExitCode::kBadKeyScript, "kolu: " + parsed.Error);
     parts_->ScriptKeys = std::make_unique<ScriptedKeys>(std::move(parsed.Keys));
     parts_->ScriptKeys->Attach(services_);
   } else {
@@ -64,5 +66,7 @@ RealHost::RealHost() : parts_(std::make_unique<Parts>()) {
 RealHost::~RealHost() = default;
 
 void RealHost::AttachScreen(console::TextScreen& screen) { parts_->ScreenOutput.Attach(&screen); }
+
+size_t RealHost::ScriptKeysLeft() const { return parts_->ScriptKeys ? parts_->ScriptKeys->Source().KeysLeft() : 0; }
 
 }  // namespace kolu::host

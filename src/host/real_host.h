@@ -1,6 +1,7 @@
 // The host services of a real run on a Linux terminal, chosen from the environment.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "startup/host_services.h"
@@ -21,6 +22,8 @@ class RealHost {
   HostServices Services() const { return services_; }
   /// DOS console output goes onto this screen from now on.
   void AttachScreen(console::TextScreen& screen);
+  /// The keys of the key script that were never read (0 without a key script).
+  size_t ScriptKeysLeft() const;
 
  private:
   struct Parts;

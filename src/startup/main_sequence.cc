@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+
 #include "console/clock.h"
 #include "engine/passes.h"
 #include "engine/statement_loop.h"
@@ -14,13 +18,19 @@ namespace kolu::startup {
 namespace {
 
 // A file can be opened for reading when open succeeds and it is no directory, as under DOS.
-bool CanOpenForReading(const CountedString& name) {
+// The host's error number of the failure, or 0.
+int OpenForReadingError(const CountedString& name) {
   int fd = open(name.Str().c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return errno;
   struct stat st {};
-  bool ok = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+  int err = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
   close(fd);
-  return ok;
+  return err;
+}
+
+// The line for standard error beside a not-found message: which file, and why.
+std::string CannotOpen(std::string_view what, const CountedString& name, int err) {
+  return "kolu: cannot open the " + std::string(what) + " " + name.Str() + ": " + std::strerror(err);
 }
 
 }  // namespace
@@ -29,17 +39,17 @@ void ReadCommandLine(RunState& state, const std::vector<std::string>& args) {
   if (args.size() != 2) {
     WriteDosLine(state, kBanner);
     WriteDosLine(state, kUsage);
-    EndProgram();
+    EndProgram(ExitCode::kUsage);
   }
   state.ScriptFileName = args[0];
   state.TextFileName = args[1];
-  if (!CanOpenForReading(state.TextFileName)) {
+  if (int err = OpenForReadingError(state.TextFileName)) {
     WriteDosLine(state, kTextfileNotFound);
-    EndProgram();
+    EndProgram(ExitCode::kNoInput, CannotOpen("text file", state.TextFileName, err));
   }
-  if (!CanOpenForReading(state.ScriptFileName)) {
+  if (int err = OpenForReadingError(state.ScriptFileName)) {
     WriteDosLine(state, kScriptfileNotFound);
-    EndProgram();
+    EndProgram(ExitCode::kNoInput, CannotOpen("script file", state.ScriptFileName, err));
   }
 }
 

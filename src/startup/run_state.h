@@ -9,6 +9,7 @@
 #include "console/keyboard.h"
 #include "console/text_screen.h"
 #include "engine/script_reader.h"
+#include "host/run_report.h"
 #include "language/counted_string.h"
 #include "startup/host_services.h"
 
@@ -103,6 +104,9 @@ struct RunState {
   console::TextScreen Screen;
   console::Keyboard Keyboard;
   console::Clock Clock;
+
+  /// What the run passed over or showed only on the screen, for standard error at its end.
+  host::RunReport Report;
 };
 
 }  // namespace kolu
