@@ -2,6 +2,7 @@
 // tree, shown in a frame across the screen with a highlight moved by the arrow keys; the value
 // is the chosen directory's path, ending in "\".
 #include <algorithm>
+#include <optional>
 
 #include "console/keyboard.h"
 #include "console/text_screen.h"
@@ -89,7 +90,13 @@ void SelectEntry(RunState& state, DirSelection& selection, bool hasRows) {
 // Resolves the start directory to its host folder; empty when its drive is not mapped.
 std::string StartFolder(RunState& state, const CountedString& start) {
   if (state.Host.Disk == nullptr) return {};
-  return state.Host.Disk->Resolve(host::DiskPath(start.Str())).value_or(std::string());
+  std::optional<std::string> folder = state.Host.Disk->Resolve(host::DiskPath(start.Str()));
+  if (!folder) {
+    // The tree of a drive without a folder is empty; the run report names the drive.
+    state.Report.DriveNotMapped(static_cast<char>(start[0]), state.LineNumber);
+    return {};
+  }
+  return *folder;
 }
 
 }  // namespace
