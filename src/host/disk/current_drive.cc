@@ -1,9 +1,7 @@
 #include "host/disk/current_drive.h"
 
-#include <climits>
-#include <cstdlib>
-
 #include "host/charset.h"
+#include "host/disk/confine.h"
 #include "host/dos_names.h"
 
 namespace kolu::host {
@@ -12,13 +10,6 @@ namespace {
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-// The folder as the host resolves it; empty when it does not exist.
-std::string RealFolder(const std::string& folder) {
-  if (folder.empty()) return {};
-  char resolved[PATH_MAX];
-  return realpath(folder.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
-}
 
 // The part of `path` below `folder` ("" for the folder itself), or false when it is not inside.
 bool Below(const std::string& folder, const std::string& path, std::string& rest) {
