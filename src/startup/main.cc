@@ -52,7 +52,9 @@ int main(int argc, char** argv) {
     // Every end: the last screen to the terminal, and to the files KOLU_SCREEN and KOLU_VRAM name.
     kolu::console::PresentScreen(*state);
     screenFilesReport = kolu::host::WriteScreenFiles(state->Screen);
-    if (const size_t left = host.ScriptKeysLeft())
+    // Keys left over matter when the script ran to its end: a run that stopped early leaves
+    // them of course.
+    if (const size_t left = end.ExitCode == 0 ? host.ScriptKeysLeft() : 0)
       state->Report.Record(kolu::host::ReportKind::kKeysLeft, 0,
                            std::to_string(left) + (left == 1 ? " key" : " keys") + " of the key script never read");
     runReport = state->Report.Render(state->ScriptFileName.Str());
