@@ -14,7 +14,6 @@ constexpr std::array<std::string_view, static_cast<size_t>(ReportKind::kCount)> 
     "DELETEs not done",
     "MKDIRs not done",
     "RMDIRs not done",
-    "text-file statements not done",
     "programs not started",
     "DOS programs that cannot run here",
     "drives not mapped",

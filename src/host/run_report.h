@@ -23,11 +23,10 @@ enum class ReportKind : uint8_t {
   kScriptError,        ///< a script error, fatal or not: its message and an English gloss
   kCopySourceMissing,  ///< COPY could not open its source
   kCopyNotCreated,     ///< COPY could not create its destination
-  kCopyShort,          ///< COPY wrote fewer bytes than the source holds
+  kCopyShort,          ///< COPY wrote fewer bytes than the source holds (a full disk)
   kDeleteFailed,       ///< DELETE left its file
   kMkdirFailed,        ///< MKDIR made no directory
   kRmdirFailed,        ///< RMDIR removed no directory
-  kTextFileFailed,     ///< a text-file statement did not do its work
   kProgramNotStarted,  ///< EXEC could not start its program
   kProgramNotRunHere,  ///< a DOS program that cannot run on this host
   kDriveNotMapped,     ///< a drive the script used has no folder
