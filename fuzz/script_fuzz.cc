@@ -15,7 +15,7 @@
 #include "host/dos_console.h"
 #include "host/environment.h"
 #include "host/key_script.h"
-#include "host/posix_disk.h"
+#include "host/disk/posix_disk.h"
 #include "startup/main_sequence.h"
 
 namespace {

@@ -6,7 +6,7 @@
 namespace kolu::console {
 
 host::ClockSource& ClockSourceOf(RunState& state) {
-  return state.Host.Clock != nullptr ? *state.Host.Clock : state.Clock.Standstill;
+  return *state.Host.Clock;
 }
 
 void ClockInit(RunState& state) {

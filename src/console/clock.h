@@ -13,16 +13,13 @@ struct RunState;
 
 namespace kolu::console {
 
-/// One tick of the clock, in the clock source's microseconds.
-inline constexpr uint64_t kTickMicros = 10000;
+using host::kTickMicros;
 
 struct Clock {
   bool Running = false;
   /// The count at `Mark`; while the clock runs, every 10 ms since `Mark` adds one.
   uint32_t Count = 0;
   uint64_t Mark = 0;
-  /// The time of a run that was given no clock source: it moves only when the run waits.
-  host::VirtualClock Standstill;
 };
 
 /// TickCount := 0. Called once by start-up.

@@ -8,8 +8,8 @@
 
 #include "console/keyboard.h"
 #include "console/text_screen.h"
-#include "host/disk.h"
-#include "host/dos_names.h"
+#include "host/disk/disk.h"
+#include "host/disk/dos_names.h"
 #include "language/text_helpers.h"
 #include "startup/reporters.h"
 #include "startup/run_state.h"
@@ -281,7 +281,6 @@ void FileBrowser::DrivePrompt() {
 bool FileBrowser::ReadDirectory(const CountedString& dir) {
   std::fill(entries_.begin(), entries_.end(), BrowserEntry{});
   count_ = 0;
-  if (state_.Host.Disk == nullptr) return false;
   std::string pattern(dir.View());
   pattern += "*.*";
   host::DosSearch search;

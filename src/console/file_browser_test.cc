@@ -14,7 +14,7 @@
 #include "host/dos_console.h"
 #include "host/glyphs.h"
 #include "host/key_script.h"
-#include "host/posix_disk.h"
+#include "host/disk/posix_disk.h"
 #include "startup/program_end.h"
 #include "startup/run_state.h"
 

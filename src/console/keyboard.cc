@@ -40,34 +40,15 @@ void PutField(FunctionKeyTable& table, int n, std::string_view text) {
   std::copy_n(text.begin(), length, table.begin() + field.Offset);
 }
 
-// Keys read from a run that was given no key source: none ever comes.
-class NoKeys : public host::KeySource {
- public:
-  explicit NoKeys(host::ClockSource& clock) : clock_(clock) {}
-  std::optional<host::KeyPress> TakeKey() override { return std::nullopt; }
-  host::KeyWait WaitForKey(uint64_t deadline) override {
-    if (deadline == host::kNoDeadline) return host::KeyWait::kNoMoreKeys;
-    clock_.SleepUntil(deadline);
-    return host::KeyWait::kDeadline;
-  }
-  void DiscardTypedAhead() override {}
-  host::KeyEnd EndReason() const override { return host::KeyEnd::kInputEnded; }
-
- private:
-  host::ClockSource& clock_;
-};
 
 host::KeyWait WaitForKeyPress(RunState& state, uint64_t deadline) {
   PresentScreen(state);
-  if (state.Host.Keys != nullptr) return state.Host.Keys->WaitForKey(deadline);
-  NoKeys none(ClockSourceOf(state));
-  return none.WaitForKey(deadline);
+  return state.Host.Keys->WaitForKey(deadline);
 }
 
 // Takes one key press from the source into the type-ahead buffer, as the bytes its key sends
 // now; false when no key press has arrived.
 bool TakeKeyPress(RunState& state) {
-  if (state.Host.Keys == nullptr) return false;
   std::optional<host::KeyPress> press = state.Host.Keys->TakeKey();
   if (!press) return false;
   if (press->Key != host::kNoKeyNumber) {
@@ -79,7 +60,7 @@ bool TakeKeyPress(RunState& state) {
 }
 
 [[noreturn]] void NoKeyCanCome(RunState& state) {
-  host::KeyEnd reason = state.Host.Keys != nullptr ? state.Host.Keys->EndReason() : host::KeyEnd::kInputEnded;
+  host::KeyEnd reason = state.Host.Keys->EndReason();
   std::string where = "at line " + std::to_string(state.LineNumber) + " of " + host::SjisToUtf8(state.ScriptFileName.View());
   std::string report = reason == host::KeyEnd::kScriptRanOut
                            ? "kolu: KOLU_KEYS has no key left for the key wait " + where
@@ -183,7 +164,7 @@ bool KeyWaiting(RunState& state) {
 
 void FlushKeyboard(RunState& state) {
   state.Keyboard.TypeAhead.clear();
-  if (state.Host.Keys != nullptr) state.Host.Keys->DiscardTypedAhead();
+  state.Host.Keys->DiscardTypedAhead();
 }
 
 void SetFunctionKey(RunState& state, uint16_t n, const CountedString& text) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 
+#include "host/charset.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
 #include "language/text_helpers.h"
@@ -67,15 +68,15 @@ class EditField {
     } else if (WideAt()) {
       text_.replace(cursor_ - 1, 2, 1, static_cast<char>(b));
       ++cursor_;
-      trailFillsWide_ = IsSjisLead(b);
+      trailFillsWide_ = host::IsSjisLead(b);
     } else {
       // In a full field the cursor stays where it is, so that each byte typed replaces the same
       // cell. A double-byte character is the exception: its lead byte moves the cursor on and so
       // does its trail byte, so that the character takes two cells and is never cut in half.
-      const bool pair = IsSjisLead(b) || leadTyped;
+      const bool pair = host::IsSjisLead(b) || leadTyped;
       text_[cursor_ - 1] = static_cast<char>(b);
       if (Length() < maxlen_ || pair) ++cursor_;
-      leadTyped_ = IsSjisLead(b) && !leadTyped;
+      leadTyped_ = host::IsSjisLead(b) && !leadTyped;
     }
   }
 
@@ -100,11 +101,11 @@ class EditField {
   }
   // The character before the cursor is double-byte when the byte two places before the cursor
   // is a lead byte.
-  bool WideBefore() const { return IsSjisLead(ByteAt(cursor_ - 2)); }
+  bool WideBefore() const { return host::IsSjisLead(ByteAt(cursor_ - 2)); }
   // The character at the cursor is double-byte when the byte at the cursor is a lead byte with
   // a byte after it: a lone lead byte at the end of the text is one byte, so that DEL and
   // overwrite never reach past the text into the character before it.
-  bool WideAt() const { return IsSjisLead(ByteAt(cursor_)) && cursor_ < Length(); }
+  bool WideAt() const { return host::IsSjisLead(ByteAt(cursor_)) && cursor_ < Length(); }
 
   void Insert(uint8_t b) {
     const int length = Length() < maxlen_ ? Length() + 1 : Length();

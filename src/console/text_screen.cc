@@ -1,5 +1,7 @@
 #include "console/text_screen.h"
 
+#include "host/charset.h"
+#include "host/escape_sequence.h"
 #include "host/renderer.h"
 #include "startup/reporters.h"
 #include "startup/run_state.h"
@@ -17,8 +19,6 @@ uint8_t ColorBits(uint8_t color) { return static_cast<uint8_t>(color << 5); }
 bool Held(uint16_t offset) { return offset < kPlaneBytes; }
 
 }  // namespace
-
-bool IsSjisLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 uint16_t SjisToJis(uint8_t lead, uint8_t trail) {
   int first = lead <= 0x9F ? 2 * (lead - 0x70) : 2 * (lead - 0xB0);
@@ -41,9 +41,8 @@ void TextScreen::PutText(uint16_t x, uint16_t y, const CountedString& text, uint
     const uint8_t b = copy[i];
     uint16_t word = b;
     // A lead byte without its partner (the last byte of the text) stays a single-byte code.
-    if (IsSjisLead(b) && i + 1 < copy.Length()) {
-      uint16_t jis = SjisToJis(b, copy[i + 1]);
-      word = static_cast<uint16_t>((jis & 0xFF) << 8 | static_cast<uint8_t>((jis >> 8) - 0x20));
+    if (host::IsSjisLead(b) && i + 1 < copy.Length()) {
+      word = CellWordOfJis(SjisToJis(b, copy[i + 1]));
     }
     const int cell = offset / 2;
     Chars[cell] = word;
@@ -119,7 +118,7 @@ void TextScreen::DosWrite(std::string_view bytes) {
       i = DosEscape(bytes, i);
     } else if (c < 0x20) {
       // Other control codes move nothing on this console.
-    } else if (IsSjisLead(c) && i + 1 < bytes.size()) {
+    } else if (host::IsSjisLead(c) && i + 1 < bytes.size()) {
       // A double-byte character never straddles the right edge: it starts the next line.
       if (DosColumn >= kScreenColumns - 1) {
         DosColumn = 0;
@@ -129,7 +128,7 @@ void TextScreen::DosWrite(std::string_view bytes) {
       const uint16_t jis = SjisToJis(c, trail);
       const uint16_t offset = CellOffset(DosColumn, DosRow);
       if (Held(offset)) {
-        Chars[offset / 2] = static_cast<uint16_t>((jis & 0xFF) << 8 | static_cast<uint8_t>((jis >> 8) - 0x20));
+        Chars[offset / 2] = CellWordOfJis(jis);
         Attrs[offset / 2] = kDosAttribute;
       }
       ++DosColumn;
@@ -188,10 +187,8 @@ void TextScreen::DosClearScreen() {
 // display and home the cursor) acts; the others are passed over. Returns the sequence's last
 // position.
 size_t TextScreen::DosEscape(std::string_view bytes, size_t at) {
-  if (at + 1 >= bytes.size() || bytes[at + 1] != '[') return at;
-  size_t end = at + 2;
-  while (end < bytes.size() && !((bytes[end] >= 'A' && bytes[end] <= 'Z') || (bytes[end] >= 'a' && bytes[end] <= 'z')))
-    ++end;
+  if (!host::IsEscapeSequence(bytes, at)) return at;
+  const size_t end = host::EscapeSequenceEnd(bytes, at);
   if (end >= bytes.size()) return bytes.size() - 1;
   if (bytes[end] == 'J' && bytes.substr(at + 2, end - at - 2) == "2") DosClearScreen();
   return end;
@@ -200,7 +197,7 @@ size_t TextScreen::DosEscape(std::string_view bytes, size_t at) {
 void ClearScreen(RunState& state) { startup::WriteDos(state, "\x1b[2J"); }
 
 void PresentScreen(RunState& state) {
-  if (state.Host.Renderer != nullptr) state.Host.Renderer->Present(state.Screen);
+  state.Host.Renderer->Present(state.Screen);
 }
 
 }  // namespace kolu::console

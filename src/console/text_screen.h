@@ -32,10 +32,17 @@ inline constexpr uint8_t kAttrUnderline = 0x08;
 /// White and visible: what the DOS console writes and blanks with.
 inline constexpr uint8_t kDosAttribute = 0xE1;
 
-/// True for the Shift-JIS lead bytes 81h-9Fh and E0h-FCh.
-bool IsSjisLead(uint8_t b);
 /// The JIS X 0208 code of a Shift-JIS pair: high byte the row byte, low byte the cell byte.
 uint16_t SjisToJis(uint8_t lead, uint8_t trail);
+/// The character-plane word of a double-byte character from its JIS code: the cell byte high,
+/// the row byte less 20h low, as the text memory holds it.
+inline uint16_t CellWordOfJis(uint16_t jis) {
+  return static_cast<uint16_t>((jis & 0xFF) << 8 | static_cast<uint8_t>((jis >> 8) - 0x20));
+}
+/// The JIS code (row byte high, cell byte low) of a double-byte character-plane word.
+inline uint16_t JisOfCellWord(uint16_t word) {
+  return static_cast<uint16_t>(((word & 0xFF) + 0x20) << 8 | (word >> 8));
+}
 /// The byte offset of cell (x, y) in either plane, worked in 16 bits.
 inline uint16_t CellOffset(uint16_t x, uint16_t y) { return static_cast<uint16_t>(y * 160 + x * 2); }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/charset.h"
 #include "host/dos_console.h"
 #include "startup/reporters.h"
 #include "startup/run_state.h"
@@ -53,7 +54,7 @@ TEST(SjisToJis, StandardConversion) {
 
 TEST(IsSjisLead, Ranges) {
   std::string leads;
-  for (int b = 0; b < 256; ++b) leads += IsSjisLead(static_cast<uint8_t>(b)) ? '1' : '0';
+  for (int b = 0; b < 256; ++b) leads += host::IsSjisLead(static_cast<uint8_t>(b)) ? '1' : '0';
   EXPECT_EQ(leads, std::string(0x81, '0') + std::string(0x1F, '1') + std::string(0x40, '0') + std::string(0x1D, '1') +
                        std::string(3, '0'));
 }

@@ -1,6 +1,5 @@
 #include "engine/control.h"
 
-#include "engine/passes.h"
 #include "engine/statement_loop.h"
 #include "language/evaluators.h"
 #include "language/scanners.h"
@@ -29,6 +28,7 @@ int JoinWordsUntil(RunState& state, int count, std::string_view stop, std::strin
 
 }  // namespace
 
+// FOR variable = start TO|DOWNTO limit: sets the WORD variable to start and opens a loop level.
 void ForStatement(RunState& state, const CountedString& line) {
   int count = SplitWords(state, line);
   CountedString start;
@@ -57,6 +57,8 @@ void ForStatement(RunState& state, const CountedString& line) {
   }
 }
 
+// FOREND: raises the innermost loop's variable by one and repeats from the line after its FOR
+// until the variable passes the limit.
 void ForEndRule(RunState& state) {
   if (state.ForDepth == 0) {
     startup::ReportAtLine(state, startup::kLoopError);
@@ -72,6 +74,7 @@ void ForEndRule(RunState& state) {
   JumpToLine(state, state.ForLine[level]);
 }
 
+// GOTO label: continues at the line after the label's line.
 void GotoStatement(RunState& state, const CountedString& line) {
   if (SplitWords(state, line) != 2) startup::SyntaxError(state);
   if (!FindLabel(state, state.ArgSlots[2])) {
@@ -81,6 +84,7 @@ void GotoStatement(RunState& state, const CountedString& line) {
   JumpToLine(state, state.Labels.Values[state.FoundLabel]);
 }
 
+// IF left operator right THEN: the lines up to ENDELSE or ENDIF run when the condition holds.
 void IfStatement(RunState& state, const CountedString& line) {
   if (state.IfSkip) {
     ++state.IfSkipDepth;
@@ -135,6 +139,7 @@ void IfStatement(RunState& state, const CountedString& line) {
 
 void ConditionError(RunState& state) { startup::ReportAtLine(state, startup::kConditionError); }
 
+// ENDIF: closes the innermost IF, first those opened inside a skipped branch.
 void EndIfRule(RunState& state) {
   if (state.IfSkip) {
     if (state.IfSkipDepth != 0) {
@@ -151,10 +156,13 @@ void EndIfRule(RunState& state) {
   else startup::ReportAtLine(state, startup::kBranchError);
 }
 
+// ENDELSE: switches to the other branch of the innermost IF not inside a skipped branch.
 void EndElseRule(RunState& state) {
   if (state.IfSkipDepth == 0) state.IfSkip = !state.IfSkip;
 }
 
+// CASE name: opens a CASE block on the variable's value; lines are skipped until a branch
+// label matches it.
 void CaseStatement(RunState& state, const CountedString& line) {
   SplitWords(state, line);
   const bool wasOpen = state.CaseDepth == 1;
@@ -189,6 +197,8 @@ void CaseStatement(RunState& state, const CountedString& line) {
   state.CaseSkip = true;
 }
 
+// value: (inside a CASE block, any line with a colon outside quotes): the lines after it run
+// when the value equals the selector's, and are skipped otherwise.
 void CaseBranchCheck(RunState& state, const CountedString& line) {
   CountedString cut = CutAtSemicolon(line);
   if (cut.Empty() || !HasColonOutsideQuotes(cut)) return;
@@ -220,6 +230,7 @@ void CaseBranchCheck(RunState& state, const CountedString& line) {
   }
 }
 
+// CASEEND: closes the innermost CASE block.
 void CaseEndRule(RunState& state) {
   if (state.CaseDepth == 0) {
     startup::ReportAtLine(state, startup::kBranchError);

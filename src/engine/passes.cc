@@ -84,7 +84,7 @@ void ScanLabelLines(RunState& state) {
   bool inBody = false;
   uint16_t bodyLine = 0;
   uint16_t caseCount = 0;
-  state.ScriptFile.Reopen(state.ScriptFileName.Str());
+  state.ScriptFile.Reopen(*state.Host.Disk, state.ScriptPath);
   while (!state.ScriptFile.AtEnd()) {
     state.ScriptFile.ReadLine(line);
     ++bodyLine;
@@ -114,7 +114,7 @@ void ScanLabelLines(RunState& state) {
 void DeclarationPass(RunState& state) {
   Section var;
   CountedString line;
-  state.ScriptFile.Reopen(state.ScriptFileName.Str());
+  state.ScriptFile.Reopen(*state.Host.Disk, state.ScriptPath);
   while (!state.ScriptFile.AtEnd()) {
     state.ScriptFile.ReadLine(line);
     ++state.ScanLine;
@@ -133,7 +133,7 @@ void LabelPass(RunState& state) {
   Section label;
   CountedString line;
   state.ScanLine = 0;
-  state.ScriptFile.Reopen(state.ScriptFileName.Str());
+  state.ScriptFile.Reopen(*state.Host.Disk, state.ScriptPath);
   while (!state.ScriptFile.AtEnd()) {
     state.ScriptFile.ReadLine(line);
     ++state.ScanLine;
@@ -145,36 +145,6 @@ void LabelPass(RunState& state) {
     label.AfterLine(line);
   }
   ScanLabelLines(state);
-}
-
-CountedString CutAtSemicolon(const CountedString& text) {
-  bool inside = false;
-  for (int i = 0; i < text.Length(); ++i) {
-    uint8_t c = text[i];
-    if (c == '\'' && !inside) {
-      inside = true;
-      if (++i >= text.Length()) break;
-      c = text[i];
-    }
-    if (c == '\'' && inside) inside = false;
-    else if (c == ';' && !inside) return CountedString(text.View().substr(0, i + 1));
-  }
-  return text;
-}
-
-bool HasColonOutsideQuotes(const CountedString& text) {
-  bool inside = false;
-  for (int i = 0; i < text.Length(); ++i) {
-    uint8_t c = text[i];
-    if (c == '\'' && !inside) {
-      inside = true;
-      if (++i >= text.Length()) break;
-      c = text[i];
-    }
-    if (c == '\'' && inside) inside = false;
-    else if (c == ':' && !inside) return true;
-  }
-  return false;
 }
 
 }  // namespace kolu::engine

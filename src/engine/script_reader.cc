@@ -1,11 +1,6 @@
 #include "engine/script_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <ctime>
 
@@ -21,19 +16,11 @@ constexpr uint8_t kCr = 0x0D;
 constexpr uint8_t kLf = 0x0A;
 }  // namespace
 
-ScriptReader::~ScriptReader() {
-  if (fd_ >= 0) close(fd_);
-}
-
 void ScriptReader::Fail(int err) const {
   startup::IoError(startup::IoErrorFromErrno(err, false), path_);
 }
 
 namespace {
-
-int64_t ModifiedNs(const struct stat& st) {
-  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-}
 
 int64_t MonotonicNs() {
   struct timespec now {};
@@ -50,26 +37,26 @@ constexpr int64_t kNameCheckNs = 20'000'000;
 // identity, size and modification time are checked at every reopen, and a file removed or
 // replaced under its name shows as an open file with no link left. The name itself is looked
 // up again at least every 20 ms, which also catches a replacement while other links remain.
-bool ScriptReader::StillCurrent(const std::string& path) {
-  if (fd_ < 0 || path != path_) return false;
-  struct stat st {};
-  if (fstat(fd_, &st) != 0 || st.st_nlink == 0) return false;
-  if (!(Identity{st.st_dev, st.st_ino, st.st_size, ModifiedNs(st)} == identity_)) return false;
+bool ScriptReader::StillCurrent(host::Disk& disk, const host::DiskPath& path) {
+  if (!file_ || &disk != disk_ || !(path == path_)) return false;
+  host::StampResult open = file_->Stamp();
+  if (!open.Ok() || open.Unlinked || !(open.Stamp == stamp_)) return false;
   int64_t now = MonotonicNs();
   if (now - nameCheckedNs_ < kNameCheckNs) return true;
-  if (stat(path.c_str(), &st) != 0) return false;
+  host::StampResult named = disk.Stamp(path);
+  if (!named.Ok()) return false;
   nameCheckedNs_ = now;
-  return Identity{st.st_dev, st.st_ino, st.st_size, ModifiedNs(st)} == identity_;
+  return named.Stamp == stamp_;
 }
 
-void ScriptReader::Reopen(const std::string& path) {
-  if (!StillCurrent(path)) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) {
+void ScriptReader::Reopen(host::Disk& disk, const host::DiskPath& path) {
+  if (!StillCurrent(disk, path)) {
+    host::StampResult named = disk.Stamp(path);
+    if (!named.Ok()) {
       path_ = path;
-      Fail(errno);
+      Fail(named.Error);
     }
-    Load(path, Identity{st.st_dev, st.st_ino, st.st_size, ModifiedNs(st)});
+    Load(disk, path, named.Stamp);
     nameCheckedNs_ = MonotonicNs();
   }
   lineIndex_ = 0;
@@ -78,28 +65,26 @@ void ScriptReader::Reopen(const std::string& path) {
 
 // Opens the file anew and scans it once for its end (the first Ctrl-Z) and for whether it
 // holds any CR; the line index starts empty.
-void ScriptReader::Load(const std::string& path, const Identity& identity) {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
+void ScriptReader::Load(host::Disk& disk, const host::DiskPath& path, const host::FileStamp& stamp) {
+  file_.reset();
+  disk_ = &disk;
   path_ = path;
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) Fail(errno);
-  fd_ = fd;
-  identity_ = identity;
+  host::OpenResult opened = disk.Open(path, host::OpenMode::kRead);
+  if (!opened.File) Fail(opened.Error);
+  file_ = std::move(opened.File);
+  stamp_ = stamp;
   lineStarts_.assign(1, 0);
   bufferLength_ = 0;
   bufferStart_ = 0;
   bool anyCr = false;
-  off_t end = -1;
-  off_t offset = 0;
+  int64_t end = -1;
+  int64_t offset = 0;
   for (;;) {
-    ssize_t n = pread(fd_, buffer_.data(), buffer_.size(), offset);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Fail(errno);
-    }
+    host::IoResult got = file_->ReadAt(offset, buffer_.data(), buffer_.size());
+    if (!got.Ok()) Fail(got.Error);
+    int64_t n = got.Count;
     if (n == 0) break;
-    for (ssize_t i = 0; i < n; ++i) {
+    for (int64_t i = 0; i < n; ++i) {
       uint8_t c = static_cast<uint8_t>(buffer_[i]);
       if (c == kCr) anyCr = true;
       if (c == kCtrlZ && end < 0) end = offset + i;
@@ -110,9 +95,9 @@ void ScriptReader::Load(const std::string& path, const Identity& identity) {
   lfEndsLines_ = !anyCr;
 }
 
-void ScriptReader::Seek(off_t offset) {
+void ScriptReader::Seek(int64_t offset) {
   position_ = offset;
-  if (offset < bufferStart_ || offset > bufferStart_ + static_cast<off_t>(bufferLength_)) {
+  if (offset < bufferStart_ || offset > bufferStart_ + static_cast<int64_t>(bufferLength_)) {
     bufferStart_ = offset;
     bufferLength_ = 0;
   }
@@ -120,22 +105,18 @@ void ScriptReader::Seek(off_t offset) {
 
 int ScriptReader::NextByte() {
   if (position_ >= end_) return -1;
-  off_t inBuffer = position_ - bufferStart_;
-  if (inBuffer >= static_cast<off_t>(bufferLength_)) {
+  int64_t inBuffer = position_ - bufferStart_;
+  if (inBuffer >= static_cast<int64_t>(bufferLength_)) {
     bufferStart_ = position_;
     bufferLength_ = 0;
-    for (;;) {
-      ssize_t n = pread(fd_, buffer_.data(), buffer_.size(), position_);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) Fail(errno);
-      if (n == 0) {
-        // The file shrank under us: what is gone counts as the end.
-        end_ = position_;
-        return -1;
-      }
-      bufferLength_ = static_cast<size_t>(n);
-      break;
+    host::IoResult got = file_->ReadAt(position_, buffer_.data(), buffer_.size());
+    if (!got.Ok()) Fail(got.Error);
+    if (got.Count == 0) {
+      // The file shrank under us: what is gone counts as the end.
+      end_ = position_;
+      return -1;
     }
+    bufferLength_ = static_cast<size_t>(got.Count);
     inBuffer = 0;
   }
   ++position_;
@@ -147,14 +128,14 @@ void ScriptReader::ReadLine(CountedString& line) {
   const char lineEnd = static_cast<char>(lfEndsLines_ ? kLf : kCr);
   for (;;) {
     // Take the bytes up to the line end from the buffer in one step where possible.
-    off_t inBuffer = position_ - bufferStart_;
-    if (inBuffer < static_cast<off_t>(bufferLength_)) {
+    int64_t inBuffer = position_ - bufferStart_;
+    if (inBuffer < static_cast<int64_t>(bufferLength_)) {
       const char* from = buffer_.data() + inBuffer;
-      size_t available = std::min<off_t>(bufferLength_ - inBuffer, end_ - position_);
+      size_t available = std::min<int64_t>(bufferLength_ - inBuffer, end_ - position_);
       const char* stop = static_cast<const char*>(std::memchr(from, lineEnd, available));
       size_t taken = stop ? static_cast<size_t>(stop - from) : available;
       line.Append(std::string_view(from, taken));
-      position_ += static_cast<off_t>(taken);
+      position_ += static_cast<int64_t>(taken);
       if (!stop && taken > 0) continue;
     }
     int c = NextByte();

@@ -2,16 +2,16 @@
 //
 // Every pass and every jump reopens the file at its first line. So that a jump does not cost
 // time in proportion to its target's line number, the reader keeps the offsets of the line
-// starts it has passed, and reuses them (and the open file) only while the file on disk has the
-// same identity, size and modification time as when they were taken.
+// starts it has passed, and reuses them (and the open file) only while the file on its disk has
+// the same stamp (identity, size and modification time) as when they were taken.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "host/disk/disk.h"
 #include "language/counted_string.h"
 
 namespace kolu::engine {
@@ -19,12 +19,11 @@ namespace kolu::engine {
 class ScriptReader {
  public:
   ScriptReader() = default;
-  ~ScriptReader();
   ScriptReader(const ScriptReader&) = delete;
   ScriptReader& operator=(const ScriptReader&) = delete;
 
   /// Reopens the file at its first line; an I/O failure ends the program with its report.
-  void Reopen(const std::string& path);
+  void Reopen(host::Disk& disk, const host::DiskPath& path);
   /// True when no character is left or the next one is Ctrl-Z.
   bool AtEnd() const { return position_ >= end_; }
   /// Reads one line (at most 255 bytes kept); at the end it gives an empty line.
@@ -33,32 +32,25 @@ class ScriptReader {
   void SkipLines(uint32_t count);
 
  private:
-  struct Identity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = -1;
-    int64_t modifiedNs = 0;
-    bool operator==(const Identity&) const = default;
-  };
-
-  bool StillCurrent(const std::string& path);
-  void Load(const std::string& path, const Identity& identity);
-  void Seek(off_t offset);
+  bool StillCurrent(host::Disk& disk, const host::DiskPath& path);
+  void Load(host::Disk& disk, const host::DiskPath& path, const host::FileStamp& stamp);
+  void Seek(int64_t offset);
   int NextByte();  // -1 at the end of the readable text
   [[noreturn]] void Fail(int err) const;
 
-  std::string path_;
-  int fd_ = -1;
-  Identity identity_;
+  host::DiskPath path_ = host::DiskPath::Host("");
+  host::Disk* disk_ = nullptr;  // the disk the open file is on
+  std::unique_ptr<host::DosFile> file_;
+  host::FileStamp stamp_;
   int64_t nameCheckedNs_ = 0;
   bool lfEndsLines_ = false;  // the file holds no CR at all
-  off_t end_ = 0;             // offset of the first Ctrl-Z, or the size
-  off_t position_ = 0;        // offset of the next byte to be read
+  int64_t end_ = 0;           // offset of the first Ctrl-Z, or the size
+  int64_t position_ = 0;      // offset of the next byte to be read
   uint32_t lineIndex_ = 0;    // lines read since the last reopen
-  std::vector<off_t> lineStarts_;  // lineStarts_[k]: offset after k lines have been read
+  std::vector<int64_t> lineStarts_;  // lineStarts_[k]: offset after k lines have been read
 
   std::vector<char> buffer_ = std::vector<char>(1 << 16);
-  off_t bufferStart_ = 0;  // file offset of buffer_[0]
+  int64_t bufferStart_ = 0;  // file offset of buffer_[0]
   size_t bufferLength_ = 0;
 };
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/disk/posix_disk.h"
 #include "startup/program_end.h"
 
 namespace kolu::engine {
@@ -31,7 +32,7 @@ class ScriptReaderTest : public ::testing::Test {
   }
   // Every line from the first to the end, joined by "|".
   std::string ReadAll() {
-    reader_.Reopen(path_);
+    reader_.Reopen(disk_, host::DiskPath::Host(path_));
     std::string out;
     language::CountedString line;
     while (!reader_.AtEnd()) {
@@ -43,6 +44,7 @@ class ScriptReaderTest : public ::testing::Test {
 
   fs::path dir_;
   std::string path_;
+  host::PosixDisk disk_{host::DriveFolders{}};
   ScriptReader reader_;
 };
 
@@ -65,7 +67,7 @@ TEST_F(ScriptReaderTest, DosReadingRules) {
 
 TEST_F(ScriptReaderTest, LongLinesKeepTheirFirst255Bytes) {
   Write(std::string(1000, 'x') + "\r\nNEXT\r\n");
-  reader_.Reopen(path_);
+  reader_.Reopen(disk_, host::DiskPath::Host(path_));
   language::CountedString line;
   reader_.ReadLine(line);
   EXPECT_EQ(line.Length(), 255);
@@ -75,7 +77,7 @@ TEST_F(ScriptReaderTest, LongLinesKeepTheirFirst255Bytes) {
 
 TEST_F(ScriptReaderTest, ReadingAtTheEndGivesEmptyLines) {
   Write("A\r\n");
-  reader_.Reopen(path_);
+  reader_.Reopen(disk_, host::DiskPath::Host(path_));
   language::CountedString line;
   reader_.ReadLine(line);
   EXPECT_TRUE(reader_.AtEnd());
@@ -89,7 +91,7 @@ TEST_F(ScriptReaderTest, SkipLinesLandsOnTheSameLineWithOrWithoutTheIndex) {
   Write(text);
   language::CountedString line;
   for (uint32_t target : {10u, 400u, 3u, 499u, 0u, 600u}) {
-    reader_.Reopen(path_);
+    reader_.Reopen(disk_, host::DiskPath::Host(path_));
     reader_.SkipLines(target);
     reader_.ReadLine(line);
     EXPECT_EQ(line.Str(), target < 500 ? "L" + std::to_string(target + 1) : "") << target;
@@ -108,15 +110,19 @@ TEST_F(ScriptReaderTest, AChangedOrReplacedFileIsReadAgain) {
 }
 
 TEST_F(ScriptReaderTest, ARemovedFileEndsTheProgramWithTheIoReport) {
-  Write("A\r\n");
-  ReadAll();
-  fs::remove(path_);
-  try {
-    reader_.Reopen(path_);
-    FAIL() << "no end";
-  } catch (const startup::ProgramEnd& end) {
-    EXPECT_EQ(end.ExitCode, 2);
-    EXPECT_EQ(end.Report, "kolu: I/O error 2 (file not found): " + path_);
+  // The report names the host file as it stands, whatever its characters.
+  for (const std::string& name : {std::string("SCRIPT.SCR"), std::string("インストール.SCR")}) {
+    path_ = (dir_ / name).string();
+    Write("A\r\n");
+    ReadAll();
+    fs::remove(path_);
+    try {
+      reader_.Reopen(disk_, host::DiskPath::Host(path_));
+      ADD_FAILURE() << "no end for " << name;
+    } catch (const startup::ProgramEnd& end) {
+      EXPECT_EQ(end.ExitCode, 2);
+      EXPECT_EQ(end.Report, "kolu: I/O error 2 (file not found): " + path_);
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "engine/control.h"
+#include "engine/keywords.h"
 #include "language/evaluators.h"
 #include "language/scanners.h"
 #include "language/tables.h"
@@ -10,56 +11,19 @@
 #include "startup/messages.h"
 #include "startup/program_end.h"
 #include "startup/reporters.h"
-#include "statements/statements.h"
 
 namespace kolu::engine {
 
 using namespace language;
-using namespace statements;
 
 namespace {
 
-struct StatementEntry {
-  std::string_view Keyword;
-  void (*Handler)(RunState&, const CountedString&);
-};
-
-void Cls(RunState& state, const CountedString&) { ClsStatement(state); }
-void Halt(RunState& state, const CountedString&) { HaltStatement(state); }
-
-// The statement table, in the order the statement loop tests the leading word.
-constexpr StatementEntry kStatements[] = {
-    {"PRINT", PrintStatement},   {"BOX", BoxStatement},       {"EXCHANGE", ExchangeStatement},
-    {"COPY", CopyStatement},     {"DELETE", DeleteStatement}, {"MKDIR", MkdirStatement},
-    {"RMDIR", RmdirStatement},   {"INC", IncStatement},       {"DEC", DecStatement},
-    {"PAUSE", PauseStatement},   {"CLS", Cls},                {"EXEC", ExecStatement},
-    {"HALT", Halt},              {"LOCATE", LocateStatement}, {"PUTS", PutsStatement},
-    {"APPEND", AppendStatement}, {"COLOR", ColorStatement},
-};
-
-struct ValueEntry {
-  std::string_view Keyword;
-  CountedString (*Handler)(RunState&, const CountedString&);
-};
-
-// The value statements that deliver a text to a STRING target.
-constexpr ValueEntry kStringValues[] = {
-    {"INPUT", InputStatement},         {"ENV", EnvStatement},       {"FILESELECT", FileSelectStatement},
-    {"DIRSELECT", DirSelectStatement}, {"SELECT", SelectStatement}, {"CUT", CutStatement},
-    {"GETSTRING", GetStringStatement},
-};
-
 void AssignString(RunState& state, int target, const CountedString& value) {
-  CountedString word = LeadingWord(value);
-  if (IsValueStatement(word)) {
-    for (const ValueEntry& entry : kStringValues) {
-      if (word == entry.Keyword) {
-        CountedString result = entry.Handler(state, value);
-        StoreString(state, target, result);
-        return;
-      }
-    }
-    return;  // another statement word: the target keeps its value
+  const Keyword* keyword = FindKeyword(LeadingWord(value));
+  if (keyword != nullptr && keyword->ValueWord) {
+    // A value word that delivers no text leaves the target as it was.
+    if (keyword->StringValue != nullptr) StoreString(state, target, keyword->StringValue(state, value));
+    return;
   }
   if (HasConcatenation(value)) {
     StoreString(state, target, EvalString(state, value));
@@ -82,13 +46,10 @@ void Assignment(RunState& state, const CountedString& line) {
   int target = state.FoundWordVar;
   bool isInt = !isWord && FindIntVar(state, name);
   if (isInt) target = state.FoundIntVar;
-  // GETDOSLINE and LENGTH run whatever the target's kind.
-  CountedString word = LeadingWord(value);
-  bool fromHandler = true;
-  uint16_t handled = 0;
-  if (word == "GETDOSLINE") handled = GetDosLineStatement(state);
-  else if (word == "LENGTH") handled = LengthStatement(state, line);
-  else fromHandler = false;
+  // A word that delivers a number runs whatever the target's kind.
+  const Keyword* keyword = FindKeyword(LeadingWord(value));
+  const bool fromHandler = keyword != nullptr && keyword->NumberValue != nullptr;
+  const uint16_t handled = fromHandler ? keyword->NumberValue(state, line) : 0;
   if (isWord) {
     uint16_t result;
     if (fromHandler) result = handled;
@@ -103,19 +64,12 @@ void Assignment(RunState& state, const CountedString& line) {
 }
 
 void Statement(RunState& state, const CountedString& line) {
-  CountedString word = LeadingWord(line);
+  const CountedString word = LeadingWord(line);
   if (!state.IfSkip && !state.CaseSkip) {
-    for (const StatementEntry& entry : kStatements) {
-      if (word == entry.Keyword) {
-        entry.Handler(state, line);
-        break;
-      }
-    }
+    const Keyword* keyword = FindKeyword(word);
+    if (keyword != nullptr && keyword->Statement != nullptr) keyword->Statement(state, line);
   }
-  if (word == "FOREND") ForEndRule(state);
-  else if (word == "ENDIF") EndIfRule(state);
-  else if (word == "ENDELSE") EndElseRule(state);
-  else if (word == "CASEEND") CaseEndRule(state);
+  if (const BlockEnd* end = FindBlockEnd(word)) end->Rule(state);
 }
 
 }  // namespace
@@ -129,11 +83,8 @@ void HandleLine(RunState& state, const CountedString& line) {
   SplitWords(state, line);
   if (state.CaseDepth != 0) CaseBranchCheck(state, line);
   const CountedString first = state.ArgSlots[1];
-  if (IsControlWord(first)) {
-    if (first == "FOR") ForStatement(state, line);
-    else if (first == "IF") IfStatement(state, line);
-    else if (first == "CASE") CaseStatement(state, line);
-    else if (!state.IfSkip) GotoStatement(state, line);
+  if (const ControlWord* control = FindControlWord(first)) {
+    if (control->RunsInSkippedIf || !state.IfSkip) control->Handler(state, line);
     return;
   }
   if (HasAssignment(line) && !state.IfSkip && !state.CaseSkip) {
@@ -145,7 +96,7 @@ void HandleLine(RunState& state, const CountedString& line) {
 
 void RunScript(RunState& state) {
   CountedString line;
-  state.ScriptFile.Reopen(state.ScriptFileName.Str());
+  state.ScriptFile.Reopen(*state.Host.Disk, state.ScriptPath);
   state.LineNumber = 0;
   state.IfSkip = state.CaseSkip = false;
   while (!state.ScriptFile.AtEnd()) {
@@ -162,7 +113,7 @@ void RunScript(RunState& state) {
 }
 
 void JumpToLine(RunState& state, uint16_t lines) {
-  state.ScriptFile.Reopen(state.ScriptFileName.Str());
+  state.ScriptFile.Reopen(*state.Host.Disk, state.ScriptPath);
   if (lines == 0) {
     // The count of lines to read never reaches 0 again: the jump reads on to the end, and the
     // run ends as at the end of the file.

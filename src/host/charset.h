@@ -1,10 +1,14 @@
 // Shift-JIS (code page 932) <-> UTF-8 at the edges of the program.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace kolu::host {
+
+/// True for the first byte of a double-byte Shift-JIS character: 81h-9Fh and E0h-FCh.
+inline bool IsSjisLead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 /// Converts Shift-JIS bytes to UTF-8. Bytes that have no character become U+FFFD.
 std::string SjisToUtf8(std::string_view sjis);

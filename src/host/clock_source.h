@@ -6,6 +6,9 @@
 
 namespace kolu::host {
 
+/// One tick of the script's clock (PAUSE, the key script's waits), in microseconds: 10 ms.
+inline constexpr uint64_t kTickMicros = 10000;
+
 class ClockSource {
  public:
   virtual ~ClockSource() = default;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "host/charset.h"
+#include "host/escape_sequence.h"
 
 namespace kolu::host {
 
@@ -12,11 +13,9 @@ void Utf8StreamConsole::Write(std::string_view bytes) {
   for (size_t i = 0; i < bytes.size(); ++i) {
     char c = bytes[i];
     if (c == '\r') continue;
-    if (c == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+    if (IsEscapeSequence(bytes, i)) {
       // An escape sequence acts on the screen only: skip it up to its final letter.
-      size_t j = i + 2;
-      while (j < bytes.size() && !((bytes[j] >= 'A' && bytes[j] <= 'Z') || (bytes[j] >= 'a' && bytes[j] <= 'z'))) ++j;
-      i = j;
+      i = EscapeSequenceEnd(bytes, i);
       continue;
     }
     plain += c;

@@ -137,7 +137,8 @@ ShownScreen ShowCells(const console::TextScreen& screen, bool forTerminal) {
                CellShape::kSingle, shownAttr};
       continue;
     }
-    const DoubleByteGlyph glyph = JisGlyph(static_cast<uint8_t>((word & 0xFF) + 0x20), static_cast<uint8_t>(word >> 8));
+    const uint16_t jis = console::JisOfCellWord(word);
+    const DoubleByteGlyph glyph = JisGlyph(static_cast<uint8_t>(jis >> 8), static_cast<uint8_t>(jis));
     if (glyph.HalfWidth) {
       shown = {visible ? glyph.Char : U' ', CellShape::kSingle, shownAttr};
       continue;

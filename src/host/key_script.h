@@ -26,12 +26,10 @@
 
 #include "host/clock_source.h"
 #include "host/key_source.h"
-#include "startup/host_services.h"
+#include "host/host_services.h"
 
 namespace kolu::host {
 
-/// Ticks of the virtual clock, in its microseconds.
-inline constexpr uint64_t kTickMicros = 10000;
 
 /// One key of a key script, with the ticks that pass before it arrives.
 struct ScriptedKey {

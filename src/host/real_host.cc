@@ -11,7 +11,8 @@
 #include "host/dos_console.h"
 #include "host/environment.h"
 #include "host/key_script.h"
-#include "host/posix_disk.h"
+#include "host/disk/drive_map.h"
+#include "host/disk/posix_disk.h"
 #include "host/terminal_keys.h"
 #include "host/terminal_session.h"
 #include "startup/program_end.h"
@@ -23,7 +24,9 @@ struct RealHost::Parts {
   TerminalSession Terminal;
   ScreenConsole ScreenOutput;
   Utf8StreamConsole Console{stdout};
-  PosixDisk Disk{DriveFoldersFromEnvironment()};
+  DriveFolders Folders = DriveFoldersFromEnvironment();
+  PosixDisk FolderDisk{Folders};
+  DriveMap Drives{FolderDisk};
   ShellRunner Runner{ShellFromEnvironment()};
   ProcessEnvironment Environment;
   RealClock Clock;
@@ -37,7 +40,10 @@ RealHost::RealHost() : parts_(std::make_unique<Parts>()) {
   std::signal(SIGXFSZ, SIG_IGN);
   if (!parts_->Terminal.Refusal().empty())
     startup::EndProgram(startup::ExitCode::kTerminalUnusable, parts_->Terminal.Refusal());
-  services_.Disk = &parts_->Disk;
+  // Every drive that names a folder is served by the folder disk; the others are missing.
+  for (int drive = 0; drive < 26; ++drive)
+    if (!parts_->Folders[drive].empty()) parts_->Drives.Map(drive, &parts_->FolderDisk);
+  services_.Disk = &parts_->Drives;
   services_.Runner = &parts_->Runner;
   // A child of EXEC gets the terminal in its normal mode, and gives it back when it ends.
   parts_->Runner.SetTerminalHandOver([this] { parts_->Terminal.Suspend(); }, [this] { parts_->Terminal.Resume(); });

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "startup/host_services.h"
+#include "host/host_services.h"
 
 namespace kolu::console {
 struct TextScreen;

@@ -42,16 +42,25 @@ struct SlotWriter {
   int cleared_ = 11;
 };
 
+// The position of the first `wanted` byte outside quotes, or -1.
+int FindOutsideQuotes(const CountedString& text, uint8_t wanted) {
+  bool inside = false;
+  for (int i = 0; i < text.Length(); ++i) {
+    uint8_t c = text[i];
+    if (c == kQuote && !inside) {
+      inside = true;
+      if (++i >= text.Length()) break;
+      c = text[i];
+    }
+    if (c == kQuote && inside) inside = false;
+    else if (c == wanted && !inside) return i;
+  }
+  return -1;
+}
+
 }  // namespace
 
 bool IsSectionWord(const CountedString& s) { return IsOneOf(s, {"VAR", "LABEL", "BEGIN", "END"}); }
-
-bool IsValueStatement(const CountedString& s) {
-  return IsOneOf(s, {"INPUT", "ENV", "FILESELECT", "DIRSELECT", "COPY", "DELETE", "MKDIR", "RMDIR", "INC",
-                     "DEC", "SELECT", "PAUSE", "CLS", "APPEND", "CUT", "GETSTRING", "LENGTH"});
-}
-
-bool IsControlWord(const CountedString& s) { return IsOneOf(s, {"FOR", "IF", "GOTO", "CASE"}); }
 
 CountedString LeadingWord(const CountedString& line) {
   CountedString word;
@@ -244,5 +253,12 @@ bool IsQuotedLiteral(const CountedString& text) {
     if (text[i] == kQuote) ++quotes;
   return quotes == 2;
 }
+
+CountedString CutAtSemicolon(const CountedString& text) {
+  const int at = FindOutsideQuotes(text, ';');
+  return at < 0 ? text : CountedString(text.View().substr(0, at + 1));
+}
+
+bool HasColonOutsideQuotes(const CountedString& text) { return FindOutsideQuotes(text, ':') >= 0; }
 
 }  // namespace kolu::language

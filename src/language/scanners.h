@@ -1,4 +1,4 @@
-// Statement text scanning: keyword classes, words, argument lists, sides of a colon or an equals
+// Statement text scanning: section words, words, argument lists, sides of a colon or an equals
 // sign, text in parentheses and in quotes. Byte by byte; no scanner knows Shift-JIS.
 #pragma once
 
@@ -7,8 +7,6 @@
 namespace kolu::language {
 
 bool IsSectionWord(const CountedString& s);
-bool IsValueStatement(const CountedString& s);
-bool IsControlWord(const CountedString& s);
 /// The first word of the line, upper-cased, ending before "(", a space or CR.
 CountedString LeadingWord(const CountedString& line);
 bool HasAssignment(const CountedString& line);
@@ -25,6 +23,10 @@ void SplitAssignment(RunState& state, const CountedString& line);
 CountedString ParenText(const CountedString& line);
 /// The text of every quoted stretch, without the quotes; the last byte is never taken.
 CountedString QuotedText(const CountedString& text);
+/// The text up to and including the first semicolon outside quotes; the whole text if none.
+CountedString CutAtSemicolon(const CountedString& text);
+/// True if the text holds a colon outside quotes (by the quote rule of `CutAtSemicolon`).
+bool HasColonOutsideQuotes(const CountedString& text);
 /// True if the text holds exactly two quotes.
 bool IsQuotedLiteral(const CountedString& text);
 

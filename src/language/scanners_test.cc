@@ -116,9 +116,21 @@ TEST(LineTests, KeywordsAssignmentsConcatenation) {
   EXPECT_FALSE(HasConcatenation(CountedString("'a+b'")));
   EXPECT_TRUE(IsQuotedLiteral(CountedString("a'b'c")));
   EXPECT_FALSE(IsQuotedLiteral(CountedString("'a'+'b'")));
-  EXPECT_TRUE(IsValueStatement(CountedString("CLS")));
-  EXPECT_FALSE(IsValueStatement(CountedString("cls")));
-  EXPECT_FALSE(IsValueStatement(CountedString("CLS ")));
+}
+
+// The label-line tests: semicolons and colons inside quotes do not count.
+TEST(LineTests, SemicolonAndColonOutsideQuotes) {
+  const struct {
+    std::string_view text, cut;
+    bool colon;
+  } rows[] = {
+      {"LOOP: ;note", "LOOP: ;", true}, {"'a;b':x", "'a;b':x", true}, {"'':x;", "'':x;", true},
+      {"x ; y : z", "x ;", true},        {"';:", "';:", false},                {"", "", false},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(CutAtSemicolon(CountedString(row.text)).View(), row.cut) << row.text;
+    EXPECT_EQ(HasColonOutsideQuotes(CountedString(row.text)), row.colon) << row.text;
+  }
 }
 
 TEST(LineTests, JapaneseTextPassesUnchanged) {

@@ -1,9 +1,5 @@
 #include "startup/main_sequence.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -17,15 +13,12 @@
 namespace kolu::startup {
 namespace {
 
-// A file can be opened for reading when open succeeds and it is no directory, as under DOS.
+// A file can be opened for reading when its disk opens it (no directory), as under DOS.
 // The host's error number of the failure, or 0.
-int OpenForReadingError(const CountedString& name) {
-  int fd = open(name.Str().c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  struct stat st {};
-  int err = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
-  close(fd);
-  return err;
+int OpenForReadingError(RunState& state, const host::DiskPath& name) {
+  host::OpenResult opened = state.Host.Disk->Open(name, host::OpenMode::kRead);
+  if (opened.File != nullptr) return 0;
+  return opened.Error != 0 ? opened.Error : ENOENT;
 }
 
 // The line for standard error beside a not-found message: which file, and why.
@@ -43,11 +36,12 @@ void ReadCommandLine(RunState& state, const std::vector<std::string>& args) {
   }
   state.ScriptFileName = args[0];
   state.TextFileName = args[1];
-  if (int err = OpenForReadingError(state.TextFileName)) {
+  state.ScriptPath = host::DiskPath::Host(state.ScriptFileName.Str());
+  if (int err = OpenForReadingError(state, host::DiskPath::Host(state.TextFileName.Str()))) {
     WriteDosLine(state, kTextfileNotFound);
     EndProgram(ExitCode::kNoInput, CannotOpen("text file", state.TextFileName, err));
   }
-  if (int err = OpenForReadingError(state.ScriptFileName)) {
+  if (int err = OpenForReadingError(state, state.ScriptPath)) {
     WriteDosLine(state, kScriptfileNotFound);
     EndProgram(ExitCode::kNoInput, CannotOpen("script file", state.ScriptFileName, err));
   }

@@ -12,7 +12,7 @@ void EndAtScriptError() { EndProgram(ExitCode::kScriptError); }
 
 void EndProgram(ExitCode code, std::string report) { throw ProgramEnd{Code(code), std::move(report)}; }
 
-void IoError(IoErrorNumber number, std::string_view file) {
+void IoError(IoErrorNumber number, const host::DiskPath& file) {
   throw ProgramEnd{static_cast<int>(number), IoErrorReport(number, file)};
 }
 
@@ -33,7 +33,7 @@ IoErrorNumber IoErrorFromErrno(int err, bool writing) {
   }
 }
 
-std::string IoErrorReport(IoErrorNumber number, std::string_view file) {
+std::string IoErrorReport(IoErrorNumber number, const host::DiskPath& file) {
   const char* what = "I/O error";
   switch (number) {
     case IoErrorNumber::kFileNotFound: what = "file not found"; break;
@@ -46,7 +46,7 @@ std::string IoErrorReport(IoErrorNumber number, std::string_view file) {
     case IoErrorNumber::kFileNotOpen: what = "file not open"; break;
   }
   return "kolu: I/O error " + std::to_string(static_cast<int>(number)) + " (" + what + "): " +
-         host::SjisToUtf8(file);
+         (file.IsHost() ? file.Text() : host::SjisToUtf8(file.Text()));
 }
 
 }  // namespace kolu::startup

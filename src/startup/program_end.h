@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/disk/disk.h"
+
 namespace kolu::startup {
 
 struct ProgramEnd {
@@ -47,11 +49,12 @@ enum class IoErrorNumber : int {
 [[noreturn]] void EndAtScriptError();
 /// Ends the program with `code` and a line for standard error (none when empty).
 [[noreturn]] void EndProgram(ExitCode code, std::string report = {});
-/// Ends the program with the numbered I/O error report concerning `file`.
-[[noreturn]] void IoError(IoErrorNumber number, std::string_view file);
+/// Ends the program with the numbered I/O error report concerning `file`: a DOS path (Shift-JIS)
+/// or a host path (the host's own text), each shown in UTF-8.
+[[noreturn]] void IoError(IoErrorNumber number, const host::DiskPath& file);
 /// The report number for a failed system call with `err`: `writing` tells a read from a write.
 IoErrorNumber IoErrorFromErrno(int err, bool writing);
 /// The text of the report, as it appears on standard error.
-std::string IoErrorReport(IoErrorNumber number, std::string_view file);
+std::string IoErrorReport(IoErrorNumber number, const host::DiskPath& file);
 
 }  // namespace kolu::startup

@@ -17,7 +17,6 @@ void WriteThroughDos(RunState& state, std::string_view text, size_t room, bool l
   size_t dollar = text.find('$');
   if (dollar != std::string_view::npos) text = text.substr(0, dollar);
   if (text.size() > room) text = text.substr(0, room);
-  if (state.Host.Console == nullptr) return;
   if (!lineEnd) {
     state.Host.Console->Write(text);
     return;

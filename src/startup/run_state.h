@@ -10,8 +10,10 @@
 #include "console/text_screen.h"
 #include "engine/script_reader.h"
 #include "host/run_report.h"
+#include "host/disk/disk.h"
+#include "host/host_services.h"
+#include "host/stand_ins.h"
 #include "language/counted_string.h"
-#include "startup/host_services.h"
 
 namespace kolu {
 
@@ -48,15 +50,21 @@ struct CaseSelectorRecord {
 };
 
 struct RunState {
-  explicit RunState(HostServices services = {}) : Host(services) {}
+  explicit RunState(HostServices services = {}) : Host(StandIns.Fill(services)) {}
   RunState(const RunState&) = delete;
   RunState& operator=(const RunState&) = delete;
 
+  /// What serves the run in place of each host service it was not given.
+  host::StandInServices StandIns;
+  /// The run's host services, every one of them present.
   HostServices Host;
 
   // Command line.
   SizedString<127> ScriptFileName;
   SizedString<127> TextFileName;
+  /// Where the script file is read from, set with ScriptFileName: the command line names a host
+  /// file. Kept whole, so that a jump does not build it anew.
+  host::DiskPath ScriptPath = host::DiskPath::Host("");
   engine::ScriptReader ScriptFile;
 
   // Variable and label tables.
@@ -73,26 +81,42 @@ struct RunState {
   Slot RightPart;
 
   // Statement loop.
+  /// The script line being run, counted from the file's first line (the line error messages
+  /// name).
   uint32_t LineNumber = 0;
+  /// The script line the declaration and label passes are at, for their duplicate messages.
   uint16_t ScanLine = 0;
   /// When not 0, the run ends (exit code 0) after this many body lines: a bound for harnesses
   /// that run untrusted scripts, so that endless jumps end.
   uint64_t LineLimit = 0;
   uint64_t LinesRun = 0;
+  /// The lines are in the branch of an IF that does not run: statements and assignments are
+  /// passed over; block ends and the control words FOR, IF and CASE still act.
   bool IfSkip = false;
+  /// The lines are in a CASE block before a matching branch label, or in a branch that does
+  /// not match: statements and assignments are passed over.
   bool CaseSkip = false;
 
   // FOR loops.
+  /// Open loop levels; level n's FOR line, variable entry and limit are at index n.
   uint16_t ForDepth = 0;
   std::array<uint16_t, kMaxForDepth + 1> ForLine{};
   std::array<uint16_t, kMaxForDepth + 1> ForVar{};
   std::array<uint16_t, kMaxForDepth + 1> ForLimit{};
 
   // IF and CASE.
+  /// IF blocks opened while no branch was being skipped, not yet closed by ENDIF.
   uint16_t IfDepth = 0;
+  /// IFs met inside a skipped branch: their ENDIFs are passed over before the skipped branch's
+  /// own ENDIF closes it.
   uint16_t IfSkipDepth = 0;
+  /// 1 while a CASE block is open, else 0 (a CASE inside it does not raise it); while it is 1
+  /// every line is checked as a branch label.
   uint16_t CaseDepth = 0;
+  /// CASEs met while a CASE block was already open: each CASEEND lowers it, and only the
+  /// CASEEND met at 0 closes the block.
   uint16_t CaseNest = 0;
+  /// The value the open CASE block compares its branch labels with.
   CaseSelectorRecord CaseSelector;
 
   // Screen statements.

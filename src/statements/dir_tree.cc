@@ -5,9 +5,10 @@
 #include <set>
 #include <utility>
 
+#include "host/charset.h"
 #include "console/clock.h"
 #include "console/text_screen.h"
-#include "host/disk.h"
+#include "host/disk/disk.h"
 
 namespace kolu::statements {
 namespace {
@@ -89,7 +90,7 @@ void ScanFolder(RunState& state, DirSelection& selection, TreeWalk& walk, const 
 CountedString NameCells(const std::string& name, int cells) {
   std::string text;
   for (size_t i = 0; i < name.size() && static_cast<int>(text.size()) < cells;) {
-    const bool pair = console::IsSjisLead(static_cast<uint8_t>(name[i])) && i + 1 < name.size();
+    const bool pair = host::IsSjisLead(static_cast<uint8_t>(name[i])) && i + 1 < name.size();
     const size_t width = pair ? 2 : 1;
     if (static_cast<int>(text.size() + width) > cells) break;
     text.append(name, i, width);
@@ -124,7 +125,6 @@ void DrawTreeRow(RunState& state, const DirSelection& selection, size_t entry, i
 void ScanDirectoryTree(RunState& state, DirSelection& selection, const std::string& hostFolder) {
   selection.LastShown = console::ClockSourceOf(state).NowMicros();
   console::PresentScreen(state);
-  if (state.Host.Disk == nullptr) return;
   TreeWalk walk;
   ScanFolder(state, selection, walk, hostFolder, 1, 0);
 }

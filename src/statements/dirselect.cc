@@ -6,7 +6,8 @@
 
 #include "console/keyboard.h"
 #include "console/text_screen.h"
-#include "host/disk.h"
+#include "host/disk/disk.h"
+#include "language/arguments.h"
 #include "language/evaluators.h"
 #include "language/scanners.h"
 #include "language/tables.h"
@@ -29,14 +30,7 @@ constexpr uint8_t kReturn = 0x0D;
 // The start directory from the first argument: a STRING variable's value, a concatenation or
 // a quoted literal, always ending in "\".
 CountedString StartPath(RunState& state, const CountedString& argument) {
-  CountedString path;
-  if (FindStringVar(state, UpperCase(argument))) {
-    path = state.StringVars.Values[state.FoundStringVar];
-  } else if (HasConcatenation(argument)) {
-    path = EvalString(state, argument);
-  } else {
-    path = QuotedText(argument);
-  }
+  CountedString path = VariableFirstText(state, argument);
   if (path.Empty() || path[path.Length() - 1] != '\\') path.Append('\\');
   return path;
 }
@@ -89,7 +83,6 @@ void SelectEntry(RunState& state, DirSelection& selection, bool hasRows) {
 
 // Resolves the start directory to its host folder; empty when its drive is not mapped.
 std::string StartFolder(RunState& state, const CountedString& start) {
-  if (state.Host.Disk == nullptr) return {};
   std::optional<std::string> folder = state.Host.Disk->Resolve(host::DiskPath(start.Str()));
   if (!folder) {
     // The tree of a drive without a folder is empty; the run report names the drive.
@@ -102,7 +95,7 @@ std::string StartFolder(RunState& state, const CountedString& start) {
 }  // namespace
 
 CountedString DirSelectStatement(RunState& state, const CountedString& rightPart) {
-  if (SplitArgs(state, ParenText(rightPart)) != 3) startup::SyntaxError(state);
+  TakeArguments(state, rightPart, 3);
   const CountedString startArgument = state.ArgSlots[1];
   const CountedString yArgument = state.ArgSlots[2];
   const CountedString heightArgument = state.ArgSlots[3];

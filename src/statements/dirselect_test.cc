@@ -10,7 +10,7 @@
 
 #include "console/keyboard.h"
 #include "host/key_script.h"
-#include "host/posix_disk.h"
+#include "host/disk/posix_disk.h"
 #include "host/renderer.h"
 #include "startup/program_end.h"
 #include "startup/run_state.h"

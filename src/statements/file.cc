@@ -10,8 +10,9 @@
 #include "console/text_screen.h"
 #include "host/charset.h"
 #include "host/command_runner.h"
-#include "host/disk.h"
-#include "host/dos_names.h"
+#include "host/disk/disk.h"
+#include "host/disk/dos_names.h"
+#include "language/arguments.h"
 #include "language/evaluators.h"
 #include "language/scanners.h"
 #include "language/tables.h"
@@ -32,19 +33,6 @@ constexpr size_t kDirectoryPathLimit = 127;
 /// The command tail "/c " + program + " " + parameters holds at most 126 bytes.
 constexpr size_t kCommandLimit = 126 - 3;
 
-// The text of a path argument: the value of the STRING variable it names (upper-cased, blanks
-// kept), else a concatenation, else its quoted text (empty without quotes).
-CountedString PathArgument(RunState& state, const CountedString& argument) {
-  if (FindStringVar(state, UpperCase(argument)))
-    return CountedString(state.StringVars.Values[state.FoundStringVar].View());
-  if (HasConcatenation(argument)) return EvalString(state, argument);
-  return QuotedText(argument);
-}
-
-// Splits the statement's argument list; anything but `count` arguments is a syntax error.
-void TakeArguments(RunState& state, const CountedString& line, int count) {
-  if (SplitArgs(state, ParenText(line)) != count) startup::SyntaxError(state);
-}
 
 [[noreturn]] void FailIo(int err, bool writing, std::string_view path) {
   startup::IoError(startup::IoErrorFromErrno(err, writing), path);
@@ -103,15 +91,15 @@ void CloseFile(host::DosFile& file, bool writing, std::string_view path) {
 
 // The command line for the host's interpreter: the program, when it is a DOS path with a drive
 // letter, as the host path it stands for (one quoted word); the rest as the script wrote it.
-std::string HostCommand(host::Disk* disk, std::string_view command, size_t programLength) {
+std::string HostCommand(host::Disk& disk, std::string_view command, size_t programLength) {
   size_t start = 0;
   while (start < programLength && IsBlank(command[start])) ++start;
   bool drivePath = start + 1 < programLength && command[start + 1] == ':' &&
                    ((command[start] | 0x20) >= 'a' && (command[start] | 0x20) <= 'z');
-  if (disk == nullptr || !drivePath) return host::SjisToHostText(command);
+  if (!drivePath) return host::SjisToHostText(command);
   size_t end = start;
   while (end < programLength && !IsBlank(command[end])) ++end;
-  std::optional<std::string> program = disk->Resolve(command.substr(start, end - start));
+  std::optional<std::string> program = disk.Resolve(command.substr(start, end - start));
   if (!program) return host::SjisToHostText(command);
   return host::SjisToHostText(command.substr(0, start)) + host::ShellQuote(*program) +
          host::SjisToHostText(command.substr(end));
@@ -125,23 +113,22 @@ std::string HostCommand(host::Disk* disk, std::string_view command, size_t progr
 void CopyStatement(RunState& state, const CountedString& line) {
   TakeArguments(state, line, 2);
   const CountedString first = state.ArgSlots[1], second = state.ArgSlots[2];
-  const CountedString source = PathArgument(state, first);
-  const CountedString destination = PathArgument(state, second);
-  host::Disk* disk = state.Host.Disk;
-  if (disk == nullptr) return;
-  const std::string target = CopyTarget(*disk, source.View(), destination.View());
+  const CountedString source = VariableFirstText(state, first);
+  const CountedString destination = VariableFirstText(state, second);
+  host::Disk& disk = *state.Host.Disk;
+  const std::string target = CopyTarget(disk, source.View(), destination.View());
 
-  host::OpenResult from = disk->Open(source.View(), OpenMode::kReadWrite);
+  host::OpenResult from = disk.Open(source.View(), OpenMode::kReadWrite);
   if (!from.File) {
     PassOver(state, host::ReportKind::kCopySourceMissing, source.View(),
              "COPY: source " + Shown(source.View()) + " " + Reason(from.Error) + "; nothing copied");
     return;
   }
-  if (disk->SameFile(*from.File, target)) {
+  if (disk.SameFile(*from.File, target)) {
     CloseFile(*from.File, false, source.View());
     return;
   }
-  host::OpenResult to = disk->Create(target);
+  host::OpenResult to = disk.Create(target);
   if (!to.File) {
     CloseFile(*from.File, false, source.View());
     PassOver(state, host::ReportKind::kCopyNotCreated, target,
@@ -160,25 +147,23 @@ void CopyStatement(RunState& state, const CountedString& line) {
 void DeleteStatement(RunState& state, const CountedString& line) {
   TakeArguments(state, line, 1);
   const CountedString first = state.ArgSlots[1];
-  const CountedString path = PathArgument(state, first);
-  host::Disk* disk = state.Host.Disk;
-  if (disk == nullptr) return;
-  host::OpenResult file = disk->Open(path.View(), OpenMode::kReadWrite);
+  const CountedString path = VariableFirstText(state, first);
+  host::Disk& disk = *state.Host.Disk;
+  host::OpenResult file = disk.Open(path.View(), OpenMode::kReadWrite);
   if (!file.File) {
     PassOver(state, host::ReportKind::kDeleteFailed, path.View(),
              "DELETE: " + Shown(path.View()) + " not deleted (" + Reason(file.Error) + ")");
     return;
   }
   CloseFile(*file.File, true, path.View());
-  if (int err = disk->Delete(path.View())) FailIo(err, true, path.View());
+  if (int err = disk.Delete(path.View())) FailIo(err, true, path.View());
 }
 
 // MKDIR(directory): makes a directory; a refusal is passed over.
 void MkdirStatement(RunState& state, const CountedString& line) {
   TakeArguments(state, line, 1);
   const CountedString first = state.ArgSlots[1];
-  const CountedString path = PathArgument(state, first);
-  if (state.Host.Disk == nullptr) return;
+  const CountedString path = VariableFirstText(state, first);
   const std::string_view given = path.View().substr(0, kDirectoryPathLimit);
   if (int err = state.Host.Disk->MakeDirectory(given))
     PassOver(state, host::ReportKind::kMkdirFailed, given, "MKDIR: " + Shown(given) + " not made (" + Reason(err) + ")");
@@ -188,8 +173,7 @@ void MkdirStatement(RunState& state, const CountedString& line) {
 void RmdirStatement(RunState& state, const CountedString& line) {
   TakeArguments(state, line, 1);
   const CountedString first = state.ArgSlots[1];
-  const CountedString path = PathArgument(state, first);
-  if (state.Host.Disk == nullptr) return;
+  const CountedString path = VariableFirstText(state, first);
   const std::string_view given = path.View().substr(0, kDirectoryPathLimit);
   if (int err = state.Host.Disk->RemoveDirectory(given))
     PassOver(state, host::ReportKind::kRmdirFailed, given, "RMDIR: " + Shown(given) + " not removed (" + Reason(err) + ")");
@@ -201,15 +185,14 @@ void RmdirStatement(RunState& state, const CountedString& line) {
 void ExecStatement(RunState& state, const CountedString& line) {
   TakeArguments(state, line, 2);
   const CountedString first = state.ArgSlots[1], second = state.ArgSlots[2];
-  const CountedString program = PathArgument(state, first);
-  const CountedString parameters = PathArgument(state, second);
+  const CountedString program = VariableFirstText(state, first);
+  const CountedString parameters = VariableFirstText(state, second);
   std::string command = program.Str() + " " + parameters.Str();
   command.resize(std::min(command.size(), kCommandLimit));
   size_t programLength = std::min(static_cast<size_t>(program.Length()), command.size());
-  if (state.Host.Runner == nullptr) return;
   // What the script drew so far stays in view while the child runs.
   console::PresentScreen(state);
-  const int status = state.Host.Runner->Run(HostCommand(state.Host.Disk, command, programLength));
+  const int status = state.Host.Runner->Run(HostCommand(*state.Host.Disk, command, programLength));
   // The statement does not look at how the program ended; the run report notes one that never
   // started (the interpreter's own 126 and 127 say the program could not be run or found).
   if (status == -1 || status == 126 || status == 127) {

@@ -4,6 +4,7 @@
 
 #include "console/file_browser.h"
 #include "console/keyboard.h"
+#include "language/arguments.h"
 #include "language/evaluators.h"
 #include "language/scanners.h"
 #include "language/tables.h"
@@ -19,7 +20,7 @@ using namespace language;
 // S = FILESELECT(x, y, height, length, path): the browser on directory `path` with `height`
 // rows and `length` columns of names; the chosen file's full path, or empty text on ESC.
 CountedString FileSelectStatement(RunState& state, const CountedString& rightPart) {
-  if (SplitArgs(state, ParenText(rightPart)) != 5) startup::SyntaxError(state);
+  TakeArguments(state, rightPart, 5);
   // The slots are copied first: evaluating one argument must not disturb the text of the next.
   std::array<CountedString, 5> args;
   for (int i = 0; i < 5; ++i) args[i] = state.ArgSlots[i + 1];
@@ -31,15 +32,7 @@ CountedString FileSelectStatement(RunState& state, const CountedString& rightPar
   if (height < 2 || height > 40) startup::RangeError(state, startup::kSubjectHeight);
   if (length < 1 || length > 5) startup::RangeError(state, startup::kSubjectLength);
 
-  const CountedString& a = args[4];
-  CountedString path;
-  if (HasConcatenation(a)) {
-    path = EvalString(state, a);
-  } else if (FindStringVar(state, UpperCase(a))) {
-    path = state.StringVars.Values[state.FoundStringVar];
-  } else {
-    path = QuotedText(a);
-  }
+  const CountedString path = ConcatenationFirstText(state, args[4]);
 
   console::EditKeysInstalled editKeys(state);
   return console::BrowseFiles(state, x, y, height, length, path, 1);

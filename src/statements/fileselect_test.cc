@@ -8,7 +8,7 @@
 
 #include "console/keyboard.h"
 #include "host/key_script.h"
-#include "host/posix_disk.h"
+#include "host/disk/posix_disk.h"
 #include "startup/program_end.h"
 #include "statements/statements.h"
 

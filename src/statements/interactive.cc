@@ -8,6 +8,7 @@
 #include "console/keyboard.h"
 #include "console/line_editor.h"
 #include "console/text_screen.h"
+#include "language/arguments.h"
 #include "language/evaluators.h"
 #include "language/scanners.h"
 #include "language/tables.h"
@@ -31,29 +32,12 @@ constexpr int kMaxSelectArgs = 10;
 constexpr uint8_t kReturn = 0x0D;
 constexpr uint8_t kWhite = 7;
 
-// The starting text of INPUT: a concatenation, a STRING variable or a quoted literal; WORD and
-// INT variables and bare words are syntax errors.
-CountedString InputInitialText(RunState& state, const CountedString& argument) {
-  if (HasConcatenation(argument)) return EvalString(state, argument);
-  if (FindStringVar(state, UpperCase(argument))) return state.StringVars.Values[state.FoundStringVar];
-  if (IsQuotedLiteral(argument)) return QuotedText(argument);
-  startup::SyntaxError(state);
-}
-
-// The text of a SELECT item: a STRING variable, a concatenation, or the quoted text (empty when
-// the argument holds no quote).
-CountedString SelectItemText(RunState& state, const CountedString& argument) {
-  if (FindStringVar(state, UpperCase(argument))) return state.StringVars.Values[state.FoundStringVar];
-  if (HasConcatenation(argument)) return EvalString(state, argument);
-  return QuotedText(argument);
-}
-
 }  // namespace
 
 // S = INPUT(x, y, length, initial): a field of `length` cells at (x, y) starting with the initial
 // text; RETURN gives the edited text, ESC the initial text.
 CountedString InputStatement(RunState& state, const CountedString& rightPart) {
-  if (SplitArgs(state, ParenText(rightPart)) != 4) startup::SyntaxError(state);
+  TakeArguments(state, rightPart, 4);
   const Slot xText = state.ArgSlots[1];
   const Slot yText = state.ArgSlots[2];
   const Slot lengthText = state.ArgSlots[3];
@@ -64,7 +48,7 @@ CountedString InputStatement(RunState& state, const CountedString& rightPart) {
   if (x > kMaxX) startup::RangeError(state, startup::kSubjectX);
   if (y > kMaxY) startup::RangeError(state, startup::kSubjectY);
   if (length < 1 || length > kMaxFieldLength) startup::RangeError(state, startup::kSubjectLength);
-  const CountedString initial = InputInitialText(state, initialText);
+  const CountedString initial = StrictText(state, initialText);
 
   console::EditKeysInstalled editKeys(state);
   return console::EditLine(state, x, y, length, initial);
@@ -73,8 +57,7 @@ CountedString InputStatement(RunState& state, const CountedString& rightPart) {
 // S = SELECT(x, y, item1, item2 [, ... item8]): a framed list of the items with its top left
 // corner at (x, y); the arrow keys move the bar, RETURN gives the chosen item's text.
 CountedString SelectStatement(RunState& state, const CountedString& rightPart) {
-  const int count = SplitArgs(state, ParenText(rightPart));
-  if (count < kMinSelectArgs || count > kMaxSelectArgs) startup::SyntaxError(state);
+  const int count = TakeArguments(state, rightPart, kMinSelectArgs, kMaxSelectArgs);
   std::vector<Slot> arguments(state.ArgSlots.begin() + 1, state.ArgSlots.begin() + count + 1);
   const uint16_t x = EvalNumber(state, arguments[0]);
   const uint16_t y = EvalNumber(state, arguments[1]);
@@ -82,7 +65,7 @@ CountedString SelectStatement(RunState& state, const CountedString& rightPart) {
   if (y > kMaxY) startup::RangeError(state, startup::kSubjectY);
 
   std::vector<CountedString> items;
-  for (int k = kFirstItem; k <= count; ++k) items.push_back(SelectItemText(state, arguments[k - 1]));
+  for (int k = kFirstItem; k <= count; ++k) items.push_back(VariableFirstText(state, arguments[k - 1]));
   const int m = static_cast<int>(items.size());
   int width = 1;
   for (const CountedString& item : items) width = std::max(width, item.Length());

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "console/text_screen.h"
+#include "language/arguments.h"
 #include "language/evaluators.h"
 #include "language/scanners.h"
 #include "language/tables.h"
@@ -20,9 +21,6 @@ namespace {
 constexpr uint16_t kMaxX = 80;
 constexpr uint16_t kMaxY = 50;
 
-// Splits the line's argument list into ArgSlots; returns the count.
-int Arguments(RunState& state, const CountedString& line) { return SplitArgs(state, ParenText(line)); }
-
 // Evaluates arguments 1 .. N as numbers, in order. The slots are copied first: evaluating one
 // argument must not disturb the text of the next.
 template <size_t N>
@@ -38,23 +36,16 @@ void CheckRange(RunState& state, uint16_t value, uint16_t low, uint16_t high, st
   if (value < low || value > high) startup::RangeError(state, subject);
 }
 
-// The text that PRINT and PUTS show for an argument: a concatenation, a variable's value, or a
-// quoted literal. The names are looked up upper-cased but with their blanks.
+// The text that PRINT and PUTS show: numeric variables are shown in decimal.
 CountedString TextArgument(RunState& state, const CountedString& argument) {
-  if (HasConcatenation(argument)) return EvalString(state, argument);
-  const CountedString name = UpperCase(argument);
-  if (FindStringVar(state, name)) return state.StringVars.Values[state.FoundStringVar];
-  if (FindWordVar(state, name)) return WordToText(state.WordVars.Values[state.FoundWordVar]);
-  if (FindIntVar(state, name)) return IntToText(state.IntVars.Values[state.FoundIntVar]);
-  if (IsQuotedLiteral(argument)) return QuotedText(argument);
-  startup::SyntaxError(state);
+  return StrictText(state, argument, NumberVariables::kShown);
 }
 
 }  // namespace
 
 // PRINT(x, y, colour, text): writes the text at (x, y) in the colour.
 void PrintStatement(RunState& state, const CountedString& line) {
-  if (Arguments(state, line) != 4) startup::SyntaxError(state);
+  TakeArguments(state, line, 4);
   const CountedString textArgument = state.ArgSlots[4];
   const auto [x, y, color] = Numbers<3>(state);
   CheckRange(state, x, 0, kMaxX, startup::kSubjectX);
@@ -67,8 +58,7 @@ void PrintStatement(RunState& state, const CountedString& line) {
 // PUTS(text) or PUTS(text, colour): writes the text at the PUTS position, then moves it one
 // row down.
 void PutsStatement(RunState& state, const CountedString& line) {
-  const int count = Arguments(state, line);
-  if (count >= 3 || count == 0) startup::SyntaxError(state);
+  const int count = TakeArguments(state, line, 1, 2);
   const CountedString textArgument = state.ArgSlots[1];
   uint8_t color = state.CurrentColor;
   if (count == 2) {
@@ -86,7 +76,7 @@ void PutsStatement(RunState& state, const CountedString& line) {
 // BOX(x, y, height, length, colour): a rounded frame over length + 1 columns and height + 1
 // rows; colour 0 erases it.
 void BoxStatement(RunState& state, const CountedString& line) {
-  if (Arguments(state, line) != 5) startup::SyntaxError(state);
+  TakeArguments(state, line, 5);
   const auto [x, y, height, length, color] = Numbers<5>(state);
   CheckRange(state, x, 0, kMaxX, startup::kSubjectX);
   CheckRange(state, y, 0, kMaxY, startup::kSubjectY);
@@ -98,7 +88,7 @@ void BoxStatement(RunState& state, const CountedString& line) {
 
 // LOCATE(x, y): where the next PUTS writes.
 void LocateStatement(RunState& state, const CountedString& line) {
-  if (Arguments(state, line) != 2) startup::SyntaxError(state);
+  TakeArguments(state, line, 2);
   const auto [x, y] = Numbers<2>(state);
   CheckRange(state, x, 0, kMaxX, startup::kSubjectX);
   CheckRange(state, y, 0, kMaxY, startup::kSubjectY);
@@ -108,7 +98,7 @@ void LocateStatement(RunState& state, const CountedString& line) {
 
 // COLOR(colour): the colour of PUTS with one argument.
 void ColorStatement(RunState& state, const CountedString& line) {
-  if (Arguments(state, line) != 1) startup::SyntaxError(state);
+  TakeArguments(state, line, 1);
   const auto [color] = Numbers<1>(state);
   CheckRange(state, color, 1, 7, startup::kSubjectColor);
   state.CurrentColor = static_cast<uint8_t>(color);

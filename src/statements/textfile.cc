@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "host/charset.h"
-#include "host/disk.h"
-#include "host/dos_names.h"
+#include "host/disk/disk.h"
+#include "host/disk/dos_names.h"
+#include "language/arguments.h"
 #include "language/evaluators.h"
 #include "language/scanners.h"
 #include "language/tables.h"
@@ -34,30 +35,16 @@ constexpr size_t kLineLimit = 255;
 constexpr int64_t kAppendTail = 128;
 constexpr size_t kBufferSize = size_t{64} << 10;
 
-// The text of an argument: the value of the STRING variable it names when that is not empty,
-// else a concatenation, else its quoted text (empty without quotes).
+// The text of an argument; a STRING variable whose value is empty is passed over.
 CountedString ArgumentText(RunState& state, const CountedString& argument) {
-  if (FindStringVar(state, UpperCase(argument)) && !state.StringVars.Values[state.FoundStringVar].Empty())
-    return CountedString(state.StringVars.Values[state.FoundStringVar].View());
-  if (HasConcatenation(argument)) return EvalString(state, argument);
-  return QuotedText(argument);
+  return VariableFirstText(state, argument, EmptyVariable::kPassedOver);
 }
 
-void TakeArguments(RunState& state, const CountedString& line, int count) {
-  if (SplitArgs(state, ParenText(line)) != count) startup::SyntaxError(state);
-}
-
-// The report prints names as Shift-JIS; the host names of the text file are UTF-8.
+// The names of the text file and its temporary file are host names.
 [[noreturn]] void FailIo(int err, bool writing, const std::string& hostName) {
-  std::string sjis = host::Utf8ToSjis(hostName);
-  startup::IoError(startup::IoErrorFromErrno(err, writing),
-                   host::SjisToUtf8(sjis) == hostName ? sjis : hostName);
+  startup::IoError(startup::IoErrorFromErrno(err, writing), DiskPath::Host(hostName));
 }
 
-host::Disk& DiskOf(RunState& state, const std::string& textName) {
-  if (state.Host.Disk == nullptr) FailIo(ENOENT, false, textName);
-  return *state.Host.Disk;
-}
 
 // Reads the text file line by line, by the DOS rules.
 class LineReader {
@@ -192,7 +179,7 @@ void ExchangeStatement(RunState& state, const CountedString& line) {
 
   const std::string textName = state.TextFileName.Str();
   const std::string tempName = std::string(host::DirectoryPart(textName)) + std::string(kTempFileName);
-  host::Disk& disk = DiskOf(state, textName);
+  host::Disk& disk = *state.Host.Disk;
   host::OpenResult in = OpenTextFile(disk, textName, OpenMode::kRead);
   // A text file that is itself named like the temporary file would be cut by creating it.
   if (disk.SameFile(*in.File, DiskPath::Host(tempName))) FailIo(EACCES, true, tempName);
@@ -223,7 +210,7 @@ void AppendStatement(RunState& state, const CountedString& line) {
   const CountedString text = ArgumentText(state, first);
 
   const std::string textName = state.TextFileName.Str();
-  host::Disk& disk = DiskOf(state, textName);
+  host::Disk& disk = *state.Host.Disk;
   host::OpenResult file = OpenTextFile(disk, textName, OpenMode::kReadWrite);
   const int64_t size = SeekOrFail(*file.File, 0, host::SeekFrom::kEnd, textName);
   int64_t tailStart = std::max<int64_t>(0, size - kAppendTail);
@@ -263,7 +250,7 @@ CountedString GetStringStatement(RunState& state, const CountedString& rightPart
   const CountedString prefix = ArgumentText(state, first);
 
   const std::string textName = state.TextFileName.Str();
-  host::Disk& disk = DiskOf(state, textName);
+  host::Disk& disk = *state.Host.Disk;
   host::OpenResult file = OpenTextFile(disk, textName, OpenMode::kRead);
   CountedString result;
   LineReader reader(*file.File, textName);

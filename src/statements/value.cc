@@ -8,7 +8,9 @@
 #include "console/clock.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
+#include "host/charset.h"
 #include "host/environment.h"
+#include "language/arguments.h"
 #include "language/evaluators.h"
 #include "language/scanners.h"
 #include "language/tables.h"
@@ -28,8 +30,7 @@ constexpr int kEnvNameLength = 31;
 
 // Adds `direction` times the step to the WORD or INT variable that argument 1 names, in 16 bits.
 void StepVariable(RunState& state, const CountedString& line, int direction) {
-  int count = SplitArgs(state, ParenText(line));
-  if (count != 1 && count != 2) startup::SyntaxError(state);
+  const int count = TakeArguments(state, line, 1, 2);
   const CountedString name = UpperCase(state.ArgSlots[1]);
   bool isWord = FindWordVar(state, name);
   bool isInt = !isWord && FindIntVar(state, name);
@@ -56,14 +57,13 @@ CountedString LookUpEnvironment(RunState& state, const CountedString& name) {
   std::string key(name.View().substr(0, kEnvNameLength));
   for (size_t i = 0; i < key.size(); ++i) {
     uint8_t c = static_cast<uint8_t>(key[i]);
-    if (console::IsSjisLead(c)) {
+    if (host::IsSjisLead(c)) {
       ++i;
     } else if (c >= 'a' && c <= 'z') {
       key[i] = static_cast<char>(c - 0x20);
     }
   }
   key += '=';
-  if (state.Host.Environment == nullptr) return CountedString();
   for (const std::string& entry : state.Host.Environment->Entries()) {
     if (entry.compare(0, key.size(), key) == 0) return CountedString(std::string_view(entry).substr(key.size()));
   }
@@ -80,22 +80,14 @@ void DecStatement(RunState& state, const CountedString& line) { StepVariable(sta
 
 // S = ENV(name): the value of an environment variable, empty when it is not set.
 CountedString EnvStatement(RunState& state, const CountedString& rightPart) {
-  if (SplitArgs(state, ParenText(rightPart)) != 1) startup::SyntaxError(state);
+  TakeArguments(state, rightPart, 1);
   const CountedString argument = state.ArgSlots[1];
-  CountedString name;
-  if (HasConcatenation(argument)) {
-    name = EvalString(state, argument);
-  } else if (FindStringVar(state, UpperCase(argument))) {
-    name = state.StringVars.Values[state.FoundStringVar];
-  } else {
-    name = QuotedText(argument);
-  }
-  return LookUpEnvironment(state, name);
+  return LookUpEnvironment(state, ConcatenationFirstText(state, argument));
 }
 
 // S = CUT(source, start, count): count bytes of the source from byte position start.
 CountedString CutStatement(RunState& state, const CountedString& rightPart) {
-  if (SplitArgs(state, ParenText(rightPart)) != 3) startup::SyntaxError(state);
+  TakeArguments(state, rightPart, 3);
   const CountedString source = state.ArgSlots[1];
   const CountedString startText = state.ArgSlots[2];
   const CountedString countText = state.ArgSlots[3];
@@ -103,28 +95,17 @@ CountedString CutStatement(RunState& state, const CountedString& rightPart) {
   uint16_t count = EvalNumber(state, countText);
   if (start < 1 || start > 255) startup::RangeError(state, startup::kSubjectStartColumn);
   if (count < 1 || count > 255) startup::RangeError(state, startup::kSubjectCount);
-  CountedString text;
-  if (FindStringVar(state, UpperCase(source))) {
-    text = state.StringVars.Values[state.FoundStringVar];
-  } else if (HasConcatenation(source)) {
-    text = EvalString(state, source);
-  } else {
-    // A quoted literal gives its own text, as it does for LENGTH and ENV.
-    text = QuotedText(source);
-  }
+  // A quoted literal gives its own text, as it does for LENGTH and ENV.
+  const CountedString text = VariableFirstText(state, source);
   if (start > text.Length()) return CountedString();
   return CountedString(text.View().substr(start - 1, count));
 }
 
 // N = LENGTH(source): the length of the source text in bytes.
 uint16_t LengthStatement(RunState& state, const CountedString& line) {
-  if (SplitArgs(state, ParenText(line)) != 1) startup::SyntaxError(state);
+  TakeArguments(state, line, 1);
   const CountedString argument = state.ArgSlots[1];
-  if (HasConcatenation(argument)) return static_cast<uint16_t>(EvalString(state, argument).Length());
-  if (FindStringVar(state, UpperCase(argument))) {
-    return static_cast<uint16_t>(state.StringVars.Values[state.FoundStringVar].Length());
-  }
-  return static_cast<uint16_t>(QuotedText(argument).Length());
+  return static_cast<uint16_t>(ConcatenationFirstText(state, argument).Length());
 }
 
 // N = GETDOSLINE: the bottom row of the DOS console's scrolling area, its work byte 0060:0112.
@@ -133,7 +114,7 @@ uint16_t GetDosLineStatement(RunState& state) { return state.Screen.DosBottomRow
 // PAUSE(ticks): waits ticks + 1 ticks of 10 ms or until a key is waiting, which stays unread;
 // PAUSE(0) waits for a key and reads it into LastKey.
 void PauseStatement(RunState& state, const CountedString& line) {
-  if (SplitArgs(state, ParenText(line)) != 1) startup::SyntaxError(state);
+  TakeArguments(state, line, 1);
   const CountedString argument = state.ArgSlots[1];
   uint16_t ticks = 0;
   if (FindWordVar(state, UpperCase(argument))) {

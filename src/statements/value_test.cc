@@ -139,6 +139,34 @@ TEST(ValueStatements, EnvFollowsTheLookupRules) {
   EXPECT_EQ(EnvStatement(*run.state, CountedString(" ENV('BIG')")).Length(), 255);
 }
 
+// What an assignment does with a value that begins with a keyword: a value word is the
+// keyword's (and leaves a STRING target as it was when the keyword delivers no text); a number
+// keyword runs whatever the target's kind.
+TEST(ValueStatements, KeywordsInAssignments) {
+  struct Row {
+    std::string line, shown, s;
+    uint16_t n;
+  };
+  const Row rows[] = {
+      {"S = CLS", "", "twenty", 5},
+      {"S = copy('A:X','A:Y')", "", "twenty", 5},
+      {"S = LENGTH(T)", "", "twenty", 5},
+      {"S = GETDOSLINE", "", "", 5},  // no value word: read as text, and it holds no quotes
+      {"N = LENGTH(T)", "", "twenty", 6},
+      {"N = length(T)", "", "twenty", 6},
+      {"N = GETDOSLINE", "", "twenty", 24},
+      {"I = LENGTH(S,T)", "構文エラーです(7) [end 65]", "twenty", 5},
+      {"X = LENGTH(S,T)", "構文エラーです(7) [end 65]", "twenty", 5},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    ValueRun run;
+    EXPECT_EQ(run.Run(row.line), row.shown);
+    EXPECT_EQ(run.S(), row.s);
+    EXPECT_EQ(run.N(), row.n);
+  }
+}
+
 // PAUSE on the virtual clock: the ticks counted, the key left, the time taken.
 struct PauseResult {
   uint32_t Ticks;

@@ -2,7 +2,7 @@
 
 #include "host/charset.h"
 #include "host/disk/confine.h"
-#include "host/dos_names.h"
+#include "host/disk/dos_names.h"
 
 namespace kolu::host {
 namespace {

@@ -25,10 +25,9 @@
 #include <string_view>
 #include <vector>
 
-namespace kolu::host {
+#include "host/charset.h"
 
-/// True for the first byte of a double-byte Shift-JIS character.
-inline bool IsSjisLead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+namespace kolu::host {
 
 /// Letters a-z raised to A-Z; the byte after a Shift-JIS lead byte is left as it is.
 std::string UpperDosName(std::string_view name);
@@ -61,6 +60,14 @@ struct DosPathParts {
 
 /// Splits a DOS path, each part cut to its DOS length: directory 67, name 8, extension 4.
 DosPathParts SplitDosPath(std::string_view path);
+
+/// The drive a DOS path names by its letter ("A:" ... "Z:", either case) as 0 ... 25, or -1 for a
+/// path without a drive letter.
+inline int DriveIndex(std::string_view dosPath) {
+  if (dosPath.size() < 2 || dosPath[1] != ':') return -1;
+  char letter = static_cast<char>(dosPath[0] & ~0x20);
+  return letter >= 'A' && letter <= 'Z' ? letter - 'A' : -1;
+}
 
 /// The directory part of a path, uncut: through the last "\", "/" or ":" (Shift-JIS aware).
 std::string_view DirectoryPart(std::string_view path);

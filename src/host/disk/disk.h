@@ -1,6 +1,6 @@
-// The DOS services of the disk: files, directories and directory searches on the host folders
-// that stand for the drive letters. Errors are the host's error numbers (errno values); the
-// statements turn those they report into the numbered I/O error report.
+// The DOS services of the disk: files, directories and directory searches on the drives.
+// Errors are the host's error numbers (errno values); the statements turn those they report
+// into the numbered I/O error report.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +39,7 @@ class DiskPath {
   }
   const std::string& Text() const { return text_; }
   bool IsHost() const { return host_; }
+  bool operator==(const DiskPath&) const = default;
 
  private:
   std::string text_;
@@ -65,6 +66,26 @@ struct CopyResult {
   bool InWrite = false;
 };
 
+/// What tells one state of a file from another: its identity on its disk, its size and the time
+/// of its last change. A reader that keeps what it has read compares stamps to know whether the
+/// file is still the one it read.
+struct FileStamp {
+  uint64_t Device = 0;
+  uint64_t Inode = 0;
+  int64_t Size = -1;
+  int64_t ModifiedNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+/// A file's stamp, or the host error number of a failure.
+struct StampResult {
+  FileStamp Stamp;
+  int Error = 0;
+  /// The open file has no name left on its disk: it was removed, or replaced under its name.
+  bool Unlinked = false;
+  bool Ok() const { return Error == 0; }
+};
+
 /// An open file (a DOS handle). The destructor closes a handle that is still open.
 class DosFile {
  public:
@@ -74,6 +95,11 @@ class DosFile {
   /// Writes `size` bytes. A full disk (or a file-size limit) is not an error: the Count is then
   /// below `size`, as DOS reports it.
   virtual IoResult Write(const char* buffer, size_t size) = 0;
+  /// Reads up to `size` bytes from `offset` on, leaving the file pointer where it is (for a
+  /// reader that keeps its own position); a Count of 0 is the end of the file.
+  virtual IoResult ReadAt(int64_t offset, char* buffer, size_t size) = 0;
+  /// The open file's stamp, and whether it still has a name on its disk.
+  virtual StampResult Stamp() = 0;
   /// Moves the file pointer; the Count is the new position from the start.
   virtual IoResult Seek(int64_t offset, SeekFrom from) = 0;
   /// Cuts the file at the file pointer (DOS: a write of 0 bytes).
@@ -122,9 +148,10 @@ inline bool FindNext(DosSearch& search) {
   return true;
 }
 
-/// Drives, files and directories.
+/// Drives, files and directories. A run's disk is a drive map (host/disk/drive_map.h) that
+/// hands each path to the disk serving its drive; today that is the folder disk for every drive.
 ///
-/// On the host: a drive letter stands for the folder its KOLU_DRIVE_ variable names, and a
+/// On the host folders (host/disk/posix_disk.h): a drive letter stands for the folder its KOLU_DRIVE_ variable names, and a
 /// drive without one is a missing drive. Every name of a DOS path matches an existing entry
 /// without regard to letter case (its DOS name matches too), a new name is made as written
 /// (Shift-JIS as UTF-8), and ".." never climbs above the drive's folder. A DOS path without a
@@ -154,6 +181,9 @@ class Disk {
   /// content at every instant; `from` takes the permission bits of the file it replaces. A
   /// read-only `to` is refused.
   virtual int Replace(const DiskPath& from, const DiskPath& to) = 0;
+  /// The stamp of the file or directory the path names, without opening it (the change check
+  /// of a reader that keeps a file open). Fails for a missing entry and a bad path.
+  virtual StampResult Stamp(const DiskPath& path) = 0;
   /// True when the path names the very file that is open as `file`.
   virtual bool SameFile(DosFile& file, const DiskPath& path) = 0;
   /// Starts a directory search (function 4Eh). The last name of the pattern may hold "*" and

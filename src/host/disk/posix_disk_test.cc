@@ -1,4 +1,4 @@
-#include "host/posix_disk.h"
+#include "host/disk/posix_disk.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -259,6 +259,8 @@ class ShortDisk : public DosFile {
  public:
   explicit ShortDisk(size_t room) : room_(room) {}
   IoResult Read(char*, size_t) override { return {0, 0}; }
+  IoResult ReadAt(int64_t, char*, size_t) override { return {0, 0}; }
+  StampResult Stamp() override { return {}; }
   IoResult Write(const char* buffer, size_t size) override {
     ++writes_;
     size_t n = std::min(size, room_ - taken_.size());

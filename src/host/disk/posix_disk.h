@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "host/disk.h"
+#include "host/disk/disk.h"
 
 namespace kolu::host {
 
@@ -28,6 +28,7 @@ class PosixDisk : public Disk {
   int MakeDirectory(const DiskPath& path) override;
   int RemoveDirectory(const DiskPath& path) override;
   int Replace(const DiskPath& from, const DiskPath& to) override;
+  StampResult Stamp(const DiskPath& path) override;
   bool SameFile(DosFile& file, const DiskPath& path) override;
   bool FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch& search) override;
 

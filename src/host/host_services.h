@@ -1,5 +1,6 @@
 // The host services one run is given: the narrow interfaces through which the program reaches
-// what stands in for MS-DOS and the PC-9801.
+// what stands in for MS-DOS and the PC-9801. A run fills every service left out with its
+// stand-in (host/stand_ins.h), so none of them is ever null inside the program.
 #pragma once
 
 namespace kolu::host {

@@ -1,4 +1,4 @@
-#include "host/posix_disk.h"
+#include "host/disk/posix_disk.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "host/dos_names.h"
+#include "host/disk/dos_names.h"
 
 namespace kolu::host {
 namespace {
@@ -123,6 +123,10 @@ std::vector<ListedEntry> ListEntries(const std::string& dir, bool driveRoot) {
   return entries;
 }
 
+FileStamp StampOf(const struct stat& st) {
+  return {st.st_dev, st.st_ino, st.st_size, static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
 class PosixFile final : public DosFile {
  public:
   /// `writeError`, when not 0, is what every write answers: the host let the file be opened
@@ -160,6 +164,20 @@ class PosixFile final : public DosFile {
       }
     }
     return {static_cast<int64_t>(done), 0};
+  }
+
+  IoResult ReadAt(int64_t offset, char* buffer, size_t size) override {
+    for (;;) {
+      ssize_t n = ::pread(fd_, buffer, size, offset);
+      if (n >= 0) return {n, 0};
+      if (errno != EINTR) return {0, errno};
+    }
+  }
+
+  StampResult Stamp() override {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return {{}, errno};
+    return {StampOf(st), 0, st.st_nlink == 0};
   }
 
   IoResult Seek(int64_t offset, SeekFrom from) override {
@@ -283,11 +301,12 @@ bool PosixDisk::Locate(const DiskPath& path, Place& place) {
     place.Last = text.substr(text.rfind('/') + 1);
     return true;
   }
-  bool drive = text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0]));
+  const int driveIndex = DriveIndex(text);
+  const bool drive = driveIndex >= 0;
   std::string host;
   size_t start = 0;
   if (drive) {
-    const std::string& folder = drives_[std::toupper(static_cast<unsigned char>(text[0])) - 'A'];
+    const std::string& folder = drives_[driveIndex];
     if (folder.empty()) return false;
     host = folder;
     start = 2;
@@ -412,6 +431,14 @@ int PosixDisk::Replace(const DiskPath& from, const DiskPath& to) {
     ::close(dirFd);
   }
   return 0;
+}
+
+StampResult PosixDisk::Stamp(const DiskPath& path) {
+  Place place;
+  if (!Locate(path, place)) return {{}, ENOENT};
+  struct stat st {};
+  if (int err = StatError(place.Host, st)) return {{}, err};
+  return {StampOf(st), 0};
 }
 
 bool PosixDisk::SameFile(DosFile& file, const DiskPath& path) {

@@ -1,4 +1,4 @@
-#include "host/dos_names.h"
+#include "host/disk/dos_names.h"
 
 #include <gtest/gtest.h>
 

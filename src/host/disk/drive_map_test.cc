@@ -1,0 +1,75 @@
+#include "host/disk/drive_map.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+#include "host/disk/posix_disk.h"
+
+namespace kolu::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Drive A on one folder disk, drive B on another, every other drive missing; host paths and
+// paths without a drive letter on a third, confined to its own folder.
+class DriveMapTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kolu-drives-XXXXXX";
+    root_ = mkdtemp(pattern);
+    for (const char* folder : {"a", "b", "work"}) fs::create_directories(root_ / folder);
+    for (const char* file : {"a/ONE", "b/TWO", "work/HERE"}) std::ofstream(root_ / file) << file;
+    DriveFolders a, b;
+    a[0] = (root_ / "a").string();
+    b[1] = (root_ / "b").string();
+    diskA_ = std::make_unique<PosixDisk>(a);
+    diskB_ = std::make_unique<PosixDisk>(b);
+    hostDisk_ = std::make_unique<PosixDisk>(DriveFolders{});
+    hostDisk_->ConfineHostPaths((root_ / "work").string());
+    map_ = std::make_unique<DriveMap>(*hostDisk_);
+    map_->Map(0, diskA_.get());
+    map_->Map(1, diskB_.get());
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  fs::path root_;
+  std::unique_ptr<PosixDisk> diskA_, diskB_, hostDisk_;
+  std::unique_ptr<DriveMap> map_;
+};
+
+TEST_F(DriveMapTest, EachPathGoesToTheDiskOfItsDrive) {
+  EXPECT_TRUE(map_->Open("a:\\one", OpenMode::kRead).File);
+  EXPECT_TRUE(map_->Open("B:TWO", OpenMode::kRead).File);
+  EXPECT_EQ(map_->Open("A:\\TWO", OpenMode::kRead).Error, ENOENT);
+  EXPECT_TRUE(map_->Open("\\HERE", OpenMode::kRead).File);  // no drive letter: the host disk
+  EXPECT_TRUE(map_->Open(DiskPath::Host((root_ / "a/ONE").string()), OpenMode::kRead).File);
+  EXPECT_EQ(map_->Resolve("B:\\TWO"), (root_ / "b/TWO").string());
+  DosSearch search;
+  ASSERT_TRUE(map_->FindFirst("B:\\*.*", attribute::kAll, search));
+  EXPECT_EQ(search.Found.Name, "TWO");
+}
+
+TEST_F(DriveMapTest, AnUnmappedDriveIsMissing) {
+  map_->Map(1, nullptr);
+  EXPECT_EQ(map_->Resolve("B:\\TWO"), std::nullopt);
+  EXPECT_EQ(map_->Open("B:\\TWO", OpenMode::kRead).Error, ENOENT);
+  EXPECT_EQ(map_->Create("C:\\NEW").Error, ENOENT);
+  EXPECT_EQ(map_->Stamp("C:\\").Error, ENOENT);
+  DosSearch search;
+  EXPECT_FALSE(map_->FindFirst("C:\\*.*", attribute::kAll, search));
+  EXPECT_EQ(map_->Replace("A:\\ONE", "C:\\ONE"), ENOENT);
+}
+
+TEST_F(DriveMapTest, ReplaceStaysOnOneDisk) {
+  EXPECT_EQ(map_->Replace("A:\\ONE", "B:\\TWO"), EXDEV);
+  EXPECT_TRUE(fs::exists(root_ / "a/ONE"));
+  EXPECT_EQ(map_->Replace("A:\\ONE", "A:\\UNO"), 0);
+  EXPECT_TRUE(fs::exists(root_ / "a/UNO"));
+}
+
+}  // namespace
+}  // namespace kolu::host
