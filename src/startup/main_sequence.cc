@@ -36,8 +36,8 @@ void ReadCommandLine(RunState& state, const std::vector<std::string>& args) {
   }
   state.ScriptFileName = args[0];
   state.TextFileName = args[1];
-  state.ScriptPath = host::DiskPath::Host(state.ScriptFileName.Str());
-  if (int err = OpenForReadingError(state, host::DiskPath::Host(state.TextFileName.Str()))) {
+  state.ScriptPath = host::DiskPath::CommandLine(state.ScriptFileName.Str());
+  if (int err = OpenForReadingError(state, host::DiskPath::CommandLine(state.TextFileName.Str()))) {
     WriteDosLine(state, kTextfileNotFound);
     EndProgram(ExitCode::kNoInput, CannotOpen("text file", state.TextFileName, err));
   }

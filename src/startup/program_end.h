@@ -25,7 +25,7 @@ enum class ExitCode : int {
   kScriptError = 65,      ///< EX_DATAERR: a fatal script error
   kNoInput = 66,          ///< EX_NOINPUT: the script or the text file cannot be opened
   kTerminalUnusable = 69, ///< EX_UNAVAILABLE: standard output is a terminal that cannot be drawn on
-  kBadKeyScript = 78,     ///< EX_CONFIG: the key script cannot be read
+  kBadConfiguration = 78, ///< EX_CONFIG: the key script cannot be read, KOLU_CURRENT_DRIVE is no letter
   kKeysRanOut = 79,       ///< the script waited for a key and none could come any more
 };
 

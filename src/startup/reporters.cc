@@ -3,6 +3,9 @@
 #include <string>
 
 #include "host/charset.h"
+#include "host/disk/current_drive.h"
+#include "host/disk/disk.h"
+#include "host/disk/dos_names.h"
 #include "host/dos_console.h"
 #include "language/text_helpers.h"
 #include "startup/messages.h"
@@ -102,6 +105,15 @@ void ReportLine(RunState& state, std::string_view message, uint32_t number) {
 void ReportError(RunState& state, std::string_view message, uint16_t number) { ReportLine(state, message, number); }
 
 void ReportAtLine(RunState& state, std::string_view message) { ReportLine(state, message, state.LineNumber); }
+
+bool NoteUnmappedDrive(RunState& state, std::string_view dosPath) {
+  int index = host::DriveIndex(dosPath);
+  if (index < 0) index = state.Host.Current->Index();
+  const std::string root = std::string(1, static_cast<char>('A' + index)) + ":\\";
+  if (state.Host.Disk->Resolve(root)) return false;
+  state.Report.DriveNotMapped(root[0], state.LineNumber);
+  return true;
+}
 
 void SyntaxError(RunState& state) {
   ReportAtLine(state, kSyntaxError);

@@ -86,7 +86,7 @@ std::string StartFolder(RunState& state, const CountedString& start) {
   std::optional<std::string> folder = state.Host.Disk->Resolve(host::DiskPath(start.Str()));
   if (!folder) {
     // The tree of a drive without a folder is empty; the run report names the drive.
-    state.Report.DriveNotMapped(static_cast<char>(start[0]), state.LineNumber);
+    startup::NoteUnmappedDrive(state, start.View());
     return {};
   }
   return *folder;

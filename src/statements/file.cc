@@ -68,17 +68,10 @@ std::string Reason(int err) {
   }
 }
 
-bool HasDriveLetter(std::string_view path) {
-  return path.size() >= 2 && path[1] == ':' && ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z');
-}
-
 // Records in the run report what a file statement passed over: a path on a drive without a
 // folder counts as that drive's, since nothing on it can work.
 void PassOver(RunState& state, host::ReportKind kind, std::string_view path, const std::string& text) {
-  if (HasDriveLetter(path) && !state.Host.Disk->Resolve(path)) {
-    state.Report.DriveNotMapped(path[0], state.LineNumber);
-    return;
-  }
+  if (startup::NoteUnmappedDrive(state, path)) return;
   state.Report.Record(kind, state.LineNumber, text);
 }
 

@@ -40,9 +40,10 @@ CountedString ArgumentText(RunState& state, const CountedString& argument) {
   return VariableFirstText(state, argument, EmptyVariable::kPassedOver);
 }
 
-// The names of the text file and its temporary file are host names.
-[[noreturn]] void FailIo(int err, bool writing, const std::string& hostName) {
-  startup::IoError(startup::IoErrorFromErrno(err, writing), DiskPath::Host(hostName));
+// The names of the text file and its temporary file are command-line names: host names, or DOS
+// paths when they begin with a drive letter.
+[[noreturn]] void FailIo(int err, bool writing, const std::string& name) {
+  startup::IoError(startup::IoErrorFromErrno(err, writing), DiskPath::CommandLine(name));
 }
 
 
@@ -131,7 +132,7 @@ class TempFileGuard {
  public:
   TempFileGuard(host::Disk& disk, const std::string& name) : disk_(disk), name_(name) {}
   ~TempFileGuard() {
-    if (!placed_) disk_.Delete(DiskPath::Host(name_));
+    if (!placed_) disk_.Delete(DiskPath::CommandLine(name_));
   }
   TempFileGuard(const TempFileGuard&) = delete;
   TempFileGuard& operator=(const TempFileGuard&) = delete;
@@ -144,7 +145,7 @@ class TempFileGuard {
 };
 
 host::OpenResult OpenTextFile(host::Disk& disk, const std::string& name, OpenMode mode) {
-  host::OpenResult file = disk.Open(DiskPath::Host(name), mode);
+  host::OpenResult file = disk.Open(DiskPath::CommandLine(name), mode);
   if (!file.File) FailIo(file.Error, false, name);
   return file;
 }
@@ -182,8 +183,8 @@ void ExchangeStatement(RunState& state, const CountedString& line) {
   host::Disk& disk = *state.Host.Disk;
   host::OpenResult in = OpenTextFile(disk, textName, OpenMode::kRead);
   // A text file that is itself named like the temporary file would be cut by creating it.
-  if (disk.SameFile(*in.File, DiskPath::Host(tempName))) FailIo(EACCES, true, tempName);
-  host::OpenResult out = disk.Create(DiskPath::Host(tempName));
+  if (disk.SameFile(*in.File, DiskPath::CommandLine(tempName))) FailIo(EACCES, true, tempName);
+  host::OpenResult out = disk.Create(DiskPath::CommandLine(tempName));
   if (!out.File) FailIo(out.Error, true, tempName);
   TempFileGuard guard(disk, tempName);
 
@@ -198,7 +199,7 @@ void ExchangeStatement(RunState& state, const CountedString& line) {
   if (int err = out.File->Sync()) FailIo(err, true, tempName);
   CloseFile(*in.File, false, textName);
   CloseFile(*out.File, true, tempName);
-  if (int err = disk.Replace(DiskPath::Host(tempName), DiskPath::Host(textName))) FailIo(err, true, textName);
+  if (int err = disk.Replace(DiskPath::CommandLine(tempName), DiskPath::CommandLine(textName))) FailIo(err, true, textName);
   guard.Placed();
 }
 

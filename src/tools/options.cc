@@ -44,7 +44,7 @@ std::string CurrentDrive(Options& options, std::string_view value) {
 std::string KeysFile(Options& options, std::string_view value) {
   std::ifstream in{std::string(value), std::ios::binary};
   if (!in) {
-    options.ErrorCode = Code(ExitCode::kBadKeyScript);
+    options.ErrorCode = Code(ExitCode::kBadConfiguration);
     return "cannot read the key file " + std::string(value) + ": " + std::strerror(errno);
   }
   std::ostringstream text;

@@ -14,8 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Drive A on one folder disk, drive B on another, every other drive missing; host paths and
-// paths without a drive letter on a third, confined to its own folder.
+// Drive A on one folder disk, drive B on another, every other drive missing; host paths on a
+// third.
 class DriveMapTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -45,12 +45,31 @@ TEST_F(DriveMapTest, EachPathGoesToTheDiskOfItsDrive) {
   EXPECT_TRUE(map_->Open("a:\\one", OpenMode::kRead).File);
   EXPECT_TRUE(map_->Open("B:TWO", OpenMode::kRead).File);
   EXPECT_EQ(map_->Open("A:\\TWO", OpenMode::kRead).Error, ENOENT);
-  EXPECT_TRUE(map_->Open("\\HERE", OpenMode::kRead).File);  // no drive letter: the host disk
   EXPECT_TRUE(map_->Open(DiskPath::Host((root_ / "a/ONE").string()), OpenMode::kRead).File);
   EXPECT_EQ(map_->Resolve("B:\\TWO"), (root_ / "b/TWO").string());
   DosSearch search;
   ASSERT_TRUE(map_->FindFirst("B:\\*.*", attribute::kAll, search));
   EXPECT_EQ(search.Found.Name, "TWO");
+}
+
+// A path without a drive letter is found on the current drive, never on the host disk.
+TEST_F(DriveMapTest, PathsWithoutADriveLetterAreOnTheCurrentDrive) {
+  fs::create_directories(root_ / "b" / "SUB");
+  std::ofstream(root_ / "b" / "SUB" / "THREE") << "three";
+  EXPECT_TRUE(map_->Open("\\ONE", OpenMode::kRead).File);  // A: at its root, at the start
+  EXPECT_EQ(map_->Open("\\HERE", OpenMode::kRead).Error, ENOENT);
+  map_->Current().SetDrive(1);
+  map_->Current().SetDirectory(1, "\\SUB");
+  EXPECT_TRUE(map_->Open("THREE", OpenMode::kRead).File);
+  EXPECT_TRUE(map_->Open("\\TWO", OpenMode::kRead).File);
+  EXPECT_TRUE(map_->Open("..\\TWO", OpenMode::kRead).File);
+  EXPECT_TRUE(map_->Open("B:THREE", OpenMode::kRead).File);  // B:'s current directory
+  EXPECT_TRUE(map_->Open("A:ONE", OpenMode::kRead).File);
+  EXPECT_EQ(map_->Resolve(""), (root_ / "b" / "SUB").string());
+  EXPECT_EQ(map_->Resolve("..\\..\\..\\"), (root_ / "b").string());  // never above the root
+  map_->Current().SetDrive(4);  // an unmapped drive made current: nothing is found
+  EXPECT_EQ(map_->Open("\\TWO", OpenMode::kRead).Error, ENOENT);
+  EXPECT_EQ(map_->Create("NEW").Error, ENOENT);
 }
 
 TEST_F(DriveMapTest, AnUnmappedDriveIsMissing) {

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "host/disk/confine.h"
 #include "host/disk/dos_names.h"
 
 namespace kolu::host {
@@ -336,7 +337,16 @@ bool PosixDisk::Locate(const DiskPath& path, Place& place) {
   }
   place.DriveRoot = rooted && depth == 0;
   place.Host = host.empty() ? "." : host;
+  // A link inside the folder that leads out of it is missing: no DOS path reaches the host
+  // outside its drive.
+  if (rooted && !LeadsInside(place.Host, RealRoot(driveIndex))) return false;
   return true;
+}
+
+const std::string& PosixDisk::RealRoot(int driveIndex) {
+  std::string& real = driveIndex >= 0 ? realDrives_[driveIndex] : realHostRoot_;
+  if (real.empty()) real = RealFolder(driveIndex >= 0 ? drives_[driveIndex] : hostRoot_);
+  return real;
 }
 
 std::optional<std::string> PosixDisk::Resolve(const DiskPath& path) {
