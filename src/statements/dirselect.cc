@@ -6,7 +6,9 @@
 
 #include "console/keyboard.h"
 #include "console/text_screen.h"
+#include "host/disk/current_drive.h"
 #include "host/disk/disk.h"
+#include "host/disk/dos_names.h"
 #include "language/arguments.h"
 #include "language/evaluators.h"
 #include "language/scanners.h"
@@ -92,6 +94,13 @@ std::string StartFolder(RunState& state, const CountedString& start) {
   return *folder;
 }
 
+// The folder of the start directory's drive.
+std::string DriveFolder(RunState& state, const CountedString& start) {
+  int index = host::DriveIndex(start.View());
+  if (index < 0) index = state.Host.Current->Index();
+  return state.Host.Disk->Resolve(std::string(1, static_cast<char>('A' + index)) + ":\\").value_or(std::string());
+}
+
 }  // namespace
 
 CountedString DirSelectStatement(RunState& state, const CountedString& rightPart) {
@@ -112,7 +121,7 @@ CountedString DirSelectStatement(RunState& state, const CountedString& rightPart
   state.Screen.DrawFrame(1, y, height + 1, 77, 7);
   state.Screen.PutText(2, y, CountedString(kScanMessage), 7);
   const std::string folder = StartFolder(state, start);
-  if (!folder.empty()) ScanDirectoryTree(state, selection, folder);
+  if (!folder.empty()) ScanDirectoryTree(state, selection, folder, DriveFolder(state, start));
 
   const bool hasRows = height > 0 && !selection.DirNodes.empty();
   SelectEntry(state, selection, hasRows);

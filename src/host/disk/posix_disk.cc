@@ -476,9 +476,18 @@ bool PosixDisk::FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch
   bool wildcard = HasWildcard(name);
   if (!wildcard) wanted = name == "." || name == ".." ? name : MatchName(dir.Host, name);
   const uint8_t special = attribute::kHidden | attribute::kSystem | attribute::kDirectory;
+  // In a drive, an entry that is a link leading out of its folder is missing.
+  const int driveIndex = DriveIndex(dirText);
+  const bool confined = !pattern.IsHost() && (driveIndex >= 0 || !hostRoot_.empty());
   for (ListedEntry& entry : ListEntries(dir.Host, dir.DriveRoot)) {
     if (wildcard ? !MatchesPattern(entry.Dos.Name, name) : entry.Host != wanted) continue;
     if ((entry.Dos.Attribute & special & ~attributes) != 0) continue;
+    if (confined && !entry.Dos.HostName.empty()) {
+      const std::string place = Join(dir.Host, entry.Host);
+      struct stat link {};
+      if (lstat(place.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && !LeadsInside(place, RealRoot(driveIndex)))
+        continue;
+    }
     search.Pending.push_back(std::move(entry.Dos));
   }
   return FindNext(search);
