@@ -179,7 +179,8 @@ std::string HelpText() {
       "\nExit codes: 0 the end of the script or HALT; 1 --strict and the run report is not empty;\n"
       "2-5, 100-103 an I/O error; 64 a wrong command line; 65 a fatal script error; 66 the script\n"
       "or text file cannot be opened; 69 a terminal that cannot be drawn on; 78 a key script that\n"
-      "cannot be read; 79 a key was awaited and none could come. See kolu(1).\n";
+      "cannot be read or a KOLU_CURRENT_DRIVE that is no letter; 79 a key was awaited and none\n"
+      "could come. See kolu(1).\n";
   return out;
 }
 
