@@ -1,7 +1,11 @@
 #include "host/disk/current_drive.h"
 
+#include <cerrno>
+#include <vector>
+
 #include "host/charset.h"
 #include "host/disk/confine.h"
+#include "host/disk/disk.h"
 #include "host/disk/dos_names.h"
 
 namespace kolu::host {
@@ -129,6 +133,55 @@ std::string CurrentDrive::Complete(std::string_view dosPath) const {
     full += dosPath;
   }
   return full;
+}
+
+int ChangeDirectory(Disk& disk, CurrentDrive& current, std::string_view dosPath) {
+  const std::string full = current.Complete(dosPath);
+  const int index = (full[0] & ~0x20) - 'A';
+  // The names from the root, with "." and ".." worked out.
+  std::vector<std::string> names;
+  std::string name;
+  auto take = [&] {
+    if (name == "..") {
+      if (!names.empty()) names.pop_back();
+    } else if (!name.empty() && name != ".") {
+      names.push_back(name);
+    }
+    name.clear();
+  };
+  for (size_t i = 2; i < full.size(); ++i) {
+    const char c = full[i];
+    if (IsSjisLead(static_cast<uint8_t>(c)) && i + 1 < full.size()) {
+      name += c;
+      name += full[++i];
+    } else if (IsSeparator(c)) {
+      take();
+    } else {
+      name += c;
+    }
+  }
+  take();
+  std::string directory;
+  for (const std::string& part : names) directory += "\\" + part;
+  const std::string root = full.substr(0, 2) + "\\";
+  if (directory.empty()) {
+    if (!disk.Resolve(root)) return ENOENT;
+  } else {
+    DosSearch search;
+    if (!disk.FindFirst(full.substr(0, 2) + directory, attribute::kDirectory, search) ||
+        (search.Found.Attribute & attribute::kDirectory) == 0)
+      return ENOENT;
+  }
+  current.SetDirectory(index, directory);
+  return 0;
+}
+
+bool ChangeDrive(Disk& disk, CurrentDrive& current, char letter) {
+  if (!IsLetter(letter)) return false;
+  const int index = (letter & ~0x20) - 'A';
+  if (!disk.Resolve(std::string(1, static_cast<char>('A' + index)) + ":\\")) return false;
+  current.SetDrive(index);
+  return true;
 }
 
 }  // namespace kolu::host

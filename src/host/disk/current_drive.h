@@ -16,6 +16,8 @@
 
 namespace kolu::host {
 
+class Disk;
+
 inline constexpr int kDriveCount = 26;
 
 /// Where a run starts.
@@ -57,5 +59,14 @@ class CurrentDrive {
   int index_ = 0;
   std::array<std::string, kDriveCount> directories_;
 };
+
+/// CD (CHDIR) path: makes the directory the current directory of its drive (the current drive
+/// for a path without a letter), ".." and "." worked out, never above the root. 0, or ENOENT
+/// when `disk` has no such directory (DOS: path not found); the current directory then stays.
+int ChangeDirectory(Disk& disk, CurrentDrive& current, std::string_view dosPath);
+
+/// A bare drive letter ("C:"): makes that drive current; false, and nothing changed, when no
+/// folder serves it (DOS: invalid drive).
+bool ChangeDrive(Disk& disk, CurrentDrive& current, char letter);
 
 }  // namespace kolu::host

@@ -7,7 +7,8 @@ namespace kolu::host {
 DriveMap::Routed DriveMap::Route(const DiskPath& path) {
   if (path.IsHost()) return {hostPaths_, path};
   DiskPath full(current_.Complete(path.Text()));
-  return {*drives_[DriveIndex(full.Text())], std::move(full)};
+  const int drive = DriveIndex(full.Text());
+  return {drive >= 0 ? *drives_[drive] : missing_, std::move(full)};
 }
 
 int DriveMap::Replace(const DiskPath& from, const DiskPath& to) {

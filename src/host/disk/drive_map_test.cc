@@ -72,6 +72,35 @@ TEST_F(DriveMapTest, PathsWithoutADriveLetterAreOnTheCurrentDrive) {
   EXPECT_EQ(map_->Create("NEW").Error, ENOENT);
 }
 
+// CD and a bare drive letter, as the built-in commands change them.
+TEST_F(DriveMapTest, ChangeDirectoryAndDrive) {
+  fs::create_directories(root_ / "b" / "SUB" / "DEEP");
+  CurrentDrive& current = map_->Current();
+  const struct {
+    std::string_view Path;
+    int Error;
+    std::string_view Directory;  // B:'s current directory after it
+  } rows[] = {
+      {"B:\\SUB", 0, "\\SUB"},
+      {"B:DEEP", 0, "\\SUB\\DEEP"},
+      {"B:..\\..\\..", 0, "\\"},     // never above the root
+      {"B:\\sub\\.\\deep\\", 0, "\\sub\\deep"},
+      {"B:\\NONE", ENOENT, "\\sub\\deep"},  // refused: the directory stays
+      {"B:\\TWO", ENOENT, "\\sub\\deep"},   // a file is no directory
+      {"E:\\", ENOENT, "\\sub\\deep"},      // a drive without a folder
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(ChangeDirectory(*map_, current, row.Path), row.Error) << row.Path;
+    EXPECT_EQ(current.Directory(1), row.Directory) << row.Path;
+  }
+  EXPECT_EQ(current.Index(), 0);  // CD on another drive leaves the current drive
+  EXPECT_FALSE(ChangeDrive(*map_, current, 'E'));
+  EXPECT_EQ(current.Index(), 0);
+  EXPECT_TRUE(ChangeDrive(*map_, current, 'b'));
+  EXPECT_EQ(current.Letter(), 'B');
+  EXPECT_EQ(map_->Resolve("X"), (root_ / "b" / "SUB" / "DEEP" / "X").string());
+}
+
 TEST_F(DriveMapTest, AnUnmappedDriveIsMissing) {
   map_->Map(1, nullptr);
   EXPECT_EQ(map_->Resolve("B:\\TWO"), std::nullopt);
