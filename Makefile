@@ -1,16 +1,26 @@
 # Wraps the CMake build: `make` builds build/kolu, `make test` builds and runs every test.
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# WERROR=ON fails the build on any compiler warning (CI sets it).
+WERROR ?= OFF
+# The C++ sources that clang-format and clang-tidy look at.
+SOURCES = $(shell find src bench fuzz tests -name '*.cc' -o -name '*.h' | sort)
 
-.PHONY: all kolu test deps demo bench sanitize clean
+.PHONY: all kolu test deps demo bench sanitize format format-check tidy clean FORCE
 
 all: kolu
 
 deps:
 	@tools/install-deps
 
-$(BUILD)/build.ninja: | deps
-	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+# The build folder is configured again whenever the settings it was made with change.
+$(BUILD)/cmake-settings: FORCE
+	@mkdir -p $(BUILD)
+	@echo '$(CMAKE_FLAGS) -DKOLU_WERROR=$(WERROR)' | cmp -s - $@ || echo '$(CMAKE_FLAGS) -DKOLU_WERROR=$(WERROR)' >$@
+
+$(BUILD)/build.ninja: $(BUILD)/cmake-settings | deps
+	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) -DKOLU_WERROR=$(WERROR)
+	@touch $@
 
 kolu: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD)
@@ -28,5 +38,21 @@ demo: kolu
 bench: kolu
 	@bench/run-all $(BUILD)
 
+# Lays out every C++ source as .clang-format says.
+format:
+	@tools/need clang-format clang-format
+	clang-format -i $(SOURCES)
+
+# Fails, naming the places, when a source is not laid out as `make format` would.
+format-check:
+	@tools/need clang-format clang-format
+	clang-format --dry-run --Werror $(SOURCES)
+
+# The checks of .clang-tidy over src/, with the build's compile commands, on every core.
+tidy: $(BUILD)/build.ninja
+	@tools/need run-clang-tidy clang-tidy
+	run-clang-tidy -p $(BUILD) -quiet '^$(CURDIR)/src/.*\.cc$$'
+
+# Removes every build folder: build, build-asan, build-fuzz and any other build-*.
 clean:
-	rm -rf build build-asan
+	rm -rf build build-* $(filter-out build build-%,$(BUILD))

@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 #include "host/clock_source.h"
 #include "host/terminal_keys.h"
 #include "startup/run_state.h"
 #include "statements/statements.h"
+#include "test/test_support.h"
 
 namespace {
 
@@ -39,10 +41,10 @@ Measured Pause(int fd, const char* line) {
   kolu::HostServices services;
   services.Keys = &keys;
   services.Clock = &clock;
-  kolu::RunState state(services);
+  const std::unique_ptr<kolu::RunState> state = kolu::test::NewRunState(services);
   double wall = WallSeconds();
   double cpu = CpuSeconds();
-  kolu::statements::PauseStatement(state, kolu::CountedString(line));
+  kolu::statements::PauseStatement(*state, kolu::CountedString(line));
   return Measured{WallSeconds() - wall, CpuSeconds() - cpu};
 }
 

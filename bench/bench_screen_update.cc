@@ -8,6 +8,7 @@
 #include "host/cell_renderer.h"
 #include "startup/run_state.h"
 #include "statements/statements.h"
+#include "test/test_support.h"
 
 namespace {
 
@@ -19,7 +20,8 @@ void Run(kolu::RunState& state, void (*statement)(kolu::RunState&, const kolu::C
 
 int main() {
   using namespace kolu::statements;
-  kolu::RunState state;
+  const auto run = kolu::test::NewRunState();
+  kolu::RunState& state = *run;
   // A statement's argument holds at most 80 bytes, so each row takes two PRINTs of 40.
   for (int row = 0; row < 25; ++row) {
     const std::string text(40, static_cast<char>('A' + row));

@@ -17,6 +17,7 @@
 #include "host/disk/posix_disk.h"
 #include "startup/program_end.h"
 #include "startup/run_state.h"
+#include "test/test_support.h"
 
 namespace kolu::console {
 namespace {
@@ -80,23 +81,8 @@ class FileBrowserTest : public ::testing::Test {
  protected:
   static constexpr uint16_t kX = 5, kY = 3;
 
-  void SetUp() override {
-    char pattern[] = "/tmp/kolu-browser-XXXXXX";
-    root_ = mkdtemp(pattern);
-    fs::create_directories(root_ / "a");
-    fs::create_directories(root_ / "b");
-    host::DriveFolders drives;
-    drives[0] = (root_ / "a").string();
-    drives[1] = (root_ / "b").string();
-    disk_ = std::make_unique<host::PosixDisk>(drives);
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
-  void File(const std::string& relative) {
-    fs::create_directories((root_ / relative).parent_path());
-    std::ofstream(root_ / relative) << "x";
-  }
-  void Folder(const std::string& relative) { fs::create_directories(root_ / relative); }
+  void File(const std::string& relative) { scratch_.Write(relative, "x"); }
+  void Folder(const std::string& relative) { scratch_.MakeFolders(relative); }
   // Files F01 .. Fnn (with `digits` digits) in a folder.
   void NumberedFiles(const std::string& folder, int count, int digits = 2) {
     for (int i = 1; i <= count; ++i) {
@@ -109,12 +95,12 @@ class FileBrowserTest : public ::testing::Test {
   // Runs the browser; the result, or "(ran out)" when the keys ran out while it waited.
   std::string Browse(const std::string& keys, uint16_t rows, uint16_t cols, const std::string& path = "A:\\",
                      uint8_t caseFlag = 1) {
-    keys_ = std::make_unique<host::ScriptedKeys>(keys);
     HostServices services;
-    services.Disk = disk_.get();
+    services.Disk = &disk_;
     services.Console = &console_;
-    keys_->Attach(services);
-    state_ = std::make_unique<RunState>(services);
+    run_ = std::make_unique<test::TestRun>(keys, services);
+    keys_ = &run_->Keys();
+    state_ = &run_->State();
     console_.Attach(&state_->Screen);
     InstallEditKeys(*state_);
     try {
@@ -125,14 +111,7 @@ class FileBrowserTest : public ::testing::Test {
   }
 
   // The shown text of `width` cells from (x, y), trailing blanks removed.
-  std::string Cells(int x, int y, int width) const {
-    host::ShownScreen shown = host::ShowCells(state_->Screen, false);
-    std::string text;
-    for (int i = x; i < x + width && i < kScreenColumns; ++i) {
-      if (shown[y][i].Shape != host::CellShape::kWideRight) text += host::Utf8(shown[y][i].Glyph);
-    }
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-  }
+  std::string Cells(int x, int y, int width) const { return test::ScreenText(state_->Screen, x, y, width); }
   std::string Slot(int column, int row) const { return Cells(kX + 15 * column, kY + 1 + row, 12); }
   // The text of the highlighted slot, or "(none)".
   std::string Cursor() const {
@@ -144,11 +123,13 @@ class FileBrowserTest : public ::testing::Test {
     return "(none)";
   }
 
-  fs::path root_;
-  std::unique_ptr<host::PosixDisk> disk_;
+  test::ScratchFolder scratch_{"kolu-browser"};
+  const fs::path root_ = scratch_.Root();
+  host::PosixDisk disk_{test::ScratchDrives(scratch_, "AB")};
   host::ScreenConsole console_;
-  std::unique_ptr<host::ScriptedKeys> keys_;
-  std::unique_ptr<RunState> state_;
+  std::unique_ptr<test::TestRun> run_;
+  host::ScriptedKeys* keys_ = nullptr;
+  RunState* state_ = nullptr;
 };
 
 TEST_F(FileBrowserTest, PagesOfFortyFiveEntriesInTwoColumnsOfTen) {

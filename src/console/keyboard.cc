@@ -7,6 +7,7 @@
 #include "console/text_screen.h"
 #include "host/charset.h"
 #include "host/key_script.h"
+#include "host/key_wait_watcher.h"
 #include "host/key_source.h"
 #include "startup/program_end.h"
 #include "startup/run_state.h"
@@ -71,6 +72,7 @@ bool TakeKeyPress(RunState& state) {
 // The next byte typed: waits as long as it takes; zero bytes are passed over.
 uint8_t NextByte(RunState& state) {
   std::string& typeAhead = state.Keyboard.TypeAhead;
+  if (typeAhead.empty()) NoteKeyWait(state);
   for (;;) {
     while (!typeAhead.empty()) {
       uint8_t byte = static_cast<uint8_t>(typeAhead.front());
@@ -187,6 +189,12 @@ void SaveFunctionKeys(RunState& state) {
 void RestoreFunctionKeys(RunState& state) {
   Keyboard& keys = state.Keyboard;
   std::copy_n(keys.SavedKeyTable.begin(), keys.KeyTable.size(), keys.KeyTable.begin());
+}
+
+void NoteKeyWait(RunState& state) {
+  if (state.Host.KeyWaits != nullptr && state.Keyboard.TypeAhead.empty()) {
+    state.Host.KeyWaits->KeyWanted(state.Screen, state.LineNumber);
+  }
 }
 
 void WaitForKeyOrTick(RunState& state, uint32_t tick) {

@@ -81,6 +81,9 @@ void RestoreFunctionKeys(RunState& state);
 
 /// The text key `n` (1-31) sends now: its field up to the first zero byte.
 std::string FunctionKeyText(const RunState& state, int n);
+/// The program is about to wait for a key (or for a key or a time): when none is typed ahead,
+/// the watcher of key waits, if any, is told. ReadKey does this itself.
+void NoteKeyWait(RunState& state);
 /// Blocks until a key is waiting or TickCount reaches `tick`; returns at once when one of the
 /// two holds already. The screen is brought to the terminal first.
 void WaitForKeyOrTick(RunState& state, uint32_t tick);

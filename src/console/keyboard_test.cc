@@ -8,20 +8,17 @@
 #include "host/key_script.h"
 #include "startup/program_end.h"
 #include "startup/run_state.h"
+#include "test/test_support.h"
 
 namespace kolu::console {
 namespace {
 
 // A run that reads the keys of a key script.
 struct KeyRun {
-  explicit KeyRun(const std::string& script) : keys(script), state(Services(keys)) {}
-  static HostServices Services(host::ScriptedKeys& keys) {
-    HostServices services;
-    keys.Attach(services);
-    return services;
-  }
-  host::ScriptedKeys keys;
-  RunState state;
+  explicit KeyRun(const std::string& script) : run(script), keys(run.Keys()), state(run.State()) {}
+  test::TestRun run;
+  host::ScriptedKeys& keys;
+  RunState& state;
 };
 
 // The names of the raised special-key flags.

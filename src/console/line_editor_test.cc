@@ -9,6 +9,7 @@
 #include "host/key_script.h"
 #include "startup/program_end.h"
 #include "startup/run_state.h"
+#include "test/test_support.h"
 
 namespace kolu::console {
 namespace {
@@ -23,19 +24,17 @@ const std::string kU = "\x82\xa4";
 
 // One edit with the edit keys installed, as INPUT runs it.
 struct EditRun {
-  explicit EditRun(const std::string& script) : keys(script), state(Services(keys)) { InstallEditKeys(state); }
-  static HostServices Services(host::ScriptedKeys& keys) {
-    HostServices services;
-    keys.Attach(services);
-    return services;
+  explicit EditRun(const std::string& script) : run(script), keys(run.Keys()), state(run.State()) {
+    InstallEditKeys(state);
   }
   std::string Edit(const std::string& initial, uint16_t maxlen) {
     return EditLine(state, kX, kY, maxlen, CountedString(initial)).Str();
   }
   // The cursor's byte position when the last key was read.
   int Cursor() const { return state.Screen.CursorOffset / 2 - (kY * kScreenColumns + kX) + 1; }
-  host::ScriptedKeys keys;
-  RunState state;
+  test::TestRun run;
+  host::ScriptedKeys& keys;
+  RunState& state;
 };
 
 struct EditCase {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "host/dos_console.h"
 #include "startup/reporters.h"
 #include "startup/run_state.h"
+#include "test/test_support.h"
 
 namespace kolu::console {
 namespace {
@@ -230,7 +232,8 @@ TEST(ClearScreen, GoesThroughTheDosConsole) {
   host::ScreenConsole console;
   HostServices services;
   services.Console = &console;
-  RunState state(services);
+  const std::unique_ptr<RunState> run = test::NewRunState(services);
+  RunState& state = *run;
   console.Attach(&state.Screen);
   state.Screen.PutText(0, 3, CountedString("abc"), 4);
   state.Screen.SetCursor(10, 10);

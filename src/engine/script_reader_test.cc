@@ -11,6 +11,7 @@
 
 #include "host/disk/posix_disk.h"
 #include "startup/program_end.h"
+#include "test/test_support.h"
 
 namespace kolu::engine {
 namespace {
@@ -19,13 +20,7 @@ namespace fs = std::filesystem;
 
 class ScriptReaderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("kolu-reader-" + std::to_string(getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-    path_ = (dir_ / "SCRIPT.SCR").string();
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { path_ = (dir_ / "SCRIPT.SCR").string(); }
 
   void Write(const std::string& bytes, const std::string& path = {}) {
     std::ofstream(path.empty() ? path_ : path, std::ios::binary) << bytes;
@@ -42,7 +37,8 @@ class ScriptReaderTest : public ::testing::Test {
     return out;
   }
 
-  fs::path dir_;
+  test::ScratchFolder scratch_{"kolu-reader"};
+  const fs::path dir_ = scratch_.Root();
   std::string path_;
   host::PosixDisk disk_{host::DriveFolders{}};
   ScriptReader reader_;

@@ -13,6 +13,7 @@ class Environment;
 class CommandRunner;
 class Renderer;
 class TerminalControl;
+class KeyWaitWatcher;
 }  // namespace kolu::host
 
 namespace kolu {
@@ -28,6 +29,8 @@ struct HostServices {
   host::CommandRunner* Runner = nullptr;
   host::Renderer* Renderer = nullptr;
   host::TerminalControl* Terminal = nullptr;
+  /// Told of every key wait; none in an ordinary run.
+  host::KeyWaitWatcher* KeyWaits = nullptr;
 };
 
 }  // namespace kolu

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,8 @@
 #include "host/screen_files.h"
 #include "startup/main_sequence.h"
 #include "tools/options.h"
+#include "tools/screen_dumps.h"
+#include "tools/tool_modes.h"
 
 namespace {
 
@@ -25,7 +29,10 @@ bool StrictRun() {
 int main(int argc, char** argv) {
   using kolu::startup::Code;
   using kolu::startup::ExitCode;
-  const kolu::tools::Options options = kolu::tools::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  std::vector<std::string> args(argv + 1, argv + argc);
+  // The script author's tools: --check, --render and --test stand instead of a run.
+  if (std::optional<int> toolExit = kolu::tools::RunToolMode(args)) return *toolExit;
+  const kolu::tools::Options options = kolu::tools::ParseOptions(args);
   if (!options.Error.empty()) {
     std::fprintf(stderr, "kolu: %s\nUsage: kolu [options] <Script file> <Text file> (kolu --help lists the options)\n",
                  options.Error.c_str());
@@ -40,18 +47,35 @@ int main(int argc, char** argv) {
     return 0;
   }
   kolu::tools::ApplyVariables(options);
+  // --screens DIR (or KOLU_SCREENS) watches the run.
+  std::vector<std::string> names = options.Names;
+  const std::optional<std::string> screensFolder = kolu::tools::TakeScreensOption(names);
+  std::unique_ptr<kolu::tools::ScreenDumps> dumps;
 
   kolu::startup::ProgramEnd end;
   std::string screenFilesReport;
   std::string runReport;
   try {
+    if (screensFolder) {
+      try {
+        dumps = std::make_unique<kolu::tools::ScreenDumps>(*screensFolder);
+      } catch (const std::runtime_error& why) {
+        // A host setting that cannot be used, as a faulty KOLU_KEYS: nothing of the script runs.
+        throw kolu::startup::ProgramEnd{Code(ExitCode::kBadConfiguration), std::string("kolu: ") + why.what()};
+      }
+    }
     kolu::host::RealHost host;
     auto state = std::make_unique<kolu::RunState>(host.Services());
+    state->Host.KeyWaits = dumps.get();
     host.AttachScreen(state->Screen);
-    end = kolu::startup::RunMainSequence(*state, options.Names);
+    end = kolu::startup::RunMainSequence(*state, names);
     // Every end: the last screen to the terminal, and to the files KOLU_SCREEN and KOLU_VRAM name.
     kolu::console::PresentScreen(*state);
     screenFilesReport = kolu::host::WriteScreenFiles(state->Screen);
+    if (dumps) {
+      dumps->Final(state->Screen);
+      if (!dumps->Problem().empty()) screenFilesReport += (screenFilesReport.empty() ? "" : "\n") + dumps->Problem();
+    }
     // Keys left over matter when the script ran to its end: a run that stopped early leaves
     // them of course.
     if (const size_t left = end.ExitCode == 0 ? host.ScriptKeysLeft() : 0)

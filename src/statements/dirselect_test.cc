@@ -16,6 +16,7 @@
 #include "startup/run_state.h"
 #include "statements/dir_tree.h"
 #include "statements/statements.h"
+#include "test/test_support.h"
 
 namespace kolu::statements {
 namespace {
@@ -73,12 +74,6 @@ class SteppingClock : public host::ClockSource {
 
 class DirSelectTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kolu-dirselect-XXXXXX";
-    root_ = mkdtemp(pattern);
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
   void MakeDirs(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) fs::create_directories(root_ / path);
   }
@@ -90,13 +85,12 @@ class DirSelectTest : public ::testing::Test {
     host::DriveFolders drives;
     drives[0] = root_.string();
     disk_ = std::make_unique<host::PosixDisk>(drives);
-    keys_ = std::make_unique<host::ScriptedKeys>(script);
     HostServices services;
     services.Disk = disk_.get();
-    keys_->Attach(services);
-    if (renderer_) services.Renderer = renderer_.get();
-    if (clock_) services.Clock = clock_.get();
-    state_ = std::make_unique<RunState>(services);
+    services.Renderer = renderer_.get();
+    services.Clock = clock_.get();
+    run_ = std::make_unique<test::TestRun>(script, services);
+    state_ = &run_->State();
     try {
       return DirSelectStatement(*state_, CountedString("DIRSELECT(" + args + ")")).Str();
     } catch (const startup::ProgramEnd&) {
@@ -112,12 +106,13 @@ class DirSelectTest : public ::testing::Test {
   }
   bool Reversed(int x, int y) const { return (state_->Screen.AttrAt(x, y) & console::kAttrReverse) != 0; }
 
-  fs::path root_;
+  test::ScratchFolder scratch_{"kolu-dirselect"};
+  const fs::path root_ = scratch_.Root();
   std::unique_ptr<host::PosixDisk> disk_;
-  std::unique_ptr<host::ScriptedKeys> keys_;
   std::unique_ptr<host::Renderer> renderer_;
   std::unique_ptr<host::ClockSource> clock_;
-  std::unique_ptr<RunState> state_;
+  std::unique_ptr<test::TestRun> run_;
+  RunState* state_ = nullptr;
 };
 
 // Cells 2-77 of a list row, with the frame's sides in columns 1 and 78; `inner` starts at
@@ -220,15 +215,11 @@ TEST_F(DirSelectTest, AStringVariableGivesTheStartPath) {
   host::DriveFolders drives;
   drives[0] = root_.string();
   host::PosixDisk disk(drives);
-  host::ScriptedKeys keys("Enter");
   HostServices services;
   services.Disk = &disk;
-  keys.Attach(services);
-  auto state = std::make_unique<RunState>(services);
-  state->StringVars.Names[0] = "P";
-  state->StringVars.Values[0] = "A:\\APP";
-  state->StringVarCount = 1;
-  EXPECT_EQ(DirSelectStatement(*state, CountedString("DIRSELECT(p,3,15)")).Str(), "A:\\APP\\DATA\\");
+  test::TestRun run("Enter", services);
+  run.DeclareString("P", "A:\\APP");
+  EXPECT_EQ(DirSelectStatement(run.State(), CountedString("DIRSELECT(p,3,15)")).Str(), "A:\\APP\\DATA\\");
 }
 
 TEST_F(DirSelectTest, ScrollingAndPaging) {

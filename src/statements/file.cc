@@ -25,7 +25,6 @@ namespace kolu::statements {
 namespace {
 
 using namespace language;
-using host::DiskPath;
 using host::OpenMode;
 
 /// MKDIR and RMDIR hand DOS at most this much of their path.

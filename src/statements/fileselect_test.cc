@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -11,40 +8,30 @@
 #include "host/disk/posix_disk.h"
 #include "startup/program_end.h"
 #include "statements/statements.h"
+#include "test/test_support.h"
 
 namespace kolu::statements {
 namespace {
-
-namespace fs = std::filesystem;
 
 // Drive A holding README.TXT and SUB\X.TXT; STRING D = A:\SUB, P = A:\SUB\, WORD N = 4. The
 // function-key table holds a text of the script's own on f.1 before the statement.
 class FileSelectTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kolu-fileselect-XXXXXX";
-    root_ = mkdtemp(pattern);
-    fs::create_directories(root_ / "a" / "SUB");
-    std::ofstream(root_ / "a" / "README.TXT") << "x";
-    std::ofstream(root_ / "a" / "SUB" / "X.TXT") << "x";
-    host::DriveFolders drives;
-    drives[0] = (root_ / "a").string();
-    disk_ = std::make_unique<host::PosixDisk>(drives);
+    scratch_.Write("a/README.TXT", "x");
+    scratch_.Write("a/SUB/X.TXT", "x");
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   // Runs S = FILESELECT(arguments) over the keys; the result, or "[end]" when the program ended.
   std::string Run(const std::string& arguments, const std::string& keys) {
-    keys_ = std::make_unique<host::ScriptedKeys>(keys);
     HostServices services;
-    services.Disk = disk_.get();
-    keys_->Attach(services);
-    state_ = std::make_unique<RunState>(services);
-    Declare("D", "A:\\SUB");
-    Declare("P", "A:\\SUB\\");
-    state_->WordVars.Names[0] = "N";
-    state_->WordVars.Values[0] = 4;
-    state_->WordVarCount = 1;
+    services.Disk = &disk_;
+    run_ = std::make_unique<test::TestRun>(keys, services);
+    keys_ = &run_->Keys();
+    state_ = &run_->State();
+    run_->DeclareString("D", "A:\\SUB");
+    run_->DeclareString("P", "A:\\SUB\\");
+    run_->DeclareWord("N", 4);
     console::SetFunctionKey(*state_, 1, CountedString("dir\r"));
     tableBefore_ = state_->Keyboard.KeyTable;
     try {
@@ -53,16 +40,13 @@ class FileSelectTest : public ::testing::Test {
       return "[end]";
     }
   }
-  void Declare(std::string_view name, std::string_view value) {
-    state_->StringVars.Names[state_->StringVarCount] = name;
-    state_->StringVars.Values[state_->StringVarCount++] = value;
-  }
   bool TableAsBefore() const { return state_->Keyboard.KeyTable == tableBefore_; }
 
-  fs::path root_;
-  std::unique_ptr<host::PosixDisk> disk_;
-  std::unique_ptr<host::ScriptedKeys> keys_;
-  std::unique_ptr<RunState> state_;
+  test::ScratchFolder scratch_{"kolu-fileselect"};
+  host::PosixDisk disk_{test::ScratchDrives(scratch_, "A")};
+  std::unique_ptr<test::TestRun> run_;
+  host::ScriptedKeys* keys_ = nullptr;
+  RunState* state_ = nullptr;
   console::FunctionKeyTable tableBefore_{};
 };
 

@@ -9,6 +9,7 @@
 #include "startup/program_end.h"
 #include "startup/run_state.h"
 #include "statements/statements.h"
+#include "test/test_support.h"
 
 namespace kolu::statements {
 namespace {
@@ -16,18 +17,13 @@ namespace {
 // A run with a key script and a function-key table that is not the start-up one, so that a
 // restore to the wrong table shows.
 struct QuestionRun {
-  explicit QuestionRun(const std::string& script) : keys(script), state(Services(keys)) {
+  explicit QuestionRun(const std::string& script) : run(script), state(run.State()) {
     console::SetFunctionKey(state, host::kLeftArrow, CountedString("Q"));
     before = state.Keyboard.KeyTable;
   }
-  static HostServices Services(host::ScriptedKeys& keys) {
-    HostServices services;
-    keys.Attach(services);
-    return services;
-  }
   bool Reverse(int x, int y) const { return (state.Screen.AttrAt(x, y) & console::kAttrReverse) != 0; }
-  host::ScriptedKeys keys;
-  RunState state;
+  test::TestRun run;
+  RunState& state;
   console::FunctionKeyTable before;
 };
 

@@ -129,6 +129,7 @@ void PauseStatement(RunState& state, const CountedString& line) {
     return;
   }
   console::SetTickCount(state, 0);
+  console::NoteKeyWait(state);
   const uint32_t end = static_cast<uint32_t>(ticks) + 1;
   for (;;) {
     if (console::KeyWaiting(state)) break;

@@ -12,69 +12,37 @@
 #include "host/key_script.h"
 #include "startup/program_end.h"
 #include "statements/statements.h"
+#include "test/test_support.h"
 
 namespace kolu::statements {
 namespace {
-
-// DOS output kept as UTF-8 lines joined by " | ".
-class CapturedConsole : public host::DosConsole {
- public:
-  void Write(std::string_view bytes) override {
-    for (char c : bytes) {
-      if (c == '\r') continue;
-      if (c == '\n') {
-        lines_ += lines_.empty() ? line_ : " | " + line_;
-        line_.clear();
-      } else {
-        line_ += c;
-      }
-    }
-  }
-  std::string Text() const { return host::SjisToUtf8(lines_); }
-
- private:
-  std::string line_, lines_;
-};
 
 // A run at line 7 of a script with STRING S, T, P (T = abcdef, P = COMSPEC), WORD N = 5,
 // M = 2 and INT I = -1, reading the keys of `keys`.
 struct ValueRun {
   explicit ValueRun(const std::string& keys = "", std::vector<std::string> environment = {})
-      : keys(keys), environment(std::move(environment)) {
-    HostServices services;
-    services.Console = &console;
-    services.Environment = &this->environment;
-    this->keys.Attach(services);
-    state = std::make_unique<RunState>(services);
-    Declare(state->StringVars, state->StringVarCount, "S", StringValue("twenty"));
-    Declare(state->StringVars, state->StringVarCount, "T", StringValue("abcdef"));
-    Declare(state->StringVars, state->StringVarCount, "P", StringValue("COMSPEC"));
-    Declare(state->WordVars, state->WordVarCount, "N", uint16_t{5});
-    Declare(state->WordVars, state->WordVarCount, "M", uint16_t{2});
-    Declare(state->IntVars, state->IntVarCount, "I", int16_t{-1});
+      : environment(std::move(environment)), run(keys, Services(this->environment)), state(&run.State()) {
+    run.DeclareString("S", "twenty");
+    run.DeclareString("T", "abcdef");
+    run.DeclareString("P", "COMSPEC");
+    run.DeclareWord("N", 5);
+    run.DeclareWord("M", 2);
+    run.DeclareInt("I", -1);
     state->LineNumber = 7;
   }
-  template <typename Table, typename Value>
-  static void Declare(Table& table, uint8_t& count, std::string_view name, Value value) {
-    table.Names[count] = name;
-    table.Values[count++] = value;
+  static HostServices Services(host::FixedEnvironment& environment) {
+    HostServices services;
+    services.Environment = &environment;
+    return services;
   }
   // Runs one body line; what the console shows, and "[end]" when the program ended.
-  std::string Run(const std::string& line) {
-    try {
-      engine::HandleLine(*state, CountedString(line));
-    } catch (const startup::ProgramEnd& end) {
-      return console.Text() + " [end " + std::to_string(end.ExitCode) + "]";
-    }
-    return console.Text();
-  }
+  std::string Run(const std::string& line) { return run.Line(line); }
   uint16_t N() const { return state->WordVars.Values[0]; }
   std::string S() const { return state->StringVars.Values[0].Str(); }
 
-  CapturedConsole console;
-  host::ScriptedKeys keys;
   host::FixedEnvironment environment;
-  std::unique_ptr<RunState> state;
+  test::TestRun run;
+  RunState* state;
 };
 
 TEST(ValueStatements, MalformedStatementsEndTheProgram) {

@@ -88,6 +88,11 @@ constexpr OptionSpec kOptions[] = {
        Set(o, "KOLU_SHELL", v);
        return std::string();
      }},
+    {"--screens", "DIR", "KOLU_SCREENS", "write the screen at every question into DIR (see kolu --test)",
+     [](Options& o, std::string_view v) {
+       Set(o, "KOLU_SCREENS", v);
+       return std::string();
+     }},
     {"--strict", "", "KOLU_STRICT=1", "end with exit code 1 when the run report is not empty",
      [](Options& o, std::string_view) {
        Set(o, "KOLU_STRICT", "1");
@@ -172,6 +177,7 @@ std::string HelpText() {
       "  KOLU_KEYS             scripted keys; when set, even empty, the terminal is not read\n"
       "  KOLU_SCREEN           file for the visible screen at the end, as UTF-8 text\n"
       "  KOLU_VRAM             file for the raw text planes at the end\n"
+      "  KOLU_SCREENS          folder for a screen at every key wait and at the end\n"
       "  KOLU_SHELL            the command interpreter for EXEC (default /bin/sh)\n"
       "  KOLU_STRICT=1         as --strict\n"
       "  NO_COLOR              when set and not empty, no colours (reverse, underline and blink stay)\n"
@@ -179,8 +185,9 @@ std::string HelpText() {
       "\nExit codes: 0 the end of the script or HALT; 1 --strict and the run report is not empty;\n"
       "2-5, 100-103 an I/O error; 64 a wrong command line; 65 a fatal script error; 66 the script\n"
       "or text file cannot be opened; 69 a terminal that cannot be drawn on; 78 a key script that\n"
-      "cannot be read or a KOLU_CURRENT_DRIVE that is no letter; 79 a key was awaited and none\n"
-      "could come. See kolu(1).\n";
+      "cannot be read, a KOLU_CURRENT_DRIVE that is no letter or a screens folder that cannot be\n"
+      "made; 79 a key was awaited and none could come. --check, --render and --test stand\n"
+      "instead of a run: see kolu(1).\n";
   return out;
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "host/disk/posix_disk.h"
+#include "test/test_support.h"
 
 namespace kolu::host {
 namespace {
@@ -19,10 +20,7 @@ namespace fs = std::filesystem;
 class DriveMapTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kolu-drives-XXXXXX";
-    root_ = mkdtemp(pattern);
-    for (const char* folder : {"a", "b", "work"}) fs::create_directories(root_ / folder);
-    for (const char* file : {"a/ONE", "b/TWO", "work/HERE"}) std::ofstream(root_ / file) << file;
+    for (const char* file : {"a/ONE", "b/TWO", "work/HERE"}) scratch_.Write(file, file);
     DriveFolders a, b;
     a[0] = (root_ / "a").string();
     b[1] = (root_ / "b").string();
@@ -34,9 +32,9 @@ class DriveMapTest : public ::testing::Test {
     map_->Map(0, diskA_.get());
     map_->Map(1, diskB_.get());
   }
-  void TearDown() override { fs::remove_all(root_); }
 
-  fs::path root_;
+  test::ScratchFolder scratch_{"kolu-drives"};
+  const fs::path root_ = scratch_.Root();
   std::unique_ptr<PosixDisk> diskA_, diskB_, hostDisk_;
   std::unique_ptr<DriveMap> map_;
 };

@@ -1,4 +1,5 @@
 #include "host/disk/posix_disk.h"
+#include "test/test_support.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -22,32 +23,11 @@ namespace fs = std::filesystem;
 // Drive A and drive C on folders of a fresh scratch folder; every other drive is missing.
 class PosixDiskTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kolu-disk-XXXXXX";
-    root_ = mkdtemp(pattern);
-    fs::create_directories(root_ / "a");
-    fs::create_directories(root_ / "c");
-    DriveFolders drives;
-    drives['A' - 'A'] = (root_ / "a").string();
-    drives['C' - 'A'] = (root_ / "c").string();
-    disk_ = std::make_unique<PosixDisk>(drives);
-  }
-  void TearDown() override {
-    fs::permissions(root_, fs::perms::all, fs::perm_options::add);
-    fs::remove_all(root_);
-  }
+  void SetUp() override { disk_ = std::make_unique<PosixDisk>(test::ScratchDrives(scratch_, "AC")); }
 
-  std::string Host(const std::string& relative) const { return (root_ / relative).string(); }
-  void Write(const std::string& relative, const std::string& content) {
-    fs::create_directories((root_ / relative).parent_path());
-    std::ofstream(root_ / relative, std::ios::binary) << content;
-  }
-  std::string Read(const std::string& relative) const {
-    std::ifstream in(root_ / relative, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Host(const std::string& relative) const { return scratch_.Host(relative); }
+  void Write(const std::string& relative, const std::string& content) { scratch_.Write(relative, content); }
+  std::string Read(const std::string& relative) const { return scratch_.Read(relative); }
   void MakeReadOnly(const std::string& relative) { chmod(Host(relative).c_str(), 0444); }
 
   // The entries a search delivers, as "NAME:attribute" in order.
@@ -62,7 +42,8 @@ class PosixDiskTest : public ::testing::Test {
     return out;
   }
 
-  fs::path root_;
+  test::ScratchFolder scratch_{"kolu-disk"};
+  const fs::path root_ = scratch_.Root();
   std::unique_ptr<PosixDisk> disk_;
 };
 
@@ -307,7 +288,8 @@ TEST_F(PosixDiskTest, CopyByReadsAndWritesStopsAtAShortWrite) {
   std::string content;
   for (int i = 0; i < 3000000; ++i) content += static_cast<char>('a' + i % 26);
   Write("a/big", content);
-  OpenResult from = disk_->Open("A:\BIG", OpenMode::kRead);
+  OpenResult from = disk_->Open("A:\\BIG", OpenMode::kRead);
+  ASSERT_NE(from.File, nullptr);
   ShortDisk full(2500000);
   CopyResult copied = from.File->CopyTo(full);
   EXPECT_EQ(copied.Error, 0);
@@ -315,7 +297,8 @@ TEST_F(PosixDiskTest, CopyByReadsAndWritesStopsAtAShortWrite) {
   EXPECT_EQ(full.taken_, content.substr(0, 2500000));
   EXPECT_EQ(full.writes_, 3);  // the third write came up short: no fourth
 
-  OpenResult again = disk_->Open("A:\BIG", OpenMode::kRead);
+  OpenResult again = disk_->Open("A:\\BIG", OpenMode::kRead);
+  ASSERT_NE(again.File, nullptr);
   ShortDisk roomy(10000000);
   EXPECT_EQ(again.File->CopyTo(roomy).Count, 3000000);
   EXPECT_EQ(roomy.taken_, content);

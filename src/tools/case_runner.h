@@ -1,0 +1,13 @@
+// kolu --test CASE...: runs script cases, each a folder that names a script, its drives, its
+// keys and what the run must leave behind, and reports what differed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kolu::tools {
+
+/// Returns 0 when every case passed, 1 when one failed, 2 on a wrong command line.
+int TestMode(const std::vector<std::string>& args);
+
+}  // namespace kolu::tools

@@ -1,0 +1,38 @@
+#include "tools/tool_modes.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "tools/case_runner.h"
+#include "tools/script_check.h"
+#include "tools/screen_html.h"
+
+namespace kolu::tools {
+
+std::optional<int> RunToolMode(const std::vector<std::string>& args) {
+  if (args.empty()) return std::nullopt;
+  const std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (args[0] == "--check") return CheckMode(rest);
+  if (args[0] == "--test") return TestMode(rest);
+  if (args[0] == "--render") {
+    if (rest.size() != 1) {
+      std::fprintf(stderr, "Usage: kolu --render DUMP > screen.html\n");
+      return 2;
+    }
+    return RenderMode(rest[0]);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> TakeScreensOption(std::vector<std::string>& args) {
+  if (args.size() >= 2 && args[0] == "--screens") {
+    std::string folder = args[1];
+    args.erase(args.begin(), args.begin() + 2);
+    return folder;
+  }
+  const char* folder = std::getenv("KOLU_SCREENS");
+  if (folder != nullptr && *folder != '\0') return std::string(folder);
+  return std::nullopt;
+}
+
+}  // namespace kolu::tools

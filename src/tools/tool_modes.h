@@ -1,0 +1,19 @@
+// The script author's tools as the command line reaches them: kolu --check, --render and
+// --test instead of a run, and --screens DIR (or KOLU_SCREENS) beside one.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kolu::tools {
+
+/// When the first argument names a tool, runs it over the rest and returns its exit code;
+/// otherwise nothing. `args` come without the program's name.
+std::optional<int> RunToolMode(const std::vector<std::string>& args);
+
+/// Takes a leading "--screens DIR" off `args`; else KOLU_SCREENS, when set and not empty.
+/// Returns the folder for the screens, or nothing.
+std::optional<std::string> TakeScreensOption(std::vector<std::string>& args);
+
+}  // namespace kolu::tools
