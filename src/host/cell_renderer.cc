@@ -112,8 +112,9 @@ void CellRenderer::Repaint(std::string& out) {
 std::string CellRenderer::SizeNotice(int rows, int columns) {
   const std::string size = std::to_string(columns) + "x" + std::to_string(rows);
   // The longest that fits the terminal's width.
-  for (std::string notice : {"kolu: this terminal is " + size + "; the installer's screen needs 80x25",
-                             "kolu: terminal " + size + ", needs 80x25", size + ", needs 80x25", std::string("needs 80x25")})
+  for (std::string notice :
+       {"kolu: this terminal is " + size + "; the installer's screen needs 80x25",
+        "kolu: terminal " + size + ", needs 80x25", size + ", needs 80x25", std::string("needs 80x25")})
     if (notice.size() <= static_cast<size_t>(columns)) return notice;
   return std::string("80x25").substr(0, static_cast<size_t>(columns));
 }

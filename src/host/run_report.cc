@@ -7,17 +7,10 @@ namespace {
 
 // What the line for records beyond the shown ones says they were.
 constexpr std::array<std::string_view, static_cast<size_t>(ReportKind::kCount)> kSummaries = {
-    "script errors",
-    "COPY sources not found",
-    "COPY destinations not created",
-    "COPYs cut short",
-    "DELETEs not done",
-    "MKDIRs not done",
-    "RMDIRs not done",
-    "programs not started",
-    "DOS programs that cannot run here",
-    "drives not mapped",
-    "key-script notes",
+    "script errors",     "COPY sources not found", "COPY destinations not created",
+    "COPYs cut short",   "DELETEs not done",       "MKDIRs not done",
+    "RMDIRs not done",   "programs not started",   "DOS programs that cannot run here",
+    "drives not mapped", "key-script notes",
 };
 
 }  // namespace
@@ -49,7 +42,8 @@ std::string RunReport::Render(std::string_view scriptName) const {
       out += '\n';
     }
     if (counts_[k] > shown_[k].size())
-      out += prefix + ": and " + std::to_string(counts_[k] - shown_[k].size()) + " more " + std::string(kSummaries[k]) + "\n";
+      out += prefix + ": and " + std::to_string(counts_[k] - shown_[k].size()) + " more " + std::string(kSummaries[k]) +
+             "\n";
   }
   return out;
 }

@@ -19,14 +19,14 @@ struct ProgramEnd {
 /// The exit codes of the ends that are not I/O errors, following sysexits.h where one fits.
 /// The I/O error numbers below are exit codes too; the two ranges never meet.
 enum class ExitCode : int {
-  kSuccess = 0,           ///< the end of the script, HALT
-  kReported = 1,          ///< strict mode: the run ended well but its run report is not empty
-  kUsage = 64,            ///< EX_USAGE: a wrong command line
-  kScriptError = 65,      ///< EX_DATAERR: a fatal script error
-  kNoInput = 66,          ///< EX_NOINPUT: the script or the text file cannot be opened
-  kTerminalUnusable = 69, ///< EX_UNAVAILABLE: standard output is a terminal that cannot be drawn on
-  kBadConfiguration = 78, ///< EX_CONFIG: the key script cannot be read, KOLU_CURRENT_DRIVE is no letter
-  kKeysRanOut = 79,       ///< the script waited for a key and none could come any more
+  kSuccess = 0,            ///< the end of the script, HALT
+  kReported = 1,           ///< strict mode: the run ended well but its run report is not empty
+  kUsage = 64,             ///< EX_USAGE: a wrong command line
+  kScriptError = 65,       ///< EX_DATAERR: a fatal script error
+  kNoInput = 66,           ///< EX_NOINPUT: the script or the text file cannot be opened
+  kTerminalUnusable = 69,  ///< EX_UNAVAILABLE: standard output is a terminal that cannot be drawn on
+  kBadConfiguration = 78,  ///< EX_CONFIG: the key script cannot be read, KOLU_CURRENT_DRIVE is no letter
+  kKeysRanOut = 79,        ///< the script waited for a key and none could come any more
 };
 
 inline constexpr int Code(ExitCode code) { return static_cast<int>(code); }

@@ -9,9 +9,9 @@
 #include "console/keyboard.h"
 #include "console/text_screen.h"
 #include "engine/script_reader.h"
-#include "host/run_report.h"
 #include "host/disk/disk.h"
 #include "host/host_services.h"
+#include "host/run_report.h"
 #include "host/stand_ins.h"
 #include "language/counted_string.h"
 

@@ -43,11 +43,11 @@ TEST(Options, NamesComeAfterTheOptions) {
   } rows[] = {
       {{}, {}},
       {{"a"}, {"a"}},
-      {{"a", "b", "c"}, {"a", "b", "c"}},                     // the main sequence's usage case
-      {{"a", "--strict", "b"}, {"a", "--strict", "b"}},       // options stand before the names only
-      {{"--", "--strict", "-x"}, {"--strict", "-x"}},         // "--" ends the options
+      {{"a", "b", "c"}, {"a", "b", "c"}},                // the main sequence's usage case
+      {{"a", "--strict", "b"}, {"a", "--strict", "b"}},  // options stand before the names only
+      {{"--", "--strict", "-x"}, {"--strict", "-x"}},    // "--" ends the options
       {{"--strict", "--", "--"}, {"--"}},
-      {{"-", "text"}, {"-", "text"}},                         // a lone "-" is a name
+      {{"-", "text"}, {"-", "text"}},  // a lone "-" is a name
   };
   for (const auto& row : rows) {
     const Options options = ParseOptions(row.Given);
@@ -70,7 +70,9 @@ TEST(Options, UsageErrors) {
       {{"--drive", "A="}, "--drive A= names no folder", 64},
       {{"--current-drive", "AB"}, "--current-drive takes one drive letter, as --current-drive A", 64},
       {{"--strict=yes"}, "--strict takes no value", 64},
-      {{"--keys-file", "/no/such/key/file"}, "cannot read the key file /no/such/key/file: No such file or directory", 78},
+      {{"--keys-file", "/no/such/key/file"},
+       "cannot read the key file /no/such/key/file: No such file or directory",
+       78},
   };
   for (const auto& row : rows) {
     const Options options = ParseOptions(row.Given);

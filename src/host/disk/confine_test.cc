@@ -25,15 +25,15 @@ TEST(Confine, LinksThatLeadOutOfTheFolderAreOutside) {
   } rows[] = {
       {root / "drive", true},
       {root / "drive" / "sub", true},
-      {root / "drive" / "new.txt", true},               // to be made: its folder is inside
+      {root / "drive" / "new.txt", true},  // to be made: its folder is inside
       {root / "drive" / "missing" / "deeper", true},
-      {root / "drive" / "in" / "x", true},              // a link that stays inside
+      {root / "drive" / "in" / "x", true},  // a link that stays inside
       {root / "drive" / "out", false},
-      {root / "drive" / "out" / "new.txt", false},      // made through a link that leads out
-      {root / "drive" / "dangling", false},             // creating through it would write outside
+      {root / "drive" / "out" / "new.txt", false},  // made through a link that leads out
+      {root / "drive" / "dangling", false},         // creating through it would write outside
       {root / "drive" / "slash" / "etc", false},
       {root / "drive" / "sub" / ".." / ".." / "outside", false},
-      {root / "drivex", false},                         // a name that only begins like the folder
+      {root / "drivex", false},  // a name that only begins like the folder
   };
   for (const auto& row : rows) EXPECT_EQ(LeadsInside(row.Path.string(), drive), row.Inside) << row.Path;
   EXPECT_FALSE(LeadsInside((root / "drive").string(), ""));

@@ -50,8 +50,8 @@ std::string DosDirectory(const std::string& rest) {
 
 }  // namespace
 
-StartingDrive ChooseStartingDrive(const std::array<std::string, kDriveCount>& folders, const std::string& workingDirectory,
-                                  char givenLetter) {
+StartingDrive ChooseStartingDrive(const std::array<std::string, kDriveCount>& folders,
+                                  const std::string& workingDirectory, char givenLetter) {
   const std::string here = RealFolder(workingDirectory);
   StartingDrive start;
   if (IsLetter(givenLetter)) {

@@ -22,16 +22,16 @@ inline constexpr int kDriveCount = 26;
 
 /// Where a run starts.
 struct StartingDrive {
-  int Index = 0;                // 0 for A: ... 25 for Z:
+  int Index = 0;                 // 0 for A: ... 25 for Z:
   std::string Directory = "\\";  // DOS path inside the drive, from its root (Shift-JIS)
-  std::string StandIn;          // the host folder standing in for the drive; empty for a mapped one
+  std::string StandIn;           // the host folder standing in for the drive; empty for a mapped one
 };
 
 /// Chooses the starting drive from the drive folders (empty: unmapped), the working directory
 /// and the letter KOLU_CURRENT_DRIVE gives (0: none). Folders are compared as the host
 /// resolves them (links followed).
-StartingDrive ChooseStartingDrive(const std::array<std::string, kDriveCount>& folders, const std::string& workingDirectory,
-                                  char givenLetter);
+StartingDrive ChooseStartingDrive(const std::array<std::string, kDriveCount>& folders,
+                                  const std::string& workingDirectory, char givenLetter);
 
 /// The current drive and directories of a run. CD, CHDIR and a bare drive letter change them.
 class CurrentDrive {

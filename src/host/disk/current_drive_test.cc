@@ -51,12 +51,12 @@ TEST(CurrentDrive, StartsOnTheDeepestDriveThatHoldsTheWorkingDirectory) {
     int Index;
     std::string Directory, StandIn;
   } rows[] = {
-      {inside, 0, 3, "\\kolu", ""},           // D: is deeper than C:
+      {inside, 0, 3, "\\kolu", ""},              // D: is deeper than C:
       {(root / "hd").string(), 0, 2, "\\", ""},  // C: through its link
-      {outside, 0, 1, "\\", outside},          // A: is mapped (though missing): B: stands in
-      {inside, 'c', 2, "\\games\\kolu", ""},   // the letter given: that drive, at the place
-      {outside, 'C', 2, "\\", ""},             // a mapped drive not holding it: its root
-      {outside, 'E', 4, "\\", outside},        // an unmapped letter given: the stand-in
+      {outside, 0, 1, "\\", outside},            // A: is mapped (though missing): B: stands in
+      {inside, 'c', 2, "\\games\\kolu", ""},     // the letter given: that drive, at the place
+      {outside, 'C', 2, "\\", ""},               // a mapped drive not holding it: its root
+      {outside, 'E', 4, "\\", outside},          // an unmapped letter given: the stand-in
   };
   for (const auto& row : rows) {
     StartingDrive start = ChooseStartingDrive(folders, row.Here, row.Given);

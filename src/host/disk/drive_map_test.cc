@@ -65,7 +65,7 @@ TEST_F(DriveMapTest, PathsWithoutADriveLetterAreOnTheCurrentDrive) {
   EXPECT_TRUE(map_->Open("A:ONE", OpenMode::kRead).File);
   EXPECT_EQ(map_->Resolve(""), (root_ / "b" / "SUB").string());
   EXPECT_EQ(map_->Resolve("..\\..\\..\\"), (root_ / "b").string());  // never above the root
-  map_->Current().SetDrive(4);  // an unmapped drive made current: nothing is found
+  map_->Current().SetDrive(4);                                       // an unmapped drive made current: nothing is found
   EXPECT_EQ(map_->Open("\\TWO", OpenMode::kRead).Error, ENOENT);
   EXPECT_EQ(map_->Create("NEW").Error, ENOENT);
 }
@@ -81,7 +81,7 @@ TEST_F(DriveMapTest, ChangeDirectoryAndDrive) {
   } rows[] = {
       {"B:\\SUB", 0, "\\SUB"},
       {"B:DEEP", 0, "\\SUB\\DEEP"},
-      {"B:..\\..\\..", 0, "\\"},     // never above the root
+      {"B:..\\..\\..", 0, "\\"},  // never above the root
       {"B:\\sub\\.\\deep\\", 0, "\\sub\\deep"},
       {"B:\\NONE", ENOENT, "\\sub\\deep"},  // refused: the directory stays
       {"B:\\TWO", ENOENT, "\\sub\\deep"},   // a file is no directory
