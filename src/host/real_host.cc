@@ -65,11 +65,13 @@ struct RealHost::Parts {
   std::unique_ptr<TerminalKeySource> TerminalKeys;
 };
 
-RealHost::RealHost() : parts_(std::make_unique<Parts>()) {
+RealHost::RealHost(bool drawsScreen) : parts_(std::make_unique<Parts>()) {
   // A file-size limit stands for a full disk: a write then takes fewer bytes, as DOS reports
   // it, instead of the signal ending the program.
   std::signal(SIGXFSZ, SIG_IGN);
-  if (!parts_->Terminal.Refusal().empty())
+  // A terminal that cannot be drawn on ends the run before anything is drawn; the banner and
+  // the usage line go to standard output as text then, as without a terminal.
+  if (drawsScreen && !parts_->Terminal.Refusal().empty())
     startup::EndProgram(startup::ExitCode::kTerminalUnusable, parts_->Terminal.Refusal());
   if (!parts_->Drive.Error.empty()) startup::EndProgram(startup::ExitCode::kBadConfiguration, parts_->Drive.Error);
   // Every drive that names a folder is served by the folder disk; the others are missing.

@@ -14,7 +14,9 @@ namespace kolu::host {
 
 class RealHost {
  public:
-  RealHost();
+  /// `drawsScreen`: the run will show the screen (false when only the banner and the usage
+  /// line are to be written): only then does a terminal that cannot be drawn on end it.
+  explicit RealHost(bool drawsScreen = true);
   ~RealHost();
   RealHost(const RealHost&) = delete;
   RealHost& operator=(const RealHost&) = delete;

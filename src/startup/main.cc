@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
         throw kolu::startup::ProgramEnd{Code(ExitCode::kBadConfiguration), std::string("kolu: ") + why.what()};
       }
     }
-    kolu::host::RealHost host;
+    kolu::host::RealHost host(names.size() == 2);
     auto state = std::make_unique<kolu::RunState>(host.Services());
     state->Host.KeyWaits = dumps.get();
     host.AttachScreen(state->Screen);

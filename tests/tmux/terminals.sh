@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Terminals as people have them: a vt100 entry with padding in its strings draws clean text;
 # TERM=dumb, unset or unknown is refused with one line and exit code 69 before anything is
-# drawn; on an 80x24 terminal an INPUT on the bottom row is shown and can be answered;
-# NO_COLOR leaves out the colours but keeps the reverse bar.
+# drawn (the banner and the usage line still come, as text); on an 80x24 terminal an INPUT on
+# the bottom row is shown and can be answered; NO_COLOR leaves out the colours but keeps the
+# reverse bar.
 . "$(dirname "$(realpath "$0")")/../lib/tmux.sh" "$1" terminals
 await() {
   for _ in $(seq 100); do
@@ -53,6 +54,11 @@ for term in dumb no-such-terminal-kolu ''; do
   grep -q "cannot be drawn" err || fail "TERM='$term': $(cat err)"
   tm capture-pane -p -t 0 | grep -q 'インストール' && fail "TERM='$term': the screen was drawn"
 done
+
+# Without the two names nothing needs the screen: the banner and the usage line come as text.
+run "TERM=dumb '$KOLU' script >out 2>err"
+[ "$(cat rc)" = 64 ] || fail "TERM=dumb, one name: ended with $(cat rc)"
+grep -q '^Usage:KOLU <Script file> <Text file>' out || fail "TERM=dumb, one name: no usage line: $(cat out err)"
 
 # 80x24: the INPUT on row 24 is in view and takes the typed answer.
 tm resize-window -t 0 -x 80 -y 24
