@@ -113,7 +113,9 @@ void CopyStatement(RunState& state, const CountedString& line) {
   host::OpenResult from = disk.Open(source.View(), OpenMode::kReadWrite);
   if (!from.File) {
     PassOver(state, host::ReportKind::kCopySourceMissing, source.View(),
-             "COPY: source " + Shown(source.View()) + " " + Reason(from.Error) + "; nothing copied");
+             "COPY: source " + Shown(source.View()) +
+                 (from.Error == ENOENT ? " not found" : " cannot be opened (" + Reason(from.Error) + ")") +
+                 "; nothing copied");
     return;
   }
   if (disk.SameFile(*from.File, target)) {
