@@ -66,7 +66,7 @@ bool TakeKeyPress(RunState& state) {
   std::string report = reason == host::KeyEnd::kScriptRanOut
                            ? "kolu: KOLU_KEYS has no key left for the key wait " + where
                            : "kolu: the keyboard input ended during the key wait " + where;
-  throw startup::ProgramEnd{host::kKeysRanOutExitCode, report};
+  startup::EndProgram(startup::ExitCode::kKeysRanOut, report);
 }
 
 // The next byte typed: waits as long as it takes; zero bytes are passed over.

@@ -167,7 +167,7 @@ TEST(ReadKey, EndsTheProgramWhenTheKeysRunOut) {
     ReadKey(run.state);
     FAIL() << "ReadKey returned";
   } catch (const startup::ProgramEnd& end) {
-    EXPECT_EQ(end.ExitCode, host::kKeysRanOutExitCode);
+    EXPECT_EQ(end.ExitCode, startup::Code(startup::ExitCode::kKeysRanOut));
     EXPECT_EQ(end.Report, "kolu: KOLU_KEYS has no key left for the key wait at line 12 of " + name);
   }
 }

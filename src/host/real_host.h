@@ -1,6 +1,7 @@
 // The host services of a real run on a Linux terminal, chosen from the environment.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -14,7 +15,9 @@ namespace kolu::host {
 
 class RealHost {
  public:
-  RealHost();
+  /// `drawsScreen`: the run will show the screen (false when only the banner and the usage
+  /// line are to be written): only then does a terminal that cannot be drawn on end it.
+  explicit RealHost(bool drawsScreen = true);
   ~RealHost();
   RealHost(const RealHost&) = delete;
   RealHost& operator=(const RealHost&) = delete;
@@ -25,6 +28,8 @@ class RealHost {
   std::string OutputFailure() const;
   /// DOS console output goes onto this screen from now on.
   void AttachScreen(console::TextScreen& screen);
+  /// The keys of the key script that were never read (0 without a key script).
+  size_t ScriptKeysLeft() const;
 
  private:
   struct Parts;

@@ -6,7 +6,6 @@ namespace kolu::host {
 
 /// The exit code of a run whose messages could not all be written to standard output (closed,
 /// a full disk, a pipe nobody reads): EX_IOERR of sysexits.h.
-inline constexpr int kOutputFailedExitCode = 74;
 
 /// Opens /dev/null on each of the descriptors 0, 1 and 2 that is closed. It must come before
 /// the program opens anything: a file opened later would take the place of a standard stream

@@ -126,16 +126,25 @@ TerminalSession::TerminalSession() {
   const bool input = isatty(STDIN_FILENO) == 1;
   const bool output = isatty(STDOUT_FILENO) == 1;
   if (!input && !output) return;
-  taken = inCharge_ = true;
   if (output) {
     TerminalCaps caps;
-    if (TerminalCaps::FromTerminfo(STDOUT_FILENO, caps)) {
-      int rows, columns;
-      TerminalSize(STDOUT_FILENO, rows, columns);
-      renderer_.emplace(std::move(caps), rows, columns);
-      outputFd_ = STDOUT_FILENO;
+    std::string why;
+    if (!TerminalCaps::FromTerminfo(STDOUT_FILENO, caps, &why)) {
+      // A terminal the screen cannot be drawn on is refused before anything reaches it; the
+      // run goes on only without a terminal on standard output.
+      refusal_ = "kolu: " + why + "; the installer's screen cannot be drawn (set TERM to this terminal's type, "
+                 "or redirect standard output to run without a screen)";
+      return;
     }
+    // NO_COLOR: no colours; reverse, underline and blink stay, so the bar and the line
+    // editor's cursor stay visible.
+    if (NoColorRequested()) caps.Foreground.clear();
+    int rows, columns;
+    TerminalSize(STDOUT_FILENO, rows, columns);
+    renderer_.emplace(std::move(caps), rows, columns);
+    outputFd_ = STDOUT_FILENO;
   }
+  taken = inCharge_ = true;
   if (input && tcgetattr(STDIN_FILENO, &saved_) == 0) {
     raw_ = saved_;
     // No echo and no line editing; keys arrive as they are typed, Enter as CR. Ctrl-C and

@@ -1,5 +1,7 @@
-// kolu <Script file> <Text file>
+// kolu [options] <Script file> <Text file>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -7,41 +9,70 @@
 #include <vector>
 
 #include "console/text_screen.h"
-#include "host/key_script.h"
 #include "host/real_host.h"
 #include "host/screen_files.h"
 #include "host/standard_streams.h"
 #include "startup/main_sequence.h"
+#include "tools/options.h"
 #include "tools/screen_dumps.h"
 #include "tools/tool_modes.h"
+
+namespace {
+
+// KOLU_STRICT=1 (or --strict): a run whose report is not empty does not end as a success.
+bool StrictRun() {
+  const char* strict = std::getenv("KOLU_STRICT");
+  return strict != nullptr && std::strcmp(strict, "1") == 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // Before anything is opened, so that no file takes the place of a standard stream.
   kolu::host::OpenClosedStandardStreams();
+  using kolu::startup::Code;
+  using kolu::startup::ExitCode;
   std::vector<std::string> args(argv + 1, argv + argc);
-  // The script author's tools: --check, --render and --test stand instead of a run; --screens
-  // DIR (or KOLU_SCREENS) watches one.
+  // The script author's tools: --check, --render and --test stand instead of a run.
   if (std::optional<int> toolExit = kolu::tools::RunToolMode(args)) return *toolExit;
-  const std::optional<std::string> screensFolder = kolu::tools::TakeScreensOption(args);
+  const kolu::tools::Options options = kolu::tools::ParseOptions(args);
+  if (!options.Error.empty()) {
+    std::fprintf(stderr, "kolu: %s\nUsage: kolu [options] <Script file> <Text file> (kolu --help lists the options)\n",
+                 options.Error.c_str());
+    return options.ErrorCode;
+  }
+  if (options.Help) {
+    std::fputs(kolu::tools::HelpText().c_str(), stdout);
+    return 0;
+  }
+  if (options.Version) {
+    std::printf("%.*s\n", static_cast<int>(kolu::startup::kBanner.size()), kolu::startup::kBanner.data());
+    return 0;
+  }
+  kolu::tools::ApplyVariables(options);
+  // --screens DIR (or KOLU_SCREENS) watches the run.
+  std::vector<std::string> names = options.Names;
+  const std::optional<std::string> screensFolder = kolu::tools::TakeScreensOption(names);
   std::unique_ptr<kolu::tools::ScreenDumps> dumps;
 
   kolu::startup::ProgramEnd end;
   std::string screenFilesReport;
   std::string outputFailure;
+  std::string runReport;
   try {
     if (screensFolder) {
       try {
         dumps = std::make_unique<kolu::tools::ScreenDumps>(*screensFolder);
       } catch (const std::runtime_error& why) {
         // A host setting that cannot be used, as a faulty KOLU_KEYS: nothing of the script runs.
-        throw kolu::startup::ProgramEnd{kolu::host::kBadKeyScriptExitCode, std::string("kolu: ") + why.what()};
+        throw kolu::startup::ProgramEnd{Code(ExitCode::kBadConfiguration), std::string("kolu: ") + why.what()};
       }
     }
-    kolu::host::RealHost host;
+    kolu::host::RealHost host(names.size() == 2);
     auto state = std::make_unique<kolu::RunState>(host.Services());
     state->Host.KeyWaits = dumps.get();
     host.AttachScreen(state->Screen);
-    end = kolu::startup::RunMainSequence(*state, args);
+    end = kolu::startup::RunMainSequence(*state, names);
     // Every end: the last screen to the terminal, and to the files KOLU_SCREEN and KOLU_VRAM name.
     kolu::console::PresentScreen(*state);
     screenFilesReport = kolu::host::WriteScreenFiles(state->Screen);
@@ -50,17 +81,25 @@ int main(int argc, char** argv) {
       if (!dumps->Problem().empty()) screenFilesReport += (screenFilesReport.empty() ? "" : "\n") + dumps->Problem();
     }
     outputFailure = host.OutputFailure();
+    // Keys left over matter when the script ran to its end: a run that stopped early leaves
+    // them of course.
+    if (const size_t left = end.ExitCode == 0 ? host.ScriptKeysLeft() : 0)
+      state->Report.Record(kolu::host::ReportKind::kKeysLeft, 0,
+                           std::to_string(left) + (left == 1 ? " key" : " keys") + " of the key script never read");
+    runReport = state->Report.Render(state->ScriptFileName.Str());
   } catch (const kolu::startup::ProgramEnd& hostEnd) {
     end = hostEnd;  // a host configuration that cannot be used
   }
-  // The host is gone and the terminal restored: only now may the report reach the user.
+  // The host is gone and the terminal restored: only now may the reports reach the user.
   if (!end.Report.empty()) std::fprintf(stderr, "%s\n", end.Report.c_str());
   if (!screenFilesReport.empty()) std::fprintf(stderr, "%s\n", screenFilesReport.c_str());
   // Messages that never reached standard output make a run that went well a failure, as in
   // the core utilities; a run that failed keeps its own code.
   if (!outputFailure.empty()) {
     std::fprintf(stderr, "%s\n", outputFailure.c_str());
-    if (end.ExitCode == 0) end.ExitCode = kolu::host::kOutputFailedExitCode;
+    if (end.ExitCode == 0) end.ExitCode = Code(ExitCode::kOutputFailed);
   }
+  std::fputs(runReport.c_str(), stderr);
+  if (!runReport.empty() && end.ExitCode == 0 && StrictRun()) return Code(ExitCode::kReported);
   return end.ExitCode;
 }

@@ -11,6 +11,7 @@
 #include "engine/script_reader.h"
 #include "host/disk/disk.h"
 #include "host/host_services.h"
+#include "host/run_report.h"
 #include "host/stand_ins.h"
 #include "language/counted_string.h"
 
@@ -130,6 +131,9 @@ struct RunState {
   console::TextScreen Screen;
   console::Keyboard Keyboard;
   console::Clock Clock;
+
+  /// What the run passed over or showed only on the screen, for standard error at its end.
+  host::RunReport Report;
 };
 
 }  // namespace kolu

@@ -3,9 +3,12 @@
 // be started are passed over without a word; an error while data moves ends the program with
 // the numbered I/O error report.
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "console/text_screen.h"
+#include "host/charset.h"
 #include "host/command_runner.h"
 #include "host/disk/disk.h"
 #include "host/disk/dos_names.h"
@@ -49,11 +52,38 @@ std::string CopyTarget(host::Disk& disk, std::string_view source, std::string_vi
   return given;
 }
 
-// The one place where COPY says that it copied only part of a file. The run's report of what
-// was passed over is to record it here (as a short copy: source, destination, bytes written of
-// the source's size); until the program keeps such a report, the run goes on without a word.
-void ReportShortCopy(RunState&, std::string_view /*source*/, std::string_view /*target*/, int64_t /*written*/,
-                     int64_t /*size*/) {}
+// Why a file statement was passed over, in a few words for the run report.
+std::string Reason(int err) {
+  switch (err) {
+    case ENOENT: return "not found";
+    case ENOTDIR: return "path not found";
+    case EACCES:
+    case EPERM: return "access denied";
+    case EEXIST: return "already exists";
+    case ENOTEMPTY: return "not empty";
+    case EROFS: return "read-only medium";
+    case ENOSPC: return "disk full";
+    default: return std::strerror(err);
+  }
+}
+
+// Records in the run report what a file statement passed over: a path on a drive without a
+// folder counts as that drive's, since nothing on it can work.
+void PassOver(RunState& state, host::ReportKind kind, std::string_view path, const std::string& text) {
+  if (startup::NoteUnmappedDrive(state, path)) return;
+  state.Report.Record(kind, state.LineNumber, text);
+}
+
+std::string Shown(std::string_view dosPath) { return host::SjisToUtf8(dosPath); }
+
+// The one place where COPY says that it copied only part of a file: the disk took fewer bytes
+// than the source holds.
+void ReportShortCopy(RunState& state, std::string_view source, std::string_view target, int64_t written,
+                     int64_t size) {
+  state.Report.Record(host::ReportKind::kCopyShort, state.LineNumber,
+                      "COPY: " + Shown(target) + " took " + std::to_string(written) + " of the " +
+                          std::to_string(size) + " bytes of " + Shown(source) + " (disk full); the copy was removed");
+}
 
 // Closes a file of a statement; a failure ends the program.
 void CloseFile(host::DosFile& file, bool writing, std::string_view path) {
@@ -93,7 +123,13 @@ void CopyStatement(RunState& state, const CountedString& line) {
 
   // A copy only reads its source: a read-only source (a CD, an unpacked archive) is copied too.
   host::OpenResult from = disk.Open(source.View(), OpenMode::kRead);
-  if (!from.File) return;
+  if (!from.File) {
+    PassOver(state, host::ReportKind::kCopySourceMissing, source.View(),
+             "COPY: source " + Shown(source.View()) +
+                 (from.Error == ENOENT ? " not found" : " cannot be opened (" + Reason(from.Error) + ")") +
+                 "; nothing copied");
+    return;
+  }
   if (disk.SameFile(*from.File, target)) {
     CloseFile(*from.File, false, source.View());
     return;
@@ -102,6 +138,9 @@ void CopyStatement(RunState& state, const CountedString& line) {
   host::ReplacementResult to = disk.BeginReplacement(target, "");
   if (!to.File) {
     CloseFile(*from.File, false, source.View());
+    PassOver(state, host::ReportKind::kCopyNotCreated, target,
+             "COPY: destination " + Shown(target) + " cannot be created (" + Reason(to.Error) + "); " +
+                 Shown(source.View()) + " not copied");
     return;
   }
   host::CopyResult copied = from.File->CopyTo(to.File->File());
@@ -126,7 +165,11 @@ void DeleteStatement(RunState& state, const CountedString& line) {
   const CountedString path = VariableFirstText(state, first);
   host::Disk& disk = *state.Host.Disk;
   host::OpenResult file = disk.Open(path.View(), OpenMode::kReadWrite);
-  if (!file.File) return;
+  if (!file.File) {
+    PassOver(state, host::ReportKind::kDeleteFailed, path.View(),
+             "DELETE: " + Shown(path.View()) + " not deleted (" + Reason(file.Error) + ")");
+    return;
+  }
   CloseFile(*file.File, true, path.View());
   if (int err = disk.Delete(path.View())) FailIo(err, true, path.View());
 }
@@ -136,7 +179,9 @@ void MkdirStatement(RunState& state, const CountedString& line) {
   TakeArguments(state, line, 1);
   const CountedString first = state.ArgSlots[1];
   const CountedString path = VariableFirstText(state, first);
-  state.Host.Disk->MakeDirectory(path.View().substr(0, kDirectoryPathLimit));
+  const std::string_view given = path.View().substr(0, kDirectoryPathLimit);
+  if (int err = state.Host.Disk->MakeDirectory(given))
+    PassOver(state, host::ReportKind::kMkdirFailed, given, "MKDIR: " + Shown(given) + " not made (" + Reason(err) + ")");
 }
 
 // RMDIR(directory): removes an empty directory; a refusal is passed over.
@@ -144,7 +189,9 @@ void RmdirStatement(RunState& state, const CountedString& line) {
   TakeArguments(state, line, 1);
   const CountedString first = state.ArgSlots[1];
   const CountedString path = VariableFirstText(state, first);
-  state.Host.Disk->RemoveDirectory(path.View().substr(0, kDirectoryPathLimit));
+  const std::string_view given = path.View().substr(0, kDirectoryPathLimit);
+  if (int err = state.Host.Disk->RemoveDirectory(given))
+    PassOver(state, host::ReportKind::kRmdirFailed, given, "RMDIR: " + Shown(given) + " not removed (" + Reason(err) + ")");
 }
 
 // EXEC(program, parameters): runs "<program> <parameters>" through the command interpreter and
@@ -160,7 +207,16 @@ void ExecStatement(RunState& state, const CountedString& line) {
   size_t programLength = std::min(static_cast<size_t>(program.Length()), command.size());
   // What the script drew so far stays in view while the child runs.
   console::PresentScreen(state);
-  state.Host.Runner->Run(HostCommand(*state.Host.Disk, command, programLength));
+  const int status = state.Host.Runner->Run(HostCommand(*state.Host.Disk, command, programLength));
+  // The statement does not look at how the program ended; the run report notes one that never
+  // started (the interpreter's own 126 and 127 say the program could not be run or found).
+  if (status == -1 || status == 126 || status == 127) {
+    const std::string why = status == -1 ? "the command interpreter could not be started"
+                            : status == 127 ? "program not found"
+                                            : "program cannot be run";
+    state.Report.Record(host::ReportKind::kProgramNotStarted, state.LineNumber,
+                        "EXEC: " + Shown(command) + " not started (" + why + ")");
+  }
 }
 
 // HALT: the end of the program; nothing after the keyword is looked at.

@@ -39,9 +39,10 @@ CountedString ArgumentText(RunState& state, const CountedString& argument) {
   return VariableFirstText(state, argument, EmptyVariable::kPassedOver);
 }
 
-// The names of the text file and its temporary file are host names.
-[[noreturn]] void FailIo(int err, bool writing, const std::string& hostName) {
-  startup::IoError(startup::IoErrorFromErrno(err, writing), DiskPath::Host(hostName));
+// The names of the text file and its temporary file are command-line names: host names, or DOS
+// paths when they begin with a drive letter.
+[[noreturn]] void FailIo(int err, bool writing, const std::string& name) {
+  startup::IoError(startup::IoErrorFromErrno(err, writing), DiskPath::CommandLine(name));
 }
 
 
@@ -125,7 +126,7 @@ class LineWriter {
 };
 
 host::OpenResult OpenTextFile(host::Disk& disk, const std::string& name, OpenMode mode) {
-  host::OpenResult file = disk.Open(DiskPath::Host(name), mode);
+  host::OpenResult file = disk.Open(DiskPath::CommandLine(name), mode);
   if (!file.File) FailIo(file.Error, false, name);
   return file;
 }

@@ -37,6 +37,12 @@ class DiskPath {
     path.host_ = true;
     return path;
   }
+  /// A name from the command line: a host path, unless it begins with a drive letter and a
+  /// colon as a PC-98 user writes it ("A:\INSTALL.SCR", "C:CONFIG.SYS"): then a DOS path.
+  static DiskPath CommandLine(std::string_view name) {
+    const char letter = name.size() >= 2 && name[1] == ':' ? static_cast<char>(name[0] & ~0x20) : 0;
+    return letter >= 'A' && letter <= 'Z' ? DiskPath(name) : Host(name);
+  }
   const std::string& Text() const { return text_; }
   bool IsHost() const { return host_; }
   bool operator==(const DiskPath&) const = default;
@@ -178,20 +184,23 @@ struct ReplacementResult {
 };
 
 /// Drives, files and directories. A run's disk is a drive map (host/disk/drive_map.h) that
-/// hands each path to the disk serving its drive; today that is the folder disk for every drive.
+/// finds a path without a drive letter on the current drive and hands each path to the disk
+/// serving its drive; today that is the folder disk for every drive.
 ///
-/// On the host folders (host/disk/posix_disk.h): a drive letter stands for the folder its KOLU_DRIVE_ variable names, and a
-/// drive without one is a missing drive. Every name of a DOS path matches an existing entry
-/// without regard to letter case (its DOS name matches too), a new name is made as written
-/// (Shift-JIS as UTF-8), and ".." never climbs above the drive's folder. A DOS path without a
-/// drive letter is a host path relative to the working directory, matched the same way.
+/// On the host folders (host/disk/posix_disk.h): a drive letter stands for the folder its
+/// KOLU_DRIVE_ variable names (or the working directory, standing in for the current drive),
+/// and a drive without one is a missing drive. Every name of a DOS path matches an existing
+/// entry without regard to letter case (its DOS name matches too), a new name is made as
+/// written (Shift-JIS as UTF-8), ".." never climbs above the drive's folder, and a link that
+/// leads out of the folder is missing.
 /// Attributes: a file whose owner-write bit is clear is read-only, whoever runs the program; a
 /// folder is 10h; names beginning with "." are hidden; other kinds of file are system files.
 class Disk {
  public:
   virtual ~Disk() = default;
 
-  /// The host path the path stands for, or nothing when its drive is not mapped.
+  /// The host path the path stands for, or nothing when its drive is not mapped or it leads
+  /// out of its drive.
   virtual std::optional<std::string> Resolve(const DiskPath& path) = 0;
   /// Opens an existing file (function 3Dh). Fails for a missing file, a directory, a read-only
   /// file opened for writing, a wildcard name and a bad path. A writable file on a medium the

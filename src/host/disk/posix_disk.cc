@@ -16,6 +16,7 @@
 #include <optional>
 #include <random>
 
+#include "host/disk/confine.h"
 #include "host/disk/dos_names.h"
 #include "host/ending_signals.h"
 
@@ -414,7 +415,16 @@ bool PosixDisk::Locate(const DiskPath& path, Place& place) {
   }
   place.DriveRoot = rooted && depth == 0;
   place.Host = host.empty() ? "." : host;
+  // A link inside the folder that leads out of it is missing: no DOS path reaches the host
+  // outside its drive.
+  if (rooted && !LeadsInside(place.Host, RealRoot(driveIndex))) return false;
   return true;
+}
+
+const std::string& PosixDisk::RealRoot(int driveIndex) {
+  std::string& real = driveIndex >= 0 ? realDrives_[driveIndex] : realHostRoot_;
+  if (real.empty()) real = RealFolder(driveIndex >= 0 ? drives_[driveIndex] : hostRoot_);
+  return real;
 }
 
 std::optional<std::string> PosixDisk::Resolve(const DiskPath& path) {
@@ -608,9 +618,18 @@ bool PosixDisk::FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch
   bool wildcard = HasWildcard(name);
   if (!wildcard) wanted = name == "." || name == ".." ? name : MatchName(dir.Host, name);
   const uint8_t special = attribute::kHidden | attribute::kSystem | attribute::kDirectory;
+  // In a drive, an entry that is a link leading out of its folder is missing.
+  const int driveIndex = DriveIndex(dirText);
+  const bool confined = !pattern.IsHost() && (driveIndex >= 0 || !hostRoot_.empty());
   for (ListedEntry& entry : ListEntries(dir.Host, dir.DriveRoot)) {
     if (wildcard ? !MatchesPattern(entry.Dos.Name, name) : entry.Host != wanted) continue;
     if ((entry.Dos.Attribute & special & ~attributes) != 0) continue;
+    if (confined && !entry.Dos.HostName.empty()) {
+      const std::string place = Join(dir.Host, entry.Host);
+      struct stat link {};
+      if (lstat(place.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && !LeadsInside(place, RealRoot(driveIndex)))
+        continue;
+    }
     search.Pending.push_back(std::move(entry.Dos));
   }
   return FindNext(search);

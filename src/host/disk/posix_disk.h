@@ -36,9 +36,13 @@ class PosixDisk : public Disk {
  private:
   struct Place;
   bool Locate(const DiskPath& path, Place& place);
+  /// The folder of a drive (-1: the confining folder) as the host resolves it, found once.
+  const std::string& RealRoot(int driveIndex);
 
   DriveFolders drives_;
   std::string hostRoot_;
+  std::array<std::string, 26> realDrives_;
+  std::string realHostRoot_;
 };
 
 }  // namespace kolu::host

@@ -179,6 +179,30 @@ TEST_F(PosixDiskTest, DirectoriesNeverLeaveTheDrive) {
   EXPECT_FALSE(fs::exists(Host("c/ESCAPE")));
 }
 
+// A link inside a drive that leads out of its folder is missing, whatever is done through it;
+// links that stay inside work as their target.
+TEST_F(PosixDiskTest, LinksOutOfTheDriveAreMissing) {
+  Write("outside/KEEP.TXT", "keep");
+  Write("c/IN/FILE.TXT", "in");
+  fs::create_directory_symlink(root_ / "outside", root_ / "c" / "OUT");
+  fs::create_symlink(root_ / "outside" / "KEEP.TXT", root_ / "c" / "KEEP.LNK");
+  fs::create_symlink(root_ / "outside" / "NEW.TXT", root_ / "c" / "NEW.LNK");
+  fs::create_directory_symlink(root_ / "c" / "IN", root_ / "c" / "INLINK");
+  EXPECT_EQ(disk_->Open("C:\\OUT\\KEEP.TXT", OpenMode::kRead).Error, ENOENT);
+  EXPECT_EQ(disk_->Open("C:\\KEEP.LNK", OpenMode::kRead).Error, ENOENT);
+  EXPECT_EQ(disk_->Create("C:\\OUT\\MADE.TXT").Error, ENOENT);
+  EXPECT_EQ(disk_->Create("C:\\NEW.LNK").Error, ENOENT);  // through a link to nowhere
+  EXPECT_EQ(disk_->Delete("C:\\OUT\\KEEP.TXT"), ENOENT);
+  EXPECT_EQ(disk_->MakeDirectory("C:\\OUT\\DIR"), ENOENT);
+  EXPECT_EQ(disk_->Resolve("C:\\OUT"), std::nullopt);
+  EXPECT_EQ(Listing("C:\\OUT\\*.*", attribute::kAll), "");
+  EXPECT_EQ(Listing("C:\\*.*", attribute::kAll), "IN:10 INLINK:10");  // the links out are not listed
+  EXPECT_EQ(Read("outside/KEEP.TXT"), "keep");
+  EXPECT_FALSE(fs::exists(root_ / "outside" / "MADE.TXT"));
+  EXPECT_FALSE(fs::exists(root_ / "outside" / "NEW.TXT"));
+  EXPECT_TRUE(disk_->Open("C:\\INLINK\\FILE.TXT", OpenMode::kRead).File);
+}
+
 TEST_F(PosixDiskTest, ReplaceKeepsPermissionsAndRefusesReadOnly) {
   Write("c/text", "old");
   chmod(Host("c/text").c_str(), 0640);
