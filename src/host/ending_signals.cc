@@ -92,6 +92,16 @@ RemovedAtSignal::RemovedAtSignal(std::string_view hostPath) {
   }
 }
 
+EndingSignalsHeld::EndingSignalsHeld() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int signal : kEndingSignals)
+    if (SentFromOutside(signal)) sigaddset(&held, signal);
+  sigprocmask(SIG_BLOCK, &held, &before_);
+}
+
+EndingSignalsHeld::~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+
 RemovedAtSignal::~RemovedAtSignal() {
   if (slot_ < 0) return;
   slots[slot_].InUse = 0;

@@ -4,6 +4,7 @@
 // A signal that the program was started with ignored (nohup, a background job) stays ignored.
 #pragma once
 
+#include <csignal>
 #include <string_view>
 
 namespace kolu::host {
@@ -24,6 +25,20 @@ class RemovedAtSignal {
 
  private:
   int slot_ = -1;
+};
+
+/// Holds back the signals sent from outside (SIGINT, SIGTERM, SIGHUP, SIGQUIT) while it lives, so
+/// that a file is never made without being registered for removal: one that arrives meanwhile
+/// is delivered when this object goes, by when the file's RemovedAtSignal stands.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld();
+  ~EndingSignalsHeld();
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
 };
 
 }  // namespace kolu::host

@@ -18,7 +18,10 @@ printf "BEGIN\nCOPY('A:\\\\BIG.DAT','C:\\\\')\nCOPY('A:\\\\BIG.DAT','C:\\\\OLD.D
 (ulimit -f $limit_blocks; KOLU_DRIVE_A=a KOLU_DRIVE_C=c "$KOLU" copy.scr text >out 2>err)
 rc=$?
 [ "$rc" = 0 ] || fail "COPY on a full disk ended with $rc: $(cat err)"
-[ -s err ] && fail "COPY on a full disk wrote: $(cat err)"
+# The run report names both short copies, and nothing else.
+grep -q '^copy.scr:2: COPY: C:\\BIG.DAT took 102400 of the 300000 bytes of A:\\BIG.DAT (disk full)' err &&
+  grep -q '^copy.scr:3: COPY: C:\\OLD.DAT took' err && [ "$(wc -l <err)" = 2 ] ||
+  fail "the run report of the short copies: $(cat err)"
 [ -e c/BIG.DAT ] && fail "the short copy stayed: $(wc -c <c/BIG.DAT) bytes"
 [ "$(cat c/OLD.DAT)" = "the old file" ] || fail "a short copy over an existing file changed it"
 [ -d c/WENT.ON ] || fail "the script did not go on after COPY"

@@ -541,6 +541,9 @@ ReplacementResult PosixDisk::BeginReplacement(const DiskPath& target, std::strin
   result.AtTarget = false;
   // From its first byte the new file lets no one read it whom the old one did not let.
   const mode_t mode = exists ? old.st_mode & 07777 : 0666;
+  // From the file's making until it is registered for removal, no signal from outside may end
+  // the program: it would leave the file behind.
+  EndingSignalsHeld held;
   int fd = -1;
   if (tempName.empty()) {
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
