@@ -34,7 +34,7 @@ int main() {
   Run(state, PrintStatement,
       "PRINT(12,6,7,'\x83\x43\x83\x93\x83\x58\x83\x67\x81\x5b\x83\x8b\x82\xf0\x8a\x4a\x8e\x6e\x82\xb5\x82\xdc\x82\xb7')");
 
-  kolu::host::CellRenderer renderer(kolu::host::TerminalCaps::Ansi());
+  kolu::host::CellRenderer renderer(kolu::host::TerminalCaps::AnsiCaps());
   renderer.Update(state.Screen);
   renderer.Invalidate(false);
   const double full = static_cast<double>(renderer.Update(state.Screen).size());

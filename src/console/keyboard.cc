@@ -5,7 +5,6 @@
 
 #include "console/clock.h"
 #include "console/text_screen.h"
-#include "host/charset.h"
 #include "host/key_script.h"
 #include "host/key_wait_watcher.h"
 #include "host/key_source.h"
@@ -62,11 +61,12 @@ bool TakeKeyPress(RunState& state) {
 
 [[noreturn]] void NoKeyCanCome(RunState& state) {
   host::KeyEnd reason = state.Host.Keys->EndReason();
-  std::string where = "at line " + std::to_string(state.LineNumber) + " of " + host::SjisToUtf8(state.ScriptFileName.View());
+  // The script's name as the command line gave it: a host name, whole.
+  std::string where = "at line " + std::to_string(state.LineNumber) + " of " + state.ScriptPath.Text();
   std::string report = reason == host::KeyEnd::kScriptRanOut
                            ? "kolu: KOLU_KEYS has no key left for the key wait " + where
                            : "kolu: the keyboard input ended during the key wait " + where;
-  throw startup::ProgramEnd{host::kKeysRanOutExitCode, report};
+  startup::EndProgram(startup::ExitCode::kKeysRanOut, report);
 }
 
 // The next byte typed: waits as long as it takes; zero bytes are passed over.

@@ -159,14 +159,16 @@ TEST(FlushKeyboard, DropsTheRestOfAKeyButNoScriptedKey) {
 TEST(ReadKey, EndsTheProgramWhenTheKeysRunOut) {
   KeyRun run("a");
   run.state.LineNumber = 12;
-  run.state.ScriptFileName = "SETUP.SCR";
+  // A host name, shown whole and as the host spells it.
+  const std::string name = "インストール/" + std::string(130, 's') + ".scr";
+  run.state.ScriptPath = host::DiskPath::Host(name);
   EXPECT_EQ(ReadKey(run.state), 'a');
   try {
     ReadKey(run.state);
     FAIL() << "ReadKey returned";
   } catch (const startup::ProgramEnd& end) {
-    EXPECT_EQ(end.ExitCode, host::kKeysRanOutExitCode);
-    EXPECT_EQ(end.Report, "kolu: KOLU_KEYS has no key left for the key wait at line 12 of SETUP.SCR");
+    EXPECT_EQ(end.ExitCode, startup::Code(startup::ExitCode::kKeysRanOut));
+    EXPECT_EQ(end.Report, "kolu: KOLU_KEYS has no key left for the key wait at line 12 of " + name);
   }
 }
 

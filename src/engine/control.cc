@@ -35,7 +35,12 @@ void ForStatement(RunState& state, const CountedString& line) {
   int stopSlot = JoinWordsUntil(state, count, "TO", "DOWNTO", start);
   if (stopSlot == 0) return;
   CountedString limitText = stopSlot < count ? state.ArgSlots[stopSlot + 1] : CountedString();
-  if (++state.ForDepth > kMaxForDepth) startup::EndProgram();
+  if (++state.ForDepth > kMaxForDepth) {
+    // The loop table is full: the run ends here, as it always did, but no longer as a success.
+    state.Report.Record(host::ReportKind::kScriptError, state.LineNumber,
+                        "FOR: more than " + std::to_string(kMaxForDepth) + " loops open at once; the run ends here");
+    startup::EndAtScriptError();
+  }
   const uint16_t level = state.ForDepth;
   state.ForLine[level] = static_cast<uint16_t>(state.LineNumber);
   SplitAssignment(state, start);
@@ -210,7 +215,7 @@ void CaseBranchCheck(RunState& state, const CountedString& line) {
       text = state.StringVars.Values[state.FoundStringVar];
     } else {
       startup::ReportAtLine(state, startup::kUndefinedVariable);
-      startup::EndProgram();
+      startup::EndAtScriptError();
     }
     state.CaseSkip = !(text == selector.StringValue);
   }
@@ -218,7 +223,7 @@ void CaseBranchCheck(RunState& state, const CountedString& line) {
     auto number = ReadNumber(value);
     if (!number) {
       startup::ReportAtLine(state, startup::kBadNumber);
-      startup::EndProgram();
+      startup::EndAtScriptError();
     }
     if (selector.HasWord) state.CaseSkip = *number != selector.WordValue;
     if (selector.HasInt) state.CaseSkip = static_cast<int16_t>(*number) != selector.IntValue;
@@ -229,7 +234,7 @@ void CaseBranchCheck(RunState& state, const CountedString& line) {
 void CaseEndRule(RunState& state) {
   if (state.CaseDepth == 0) {
     startup::ReportAtLine(state, startup::kBranchError);
-    startup::EndProgram();
+    startup::EndAtScriptError();
   }
   if (state.CaseNest == 0) {
     state.CaseDepth = 0;

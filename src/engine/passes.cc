@@ -28,7 +28,7 @@ void AppendName(Names& names, uint8_t& count, const CountedString& name) {
 
 [[noreturn]] void Duplicate(RunState& state, std::string_view message) {
   startup::ReportError(state, message, state.ScanLine);
-  startup::EndProgram();
+  startup::EndAtScriptError();
 }
 
 void Declare(RunState& state, Kind kind, const CountedString& name) {
@@ -103,7 +103,7 @@ void ScanLabelLines(RunState& state) {
     name = StripBlanks(UpperCase(name));
     if (!FindLabel(state, name)) {
       startup::ReportError(state, startup::kUndefinedLabel, bodyLine);
-      startup::EndProgram();
+      startup::EndAtScriptError();
     }
     state.Labels.Values[state.FoundLabel] = bodyLine;
   }

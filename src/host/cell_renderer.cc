@@ -93,18 +93,39 @@ void CellRenderer::Repaint(std::string& out) {
   front_.assign(kScreenRows * kScreenColumns, TermCell{});
   shownColumns_ = std::min(columns_, kScreenColumns);
   shownRows_ = TooSmall() ? std::min(kScreenRows, rows_ - 1) : kScreenRows;
+  top_ = std::min(top_, kScreenRows - shownRows_);
   if (TooSmall()) {
-    // The last row says what is missing instead of a garbled screen.
-    std::string notice = "kolu: this terminal is " + std::to_string(columns_) + "x" + std::to_string(rows_) +
-                         "; the installer's screen needs 80x25";
-    notice.resize(std::min<size_t>(notice.size(), static_cast<size_t>(columns_)));
+    // Ask a terminal that can change its size for the installer's (once: a user who made it
+    // smaller afterwards meant it); until it answers, and where it cannot, the last row says
+    // what is missing instead of a garbled screen.
+    if (!sizeAsked_) out += caps_.RequestSize(std::max(rows_, kScreenRows), std::max(columns_, kScreenColumns));
+    sizeAsked_ = true;
     MoveTo(out, shownRows_, 0);
     SetStyle(out, kPlainStyle | console::kAttrReverse);
-    out += notice;
+    out += SizeNotice(rows_, columns_);
     cursorKnown_ = false;
   }
   pending_ = Pending::kNothing;
   painted_ = true;
+}
+
+std::string CellRenderer::SizeNotice(int rows, int columns) {
+  const std::string size = std::to_string(columns) + "x" + std::to_string(rows);
+  // The longest that fits the terminal's width.
+  for (std::string notice :
+       {"kolu: this terminal is " + size + "; the installer's screen needs 80x25",
+        "kolu: terminal " + size + ", needs 80x25", size + ", needs 80x25", std::string("needs 80x25")})
+    if (notice.size() <= static_cast<size_t>(columns)) return notice;
+  return std::string("80x25").substr(0, static_cast<size_t>(columns));
+}
+
+// A terminal with fewer rows than the screen shows the rows around the cursor: the row being
+// written or asked on stays in view, so an INPUT on the last row can still be answered.
+void CellRenderer::FollowCursor(const console::TextScreen& screen) {
+  const int focus = std::min(screen.CursorOffset / 2 / kScreenColumns, kScreenRows - 1);
+  if (focus < top_) top_ = focus;
+  else if (focus >= top_ + shownRows_) top_ = focus - shownRows_ + 1;
+  top_ = std::clamp(top_, 0, kScreenRows - shownRows_);
 }
 
 void CellRenderer::DrawRow(std::string& out, int row, const std::array<ShownCell, kScreenColumns>& shown) {
@@ -168,14 +189,15 @@ std::string CellRenderer::Update(const console::TextScreen& screen) {
   std::string out;
   if (pending_ != Pending::kNothing) Repaint(out);
   const ShownScreen shown = ShowCells(screen, true);
-  for (int row = 0; row < shownRows_; ++row) DrawRow(out, row, shown[row]);
+  FollowCursor(screen);
+  for (int row = 0; row < shownRows_; ++row) DrawRow(out, row, shown[top_ + row]);
   if (screen.Bells != bellsRung_) {
     out += '\a';
     bellsRung_ = screen.Bells;
   }
   const int cell = screen.CursorOffset / 2;
-  const int row = cell / kScreenColumns, column = cell % kScreenColumns;
-  if (screen.CursorShown && row < shownRows_ && column < shownColumns_) {
+  const int row = cell / kScreenColumns - top_, column = cell % kScreenColumns;
+  if (screen.CursorShown && row >= 0 && row < shownRows_ && column < shownColumns_) {
     MoveTo(out, row, column);
     if (cursorShown_ != 1) out += caps_.CursorShow;
     cursorShown_ = 1;

@@ -33,6 +33,10 @@ class CellRenderer {
   int Columns() const { return columns_; }
   /// True when the terminal is smaller than 80x25 and its last shown row says so.
   bool TooSmall() const { return rows_ < console::kScreenRows || columns_ < console::kScreenColumns; }
+  /// The first screen row shown: above 0 when a short terminal follows the cursor's row down.
+  int Top() const { return top_; }
+  /// The notice on the last row of a small terminal, cut to its width.
+  static std::string SizeNotice(int rows, int columns);
 
  private:
   /// What a terminal cell shows: the glyph and its shape, and the look of its attribute.
@@ -48,15 +52,18 @@ class CellRenderer {
   const std::string& StyleBytes(uint8_t style);
   void Repaint(std::string& out);
   void DrawRow(std::string& out, int row, const std::array<ShownCell, console::kScreenColumns>& shown);
+  void FollowCursor(const console::TextScreen& screen);
   void MoveTo(std::string& out, int row, int column);
   void SetStyle(std::string& out, uint8_t style);
 
   TerminalCaps caps_;
   int rows_, columns_;
   int shownRows_ = 0, shownColumns_ = 0;
+  int top_ = 0;  // the screen row on the terminal's first row
+  bool sizeAsked_ = false;
   enum class Pending { kNothing, kClear, kScrollAway } pending_ = Pending::kScrollAway;
   bool painted_ = false;
-  std::vector<TermCell> front_;
+  std::vector<TermCell> front_;  // by terminal row
   std::array<std::string, 256> styleBytes_;
   std::array<bool, 256> styleKnown_{};
   int style_ = -1;  // the terminal's current look; -1 when unknown

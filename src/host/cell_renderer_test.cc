@@ -62,6 +62,7 @@ class FakeTerminal {
   bool CursorVisible() const { return cursorVisible_; }
   bool AutoWrap() const { return autoWrap_; }
   int Bells = 0;
+  std::vector<std::string> SizeRequests;  // window operations asking for rows x columns
 
   // The glyphs of a row as UTF-8, wide characters once, trailing blanks removed.
   std::string Text(int row) const {
@@ -170,6 +171,7 @@ class FakeTerminal {
         if (privateMode && param(0, 0) == 25) cursorVisible_ = final == 'h';
         if (privateMode && param(0, 0) == 7) autoWrap_ = final == 'h';
         break;
+      case 't': SizeRequests.push_back(std::to_string(param(1, 0)) + "x" + std::to_string(param(2, 0))); break;
       default: ADD_FAILURE() << "unknown sequence final " << final;
     }
     return end + 1;
@@ -238,7 +240,7 @@ void DrawSampleScreen(TextScreen& screen) {
 TEST(CellRenderer, FirstPaintScrollsAwayTurnsWrapOffAndDrawsTheScreen) {
   TextScreen screen;
   DrawSampleScreen(screen);
-  CellRenderer renderer(TerminalCaps::Ansi());
+  CellRenderer renderer(TerminalCaps::AnsiCaps());
   FakeTerminal terminal(25, 80);
   terminal.Feed("old shell text\r\n$ kolu setup.scr config.sys\r\n");
   const std::string bytes = renderer.Update(screen);
@@ -259,7 +261,7 @@ TEST(CellRenderer, UpdatesOnlyWhatChangedAndKeepsTheGridWhateverTheTerminalsWidt
   for (bool ambiguousWide : {false, true}) {
     SCOPED_TRACE(ambiguousWide ? "ambiguous wide" : "ambiguous narrow");
     TextScreen screen;
-    CellRenderer renderer(TerminalCaps::Ansi());
+    CellRenderer renderer(TerminalCaps::AnsiCaps());
     FakeTerminal terminal(25, 80, ambiguousWide);
     // No single-byte line graphics here: a terminal that draws those two columns wide cannot
     // keep any grid; the double-byte characters are padded for it.
@@ -281,7 +283,7 @@ TEST(CellRenderer, UpdatesOnlyWhatChangedAndKeepsTheGridWhateverTheTerminalsWidt
 TEST(CellRenderer, RandomScreensStayInStepWithTheTerminal) {
   std::mt19937 random(98);
   TextScreen screen;
-  CellRenderer renderer(TerminalCaps::Ansi());
+  CellRenderer renderer(TerminalCaps::AnsiCaps());
   FakeTerminal terminal(25, 80);
   auto number = [&](int n) { return static_cast<int>(random() % n); };
   for (int step = 0; step < 300; ++step) {
@@ -321,7 +323,7 @@ TEST(CellRenderer, DoubleByteCharacterInColumn79ShowsBlanks) {
   EXPECT_EQ(shown[3][79].Glyph, U' ');
   EXPECT_EQ(shown[4][0].Glyph, U' ');  // the trail byte's cell, the character's right half
   EXPECT_EQ(shown[4][1].Glyph, U'a');
-  CellRenderer renderer(TerminalCaps::Ansi());
+  CellRenderer renderer(TerminalCaps::AnsiCaps());
   FakeTerminal terminal(25, 80);
   terminal.Feed(renderer.Update(screen));
   ExpectShows(terminal, screen);
@@ -331,12 +333,13 @@ TEST(CellRenderer, SmallTerminalShowsWhatFitsAndSaysSo) {
   TextScreen screen;
   DrawSampleScreen(screen);
   screen.PutText(0, 19, Sjis(std::string(80, '#')), 7);
-  CellRenderer renderer(TerminalCaps::Ansi(), 20, 60);
+  CellRenderer renderer(TerminalCaps::AnsiCaps(), 20, 60);
   FakeTerminal terminal(20, 60);
   terminal.Feed(renderer.Update(screen));
   ExpectShows(terminal, screen, 19, 60);
-  EXPECT_EQ(terminal.Text(19), "kolu: this terminal is 60x20; the installer's screen needs 8");
+  EXPECT_EQ(terminal.Text(19), "kolu: terminal 60x20, needs 80x25");
   EXPECT_TRUE(terminal.At(19, 0).Reverse);
+  EXPECT_EQ(terminal.SizeRequests, std::vector<std::string>{"25x80"});
   // A resize to full size draws everything anew.
   renderer.Resize(25, 80);
   FakeTerminal bigger(25, 80);
@@ -345,11 +348,80 @@ TEST(CellRenderer, SmallTerminalShowsWhatFitsAndSaysSo) {
   EXPECT_EQ(bigger.Text(19), std::string(80, '#'));
 }
 
+TEST(CellRenderer, SizeNoticeFitsTheWidth) {
+  const struct {
+    int Rows, Columns;
+    std::string Notice;
+  } rows[] = {
+      {24, 80, "kolu: this terminal is 80x24; the installer's screen needs 80x25"},
+      {20, 60, "kolu: terminal 60x20, needs 80x25"},
+      {10, 20, "20x10, needs 80x25"},
+      {10, 12, "needs 80x25"},
+      {10, 4, "80x2"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(CellRenderer::SizeNotice(row.Rows, row.Columns), row.Notice);
+}
+
+// 80x24, the most common default: the rows around the cursor are shown, so that an INPUT on
+// the bottom row can be answered; back at the top, the top rows come back.
+TEST(CellRenderer, ShortTerminalKeepsTheCursorRowInView) {
+  TextScreen screen;
+  screen.PutText(0, 0, Sjis("TOP ROW"), 7);
+  screen.PutText(0, 24, Sjis("NAME? "), 7);
+  screen.SetCursor(6, 24);
+  CellRenderer renderer(TerminalCaps::AnsiCaps(), 24, 80);
+  FakeTerminal terminal(24, 80);
+  terminal.Feed(renderer.Update(screen));
+  EXPECT_EQ(renderer.Top(), 2);
+  EXPECT_EQ(terminal.Text(22), "NAME?");
+  EXPECT_EQ(terminal.Row(), 22);
+  EXPECT_EQ(terminal.Column(), 6);
+  EXPECT_TRUE(terminal.CursorVisible());
+  EXPECT_EQ(terminal.Text(23), "kolu: this terminal is 80x24; the installer's screen needs 80x25");
+  screen.PutText(6, 24, Sjis("ABC"), 7);
+  screen.SetCursor(9, 24);
+  terminal.Feed(renderer.Update(screen));
+  EXPECT_EQ(terminal.Text(22), "NAME? ABC");
+  screen.SetCursor(0, 0);
+  terminal.Feed(renderer.Update(screen));
+  EXPECT_EQ(renderer.Top(), 0);
+  EXPECT_EQ(terminal.Text(0), "TOP ROW");
+  EXPECT_EQ(terminal.Text(22), "");
+  EXPECT_EQ(terminal.SizeRequests.size(), 1u);  // asked once, not at every paint
+}
+
+TEST(TerminalCaps, TerminfoPaddingNeverReachesTheScreen) {
+  TerminalCaps caps;
+  std::string why;
+  ASSERT_TRUE(TerminalCaps::FromTerminfo(-1, caps, &why, "vt100")) << why;
+  for (const std::string& s : {caps.Clear, caps.Sgr0, caps.Reverse, caps.Underline, caps.Blink, caps.MoveTo(3, 4)})
+    EXPECT_EQ(s.find("$<"), std::string::npos) << s;
+  EXPECT_EQ(caps.MoveTo(3, 4), "\x1b[4;5H");
+  EXPECT_TRUE(caps.Ansi);
+}
+
+TEST(TerminalCaps, TerminalsThatCannotPlaceTheCursorAreRefused) {
+  const struct {
+    const char* Term;
+    std::string Why;
+  } rows[] = {
+      {"dumb", "the terminal TERM=dumb cannot place its cursor"},
+      {"", "TERM is not set"},
+      {"no-such-terminal-kolu", "terminfo has no entry for TERM=no-such-terminal-kolu"},
+  };
+  for (const auto& row : rows) {
+    TerminalCaps caps;
+    std::string why;
+    EXPECT_FALSE(TerminalCaps::FromTerminfo(-1, caps, &why, row.Term));
+    EXPECT_EQ(why, row.Why);
+  }
+}
+
 TEST(CellRenderer, OneChangedRowCostsAFractionOfAFullPaint) {
   TextScreen screen;
   for (int row = 0; row < 25; ++row) screen.PutText(0, row, CountedString(std::string(80, 'a' + row % 26)), 1 + row % 7);
   DrawSampleScreen(screen);
-  CellRenderer renderer(TerminalCaps::Ansi());
+  CellRenderer renderer(TerminalCaps::AnsiCaps());
   const size_t full = renderer.Update(screen).size();
   screen.ClearHighlight(6, 6, 20);
   screen.HighlightBar(6, 7, 20, 1);
@@ -362,7 +434,7 @@ TEST(CellRenderer, OneChangedRowCostsAFractionOfAFullPaint) {
 
 TEST(CellRenderer, BellsCursorAndLeaving) {
   TextScreen screen;
-  CellRenderer renderer(TerminalCaps::Ansi());
+  CellRenderer renderer(TerminalCaps::AnsiCaps());
   EXPECT_EQ(renderer.Leave(), "");  // nothing drawn: nothing to undo
   FakeTerminal terminal(25, 80);
   screen.DosWrite("error(12)\r\n\x07");

@@ -1,5 +1,6 @@
 #include "host/dos_console.h"
 
+#include <cerrno>
 #include <string>
 
 #include "host/charset.h"
@@ -21,8 +22,16 @@ void Utf8StreamConsole::Write(std::string_view bytes) {
     plain += c;
   }
   std::string text = SjisToUtf8(plain);
-  std::fwrite(text.data(), 1, text.size(), stream_);
-  std::fflush(stream_);
+  if (text.empty()) return;
+  if (closed_) {
+    if (error_ == 0) error_ = EBADF;
+    return;
+  }
+  errno = 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), stream_) == text.size();
+  if ((std::fflush(stream_) != 0 || !written) && error_ == 0) error_ = errno != 0 ? errno : EIO;
+  // The stream's error flag is cleared, so that each later write is tried on its own.
+  std::clearerr(stream_);
 }
 
 void ScreenConsole::Write(std::string_view bytes) {

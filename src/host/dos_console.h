@@ -17,13 +17,21 @@ class DosConsole {
 
 /// Writes DOS output to a stream in UTF-8: CR LF becomes one line end, and the sequences that
 /// only act on a screen (ESC "[2J" and the like) are left out.
+/// A write that fails is passed over, as DOS output reports nothing, and remembered: the first
+/// failure's error number stays for the end of the run.
 class Utf8StreamConsole : public DosConsole {
  public:
-  explicit Utf8StreamConsole(std::FILE* stream) : stream_(stream) {}
+  /// `closed`: the stream's descriptor was closed when the program started, so every write
+  /// to it is lost (the stream itself then writes into nothing).
+  explicit Utf8StreamConsole(std::FILE* stream, bool closed = false) : stream_(stream), closed_(closed) {}
   void Write(std::string_view bytes) override;
+  /// The error number of the first write that failed, or 0.
+  int WriteError() const { return error_; }
 
  private:
   std::FILE* stream_;
+  bool closed_;
+  int error_ = 0;
 };
 
 /// The emulated DOS console: writes into the text screen's planes at the DOS cursor (text, CR,

@@ -6,6 +6,7 @@
 namespace kolu::host {
 class DosConsole;
 class Disk;
+class CurrentDrive;
 class KeySource;
 class ClockSource;
 class Environment;
@@ -20,6 +21,8 @@ namespace kolu {
 struct HostServices {
   host::DosConsole* Console = nullptr;
   host::Disk* Disk = nullptr;
+  /// The current drive and directories the disk completes paths without a drive letter from.
+  host::CurrentDrive* Current = nullptr;
   host::KeySource* Keys = nullptr;
   host::ClockSource* Clock = nullptr;
   host::Environment* Environment = nullptr;

@@ -30,11 +30,6 @@
 
 namespace kolu::host {
 
-/// Exit code of a run whose KOLU_KEYS cannot be read.
-inline constexpr int kBadKeyScriptExitCode = 64;
-/// Exit code of a run that waited for a key when no key could come any more (the key
-/// script had none left, or the terminal input ended).
-inline constexpr int kKeysRanOutExitCode = 66;
 
 /// One key of a key script, with the ticks that pass before it arrives.
 struct ScriptedKey {

@@ -2,15 +2,19 @@
 
 #include <unistd.h>
 
+#include <cctype>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "host/clock_source.h"
 #include "host/command_runner.h"
 #include "host/dos_console.h"
 #include "host/environment.h"
 #include "host/key_script.h"
+#include "host/standard_streams.h"
 #include "host/disk/drive_map.h"
 #include "host/disk/posix_disk.h"
 #include "host/terminal_keys.h"
@@ -18,13 +22,42 @@
 #include "startup/program_end.h"
 
 namespace kolu::host {
+namespace {
+
+// The drives of a run: the folders of KOLU_DRIVE_A ... KOLU_DRIVE_Z, and the current drive,
+// which KOLU_CURRENT_DRIVE names or the working directory decides; where no mapped drive holds
+// the working directory, it stands in as the current drive's folder.
+struct RunDrives {
+  DriveFolders Folders;
+  StartingDrive Start;
+  std::string Error;  // KOLU_CURRENT_DRIVE is no drive letter
+};
+
+RunDrives DrivesFromEnvironment() {
+  RunDrives drives;
+  drives.Folders = DriveFoldersFromEnvironment();
+  char letter = 0;
+  if (const char* given = std::getenv("KOLU_CURRENT_DRIVE"); given != nullptr && *given != '\0') {
+    const std::string text(given);
+    const bool one = text.size() == 1 || (text.size() == 2 && text[1] == ':');
+    if (one && std::isalpha(static_cast<unsigned char>(text[0]))) letter = text[0];
+    else drives.Error = "kolu: KOLU_CURRENT_DRIVE is " + text + ", not one drive letter";
+  }
+  char here[PATH_MAX];
+  drives.Start = ChooseStartingDrive(drives.Folders, getcwd(here, sizeof here) != nullptr ? here : ".", letter);
+  if (!drives.Start.StandIn.empty()) drives.Folders[drives.Start.Index] = drives.Start.StandIn;
+  return drives;
+}
+
+}  // namespace
 
 struct RealHost::Parts {
   // First in, last out: the terminal is given back after everything else is gone.
   TerminalSession Terminal;
   ScreenConsole ScreenOutput;
-  Utf8StreamConsole Console{stdout};
-  DriveFolders Folders = DriveFoldersFromEnvironment();
+  Utf8StreamConsole Console{stdout, StandardOutputWasClosed()};
+  RunDrives Drive = DrivesFromEnvironment();
+  DriveFolders Folders = Drive.Folders;
   PosixDisk FolderDisk{Folders};
   DriveMap Drives{FolderDisk};
   ShellRunner Runner{ShellFromEnvironment()};
@@ -34,14 +67,26 @@ struct RealHost::Parts {
   std::unique_ptr<TerminalKeySource> TerminalKeys;
 };
 
-RealHost::RealHost() : parts_(std::make_unique<Parts>()) {
+RealHost::RealHost(bool drawsScreen) : parts_(std::make_unique<Parts>()) {
   // A file-size limit stands for a full disk: a write then takes fewer bytes, as DOS reports
   // it, instead of the signal ending the program.
   std::signal(SIGXFSZ, SIG_IGN);
+  // Standard output that nobody reads any more (the end of a pipe closed) is a write failure,
+  // reported at the end, instead of a signal that stops the installation half-way.
+  std::signal(SIGPIPE, SIG_IGN);
+  // A terminal that cannot be drawn on ends the run before anything is drawn; the banner and
+  // the usage line go to standard output as text then, as without a terminal.
+  if (drawsScreen && !parts_->Terminal.Refusal().empty())
+    startup::EndProgram(startup::ExitCode::kTerminalUnusable, parts_->Terminal.Refusal());
+  if (!parts_->Drive.Error.empty()) startup::EndProgram(startup::ExitCode::kBadConfiguration, parts_->Drive.Error);
   // Every drive that names a folder is served by the folder disk; the others are missing.
   for (int drive = 0; drive < 26; ++drive)
     if (!parts_->Folders[drive].empty()) parts_->Drives.Map(drive, &parts_->FolderDisk);
+  CurrentDrive& current = parts_->Drives.Current();
+  current.SetDrive(parts_->Drive.Start.Index);
+  current.SetDirectory(parts_->Drive.Start.Index, parts_->Drive.Start.Directory);
   services_.Disk = &parts_->Drives;
+  services_.Current = &current;
   services_.Runner = &parts_->Runner;
   // A child of EXEC gets the terminal in its normal mode, and gives it back when it ends.
   parts_->Runner.SetTerminalHandOver([this] { parts_->Terminal.Suspend(); }, [this] { parts_->Terminal.Resume(); });
@@ -50,7 +95,7 @@ RealHost::RealHost() : parts_(std::make_unique<Parts>()) {
   // anything else happens.
   if (const char* script = std::getenv("KOLU_KEYS")) {
     KeyScript parsed = ParseKeyScript(script);
-    if (!parsed.Error.empty()) throw startup::ProgramEnd{kBadKeyScriptExitCode, "kolu: " + parsed.Error};
+    if (!parsed.Error.empty()) startup::EndProgram(startup::ExitCode::kBadConfiguration, "kolu: " + parsed.Error);
     parts_->ScriptKeys = std::make_unique<ScriptedKeys>(std::move(parsed.Keys));
     parts_->ScriptKeys->Attach(services_);
   } else {
@@ -69,6 +114,14 @@ RealHost::RealHost() : parts_(std::make_unique<Parts>()) {
 
 RealHost::~RealHost() = default;
 
+std::string RealHost::OutputFailure() const {
+  const int err = parts_->Console.WriteError();
+  if (err == 0) return {};
+  return std::string("kolu: cannot write standard output: ") + std::strerror(err);
+}
+
 void RealHost::AttachScreen(console::TextScreen& screen) { parts_->ScreenOutput.Attach(&screen); }
+
+size_t RealHost::ScriptKeysLeft() const { return parts_->ScriptKeys ? parts_->ScriptKeys->Source().KeysLeft() : 0; }
 
 }  // namespace kolu::host

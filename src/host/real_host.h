@@ -1,7 +1,9 @@
 // The host services of a real run on a Linux terminal, chosen from the environment.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <string>
 
 #include "host/host_services.h"
 
@@ -13,14 +15,21 @@ namespace kolu::host {
 
 class RealHost {
  public:
-  RealHost();
+  /// `drawsScreen`: the run will show the screen (false when only the banner and the usage
+  /// line are to be written): only then does a terminal that cannot be drawn on end it.
+  explicit RealHost(bool drawsScreen = true);
   ~RealHost();
   RealHost(const RealHost&) = delete;
   RealHost& operator=(const RealHost&) = delete;
 
   HostServices Services() const { return services_; }
+  /// The line for standard error when DOS output could not all be written to standard output
+  /// (it was closed, its disk full, its pipe unread); empty when it could.
+  std::string OutputFailure() const;
   /// DOS console output goes onto this screen from now on.
   void AttachScreen(console::TextScreen& screen);
+  /// The keys of the key script that were never read (0 without a key script).
+  size_t ScriptKeysLeft() const;
 
  private:
   struct Parts;

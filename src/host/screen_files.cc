@@ -1,23 +1,42 @@
 #include "host/screen_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "host/file_kind.h"
 #include "host/glyphs.h"
 
 namespace kolu::host {
 namespace {
 
-// Writes `bytes` to `path` whole; returns the reason when that fails.
+// Writes `bytes` to `path` whole; returns the reason when that fails. Only a regular file (or a
+// new one) is written: a FIFO without a reader would hold the end of the program up for ever.
 std::string WriteFile(const char* path, const std::string& bytes) {
-  std::FILE* file = std::fopen(path, "wb");
-  if (file == nullptr) return std::strerror(errno);
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const int writeErrno = errno;
-  if (std::fclose(file) != 0 || !written) return std::strerror(written ? errno : writeErrno);
-  return {};
+  std::string_view kind = SpecialFileKind(path);
+  if (!kind.empty()) return "it is " + std::string(kind) + ", not a regular file";
+  int fd = ::open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return std::strerror(errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return "not a regular file";
+  }
+  std::string why;
+  size_t done = 0;
+  if (::ftruncate(fd, 0) != 0) why = std::strerror(errno);
+  while (why.empty() && done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) done += static_cast<size_t>(n);
+    else if (n < 0 && errno == EINTR) continue;
+    else why = std::strerror(n < 0 ? errno : ENOSPC);
+  }
+  if (::close(fd) != 0 && why.empty()) why = std::strerror(errno);
+  return why;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@ namespace kolu::host {
 HostServices StandInServices::Fill(HostServices given) {
   if (given.Console == nullptr) given.Console = &console_;
   if (given.Disk == nullptr) given.Disk = &disk_;
+  if (given.Current == nullptr) given.Current = &current_;
   if (given.Clock == nullptr) given.Clock = &clock_;
   if (given.Keys == nullptr) {
     keys_.UseClock(*given.Clock);

@@ -7,6 +7,7 @@
 
 #include "host/clock_source.h"
 #include "host/command_runner.h"
+#include "host/disk/current_drive.h"
 #include "host/disk/no_disk.h"
 #include "host/dos_console.h"
 #include "host/environment.h"
@@ -75,6 +76,7 @@ class StandInServices {
 
  private:
   NoDisk disk_;
+  CurrentDrive current_;
   DiscardingConsole console_;
   RefusingRunner runner_;
   VirtualClock clock_;

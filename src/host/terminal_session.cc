@@ -7,9 +7,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <string>
 #include <algorithm>
+
+#include "host/ending_signals.h"
 
 namespace kolu::host {
 namespace {
@@ -33,8 +34,6 @@ volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t continued = 0;
 bool taken = false;
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
-struct sigaction oldEnding[std::size(kEndingSignals)];
 struct sigaction oldStop, oldResize;
 
 void WriteAll(int fd, const char* bytes, size_t length) {
@@ -61,12 +60,6 @@ void LeaveTerminal() {
 void EnterTerminal() {
   if (handover.InputFd >= 0) tcsetattr(handover.InputFd, TCSADRAIN, &handover.Raw);
   handover.Active = 1;
-}
-
-void OnEndingSignal(int signal) {
-  LeaveTerminal();
-  // The handler was reset to the default on entry: the signal now ends the program as usual.
-  raise(signal);
 }
 
 // Ctrl-Z: the terminal goes back to the shell while the program is stopped, and comes back in
@@ -107,11 +100,10 @@ void TerminalSize(int fd, int& rows, int& columns) {
 }
 
 void InstallHandlers() {
+  // A signal that ends the program gives the terminal back on its way out.
+  SetTerminalLeave(LeaveTerminal);
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
-  action.sa_handler = OnEndingSignal;
-  action.sa_flags = SA_RESETHAND;
-  for (size_t i = 0; i < std::size(kEndingSignals); ++i) sigaction(kEndingSignals[i], &action, &oldEnding[i]);
   action.sa_handler = OnStop;
   action.sa_flags = SA_RESTART;
   sigaction(SIGTSTP, &action, &oldStop);
@@ -122,7 +114,7 @@ void InstallHandlers() {
 }
 
 void RemoveHandlers() {
-  for (size_t i = 0; i < std::size(kEndingSignals); ++i) sigaction(kEndingSignals[i], &oldEnding[i], nullptr);
+  SetTerminalLeave(nullptr);
   sigaction(SIGTSTP, &oldStop, nullptr);
   sigaction(SIGWINCH, &oldResize, nullptr);
 }
@@ -134,16 +126,25 @@ TerminalSession::TerminalSession() {
   const bool input = isatty(STDIN_FILENO) == 1;
   const bool output = isatty(STDOUT_FILENO) == 1;
   if (!input && !output) return;
-  taken = inCharge_ = true;
   if (output) {
     TerminalCaps caps;
-    if (TerminalCaps::FromTerminfo(STDOUT_FILENO, caps)) {
-      int rows, columns;
-      TerminalSize(STDOUT_FILENO, rows, columns);
-      renderer_.emplace(std::move(caps), rows, columns);
-      outputFd_ = STDOUT_FILENO;
+    std::string why;
+    if (!TerminalCaps::FromTerminfo(STDOUT_FILENO, caps, &why)) {
+      // A terminal the screen cannot be drawn on is refused before anything reaches it; the
+      // run goes on only without a terminal on standard output.
+      refusal_ = "kolu: " + why + "; the installer's screen cannot be drawn (set TERM to this terminal's type, "
+                 "or redirect standard output to run without a screen)";
+      return;
     }
+    // NO_COLOR: no colours; reverse, underline and blink stay, so the bar and the line
+    // editor's cursor stay visible.
+    if (NoColorRequested()) caps.Foreground.clear();
+    int rows, columns;
+    TerminalSize(STDOUT_FILENO, rows, columns);
+    renderer_.emplace(std::move(caps), rows, columns);
+    outputFd_ = STDOUT_FILENO;
   }
+  taken = inCharge_ = true;
   if (input && tcgetattr(STDIN_FILENO, &saved_) == 0) {
     raw_ = saved_;
     // No echo and no line editing; keys arrive as they are typed, Enter as CR. Ctrl-C and

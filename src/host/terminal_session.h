@@ -6,6 +6,7 @@
 #include <termios.h>
 
 #include <optional>
+#include <string>
 
 #include "host/cell_renderer.h"
 #include "host/renderer.h"
@@ -24,6 +25,9 @@ class TerminalSession final : public TerminalControl, public Renderer {
 
   /// True when the screen is drawn on the terminal (standard output is one that terminfo knows).
   bool Draws() const { return renderer_.has_value(); }
+  /// Why standard output, a terminal, cannot be drawn on (its TERM is unset, unknown or cannot
+  /// place the cursor); empty when it can or is no terminal. Such a session takes nothing.
+  const std::string& Refusal() const { return refusal_; }
 
   int InputFd() const override { return inputFd_; }
   void Suspend() override;
@@ -41,6 +45,7 @@ class TerminalSession final : public TerminalControl, public Renderer {
   termios saved_{};
   termios raw_{};
   std::optional<CellRenderer> renderer_;
+  std::string refusal_;
 };
 
 }  // namespace kolu::host

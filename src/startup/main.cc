@@ -1,6 +1,7 @@
-// kolu [--dry-run | --journal FILE] <Script file> <Text file>
+// kolu [options] <Script file> <Text file>
 // kolu --undo FILE [--force]
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -9,13 +10,13 @@
 #include <vector>
 
 #include "console/text_screen.h"
-#include "host/key_script.h"
 #include "host/real_host.h"
 #include "host/screen_files.h"
+#include "host/standard_streams.h"
 #include "startup/main_sequence.h"
 #include "tools/dry_run_plan.h"
-#include "tools/install_options.h"
 #include "tools/journal_disk.h"
+#include "tools/options.h"
 #include "tools/overlay_disk.h"
 #include "tools/screen_dumps.h"
 #include "tools/tool_modes.h"
@@ -23,10 +24,11 @@
 
 namespace {
 
-// The exit codes of the installation tools' own ends: a wrong command line, a journal that
-// cannot be made.
-constexpr int kUsageExitCode = 64;
-constexpr int kNoJournalExitCode = 73;
+// KOLU_STRICT=1 (or --strict): a run whose report is not empty does not end as a success.
+bool StrictRun() {
+  const char* strict = std::getenv("KOLU_STRICT");
+  return strict != nullptr && std::strcmp(strict, "1") == 0;
+}
 
 // The disk and command runner of a dry run or a journaled run, wrapped around the host's.
 struct InstallTools {
@@ -36,14 +38,14 @@ struct InstallTools {
   std::unique_ptr<kolu::tools::JournalDisk> Journaled;
   std::unique_ptr<kolu::tools::JournalRunner> JournaledPrograms;
 
-  kolu::HostServices Wrap(kolu::HostServices services, bool dryRun, bool journaled) {
-    if (dryRun) {
+  kolu::HostServices Wrap(kolu::HostServices services, const kolu::tools::Options& options) {
+    if (options.DryRun) {
       Overlay = std::make_unique<kolu::tools::OverlayDisk>(*services.Disk);
       services.Disk = Overlay.get();
       services.Runner = &Programs;
     }
-    if (journaled) {
-      Journaled = std::make_unique<kolu::tools::JournalDisk>(*services.Disk, Journal);
+    if (!options.Journal.empty()) {
+      Journaled = std::make_unique<kolu::tools::JournalDisk>(*services.Disk, Journal, services.Current);
       services.Disk = Journaled.get();
       JournaledPrograms = std::make_unique<kolu::tools::JournalRunner>(*services.Runner, Journal);
       services.Runner = JournaledPrograms.get();
@@ -55,33 +57,46 @@ struct InstallTools {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything is opened, so that no file takes the place of a standard stream.
+  kolu::host::OpenClosedStandardStreams();
+  using kolu::startup::Code;
+  using kolu::startup::ExitCode;
   std::vector<std::string> args(argv + 1, argv + argc);
-  // The script author's tools: --check, --render and --test stand instead of a run; --screens
-  // DIR (or KOLU_SCREENS) watches one.
+  // The script author's tools: --check, --render and --test stand instead of a run.
   if (std::optional<int> toolExit = kolu::tools::RunToolMode(args)) return *toolExit;
-  std::optional<std::string> screensFolder = kolu::tools::TakeScreensOption(args);
-  std::unique_ptr<kolu::tools::ScreenDumps> dumps;
-  // The installation tools: a dry run, a journal, an undo. --screens may come after them.
-  const kolu::tools::InstallOptions options = kolu::tools::TakeInstallOptions(args);
-  if (!args.empty() && args[0] == "--screens") screensFolder = kolu::tools::TakeScreensOption(args);
+  const kolu::tools::Options options = kolu::tools::ParseOptions(args);
   if (!options.Error.empty()) {
-    std::fprintf(stderr, "kolu: %s\n", options.Error.c_str());
-    return kUsageExitCode;
+    std::fprintf(stderr, "kolu: %s\nUsage: kolu [options] <Script file> <Text file> (kolu --help lists the options)\n",
+                 options.Error.c_str());
+    return options.ErrorCode;
   }
+  if (options.Help) {
+    std::fputs(kolu::tools::HelpText().c_str(), stdout);
+    return 0;
+  }
+  if (options.Version) {
+    std::printf("%.*s\n", static_cast<int>(kolu::startup::kBanner.size()), kolu::startup::kBanner.data());
+    return 0;
+  }
+  kolu::tools::ApplyVariables(options);
   if (!options.Undo.empty()) return kolu::tools::RunUndo(options.Undo, options.Force);
   InstallTools tools;
-  if (!options.Journal.empty()) {
-    // The journal exists before the run can change anything: without it there is no run.
-    int err = tools.Journal.Create(options.Journal);
-    if (err == 0 && args.size() == 2) err = kolu::tools::StartJournal(tools.Journal, args[1]);
-    if (err != 0) {
+  // The journal exists before the run can change anything: without it there is no run.
+  if (!options.Journal.empty() && options.Names.size() == 2) {
+    if (int err = tools.Journal.Create(options.Journal)) {
       std::fprintf(stderr, "kolu: cannot make the journal %s: %s\n", options.Journal.c_str(), std::strerror(err));
-      return kNoJournalExitCode;
+      return Code(ExitCode::kCannotCreate);
     }
   }
+  // --screens DIR (or KOLU_SCREENS) watches the run.
+  std::vector<std::string> names = options.Names;
+  const std::optional<std::string> screensFolder = kolu::tools::TakeScreensOption(names);
+  std::unique_ptr<kolu::tools::ScreenDumps> dumps;
 
   kolu::startup::ProgramEnd end;
   std::string screenFilesReport;
+  std::string outputFailure;
+  std::string runReport;
   std::string plan;
   try {
     if (screensFolder) {
@@ -89,15 +104,19 @@ int main(int argc, char** argv) {
         dumps = std::make_unique<kolu::tools::ScreenDumps>(*screensFolder);
       } catch (const std::runtime_error& why) {
         // A host setting that cannot be used, as a faulty KOLU_KEYS: nothing of the script runs.
-        throw kolu::startup::ProgramEnd{kolu::host::kBadKeyScriptExitCode, std::string("kolu: ") + why.what()};
+        throw kolu::startup::ProgramEnd{Code(ExitCode::kBadConfiguration), std::string("kolu: ") + why.what()};
       }
     }
-    kolu::host::RealHost host;
-    auto state =
-        std::make_unique<kolu::RunState>(tools.Wrap(host.Services(), options.DryRun, !options.Journal.empty()));
+    kolu::host::RealHost host(names.size() == 2);
+    auto state = std::make_unique<kolu::RunState>(tools.Wrap(host.Services(), options));
+    if (tools.Journaled && names.size() == 2) {
+      if (int err = kolu::tools::StartJournal(tools.Journal, host.Services(), names[1]))
+        throw kolu::startup::ProgramEnd{Code(ExitCode::kCannotCreate), "kolu: cannot write the journal " +
+                                                                           options.Journal + ": " + std::strerror(err)};
+    }
     state->Host.KeyWaits = dumps.get();
     host.AttachScreen(state->Screen);
-    end = kolu::startup::RunMainSequence(*state, args);
+    end = kolu::startup::RunMainSequence(*state, names);
     // Every end: the last screen to the terminal, and to the files KOLU_SCREEN and KOLU_VRAM name.
     kolu::console::PresentScreen(*state);
     screenFilesReport = kolu::host::WriteScreenFiles(state->Screen);
@@ -105,15 +124,30 @@ int main(int argc, char** argv) {
       dumps->Final(state->Screen);
       if (!dumps->Problem().empty()) screenFilesReport += (screenFilesReport.empty() ? "" : "\n") + dumps->Problem();
     }
-    if (tools.Overlay && args.size() == 2)
+    outputFailure = host.OutputFailure();
+    // Keys left over matter when the script ran to its end: a run that stopped early leaves
+    // them of course.
+    if (const size_t left = end.ExitCode == 0 ? host.ScriptKeysLeft() : 0)
+      state->Report.Record(kolu::host::ReportKind::kKeysLeft, 0,
+                           std::to_string(left) + (left == 1 ? " key" : " keys") + " of the key script never read");
+    runReport = state->Report.Render(state->ScriptFileName.Str());
+    if (tools.Overlay && names.size() == 2)
       plan = kolu::tools::RenderPlan(*tools.Overlay, tools.Programs.Commands, state->TextFileName.Str());
   } catch (const kolu::startup::ProgramEnd& hostEnd) {
     end = hostEnd;  // a host configuration that cannot be used
   }
-  if (!options.Journal.empty()) tools.Journal.Append("finished", {std::to_string(end.ExitCode)}, false);
+  if (tools.Journaled) tools.Journal.Append("finished", {std::to_string(end.ExitCode)}, false);
   // The host is gone and the terminal restored: only now may the reports reach the user.
   if (!end.Report.empty()) std::fprintf(stderr, "%s\n", end.Report.c_str());
   if (!screenFilesReport.empty()) std::fprintf(stderr, "%s\n", screenFilesReport.c_str());
+  // Messages that never reached standard output make a run that went well a failure, as in
+  // the core utilities; a run that failed keeps its own code.
+  if (!outputFailure.empty()) {
+    std::fprintf(stderr, "%s\n", outputFailure.c_str());
+    if (end.ExitCode == 0) end.ExitCode = Code(ExitCode::kOutputFailed);
+  }
+  std::fputs(runReport.c_str(), stderr);
   if (!plan.empty()) std::fputs(plan.c_str(), stdout);
+  if (!runReport.empty() && end.ExitCode == 0 && StrictRun()) return Code(ExitCode::kReported);
   return end.ExitCode;
 }

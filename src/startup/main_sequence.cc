@@ -1,8 +1,14 @@
 #include "startup/main_sequence.h"
 
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string>
+
 #include "console/clock.h"
 #include "engine/passes.h"
 #include "engine/statement_loop.h"
+#include "host/file_kind.h"
 #include "startup/messages.h"
 #include "startup/reporters.h"
 
@@ -10,9 +16,29 @@ namespace kolu::startup {
 namespace {
 
 // A file can be opened for reading when its disk opens it (no directory), as under DOS.
-bool CanOpenForReading(RunState& state, const host::DiskPath& name) {
+// The host's error number of the failure, or 0.
+int OpenForReadingError(RunState& state, const host::DiskPath& name) {
   host::OpenResult opened = state.Host.Disk->Open(name, host::OpenMode::kRead);
-  return opened.File != nullptr;
+  if (opened.File != nullptr) return 0;
+  return opened.Error != 0 ? opened.Error : ENOENT;
+}
+
+// The line for standard error beside a not-found message: which file, and why.
+std::string CannotOpen(std::string_view what, const host::DiskPath& name, int err) {
+  return "kolu: cannot open the " + std::string(what) + " " + name.Text() + ": " + std::strerror(err);
+}
+
+// The end for a command-line file that cannot be opened: its message, and a line for standard
+// error that names the file and says why; a FIFO or a device, which the disk refuses without
+// opening it, is named as such.
+[[noreturn]] void FileNotFound(RunState& state, std::string_view message, std::string_view what,
+                               const host::DiskPath& name, int err) {
+  WriteDosLine(state, message);
+  std::optional<std::string> host = state.Host.Disk->Resolve(name);
+  std::string_view kind = host ? host::SpecialFileKind(host->c_str()) : std::string_view();
+  if (kind.empty()) EndProgram(ExitCode::kNoInput, CannotOpen(what, name, err));
+  EndProgram(ExitCode::kNoInput,
+             "kolu: the " + std::string(what) + " " + name.Text() + " is " + std::string(kind) + ", not a regular file");
 }
 
 }  // namespace
@@ -21,19 +47,17 @@ void ReadCommandLine(RunState& state, const std::vector<std::string>& args) {
   if (args.size() != 2) {
     WriteDosLine(state, kBanner);
     WriteDosLine(state, kUsage);
-    EndProgram();
+    EndProgram(ExitCode::kUsage);
   }
   state.ScriptFileName = args[0];
   state.TextFileName = args[1];
-  state.ScriptPath = host::DiskPath::Host(state.ScriptFileName.Str());
-  if (!CanOpenForReading(state, host::DiskPath::Host(state.TextFileName.Str()))) {
-    WriteDosLine(state, kTextfileNotFound);
-    EndProgram();
-  }
-  if (!CanOpenForReading(state, state.ScriptPath)) {
-    WriteDosLine(state, kScriptfileNotFound);
-    EndProgram();
-  }
+  // The names are used whole; a name with a drive letter and a colon is a DOS path on that drive.
+  state.ScriptPath = host::DiskPath::CommandLine(args[0]);
+  state.TextPath = host::DiskPath::CommandLine(args[1]);
+  if (int err = OpenForReadingError(state, state.TextPath))
+    FileNotFound(state, kTextfileNotFound, "text file", state.TextPath, err);
+  if (int err = OpenForReadingError(state, state.ScriptPath))
+    FileNotFound(state, kScriptfileNotFound, "script file", state.ScriptPath, err);
 }
 
 void ResetTables(RunState& state) {

@@ -8,6 +8,10 @@ namespace kolu::startup {
 
 void EndProgram() { throw ProgramEnd{0, {}}; }
 
+void EndAtScriptError() { EndProgram(ExitCode::kScriptError); }
+
+void EndProgram(ExitCode code, std::string report) { throw ProgramEnd{Code(code), std::move(report)}; }
+
 void IoError(IoErrorNumber number, const host::DiskPath& file) {
   throw ProgramEnd{static_cast<int>(number), IoErrorReport(number, file)};
 }

@@ -16,6 +16,9 @@ void WriteDos(RunState& state, std::string_view text);
 void ReportError(RunState& state, std::string_view message, uint16_t number);
 /// Writes `message` + the low 16 bits of `LineNumber` + ")" as one line.
 void ReportAtLine(RunState& state, std::string_view message);
+/// When the drive of a DOS path (its letter, else the current drive) has no folder, names the
+/// drive in the run report and returns true.
+bool NoteUnmappedDrive(RunState& state, std::string_view dosPath);
 /// "構文エラーです(" + line + ")", then the end of the program.
 [[noreturn]] void SyntaxError(RunState& state);
 /// `what` + " が範囲外です(" + line + ")", then the end of the program.

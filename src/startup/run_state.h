@@ -11,6 +11,7 @@
 #include "engine/script_reader.h"
 #include "host/disk/disk.h"
 #include "host/host_services.h"
+#include "host/run_report.h"
 #include "host/stand_ins.h"
 #include "language/counted_string.h"
 
@@ -61,9 +62,12 @@ struct RunState {
   // Command line.
   SizedString<127> ScriptFileName;
   SizedString<127> TextFileName;
-  /// Where the script file is read from, set with ScriptFileName: the command line names a host
-  /// file. Kept whole, so that a jump does not build it anew.
+  /// The two names as the disk takes them, set with ScriptFileName and TextFileName: the
+  /// command line names host files, and a host path is used whole, however long (the counted
+  /// names keep their first 127 bytes, as the script sees them). The script path is kept, so
+  /// that a jump does not build it anew.
   host::DiskPath ScriptPath = host::DiskPath::Host("");
+  host::DiskPath TextPath = host::DiskPath::Host("");
   engine::ScriptReader ScriptFile;
 
   // Variable and label tables.
@@ -127,6 +131,9 @@ struct RunState {
   console::TextScreen Screen;
   console::Keyboard Keyboard;
   console::Clock Clock;
+
+  /// What the run passed over or showed only on the screen, for standard error at its end.
+  host::RunReport Report;
 };
 
 }  // namespace kolu

@@ -1,5 +1,7 @@
 #include "statements/dir_tree.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <set>
@@ -8,6 +10,7 @@
 #include "host/charset.h"
 #include "console/clock.h"
 #include "console/text_screen.h"
+#include "host/disk/confine.h"
 #include "host/disk/disk.h"
 
 namespace kolu::statements {
@@ -20,6 +23,8 @@ using Identity = std::pair<uint64_t, uint64_t>;
 // each folder is read once, so the scan ends however the host's folders are linked.
 struct TreeWalk {
   std::set<Identity> Read;
+  /// The drive's folder as the host resolves it: a link that leads out of it is not followed.
+  std::string DriveFolder;
 };
 
 std::string JoinHost(const std::string& folder, const std::string& name) {
@@ -35,10 +40,18 @@ struct FoundDirectory {
   bool HasSuccessor = false;
 };
 
+// A folder of an inside folder lies inside too, unless it is a link: only those are followed
+// to see where they lead.
+bool LeadsOut(const TreeWalk& walk, const std::string& hostPath) {
+  struct stat st {};
+  if (lstat(hostPath.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+  return !host::LeadsInside(hostPath, walk.DriveFolder);
+}
+
 // The directories of one folder, in the order of the search. An entry has a successor when
 // the search delivers a further directory after it; "." and ".." count as successors but are
 // never taken themselves.
-std::vector<FoundDirectory> ListDirectories(RunState& state, const std::string& hostFolder) {
+std::vector<FoundDirectory> ListDirectories(RunState& state, const TreeWalk& walk, const std::string& hostFolder) {
   std::vector<FoundDirectory> found;
   host::DosSearch search;
   if (!state.Host.Disk->FindFirst(host::DiskPath::Host(JoinHost(hostFolder, "*.*")), host::attribute::kDirectory,
@@ -46,7 +59,10 @@ std::vector<FoundDirectory> ListDirectories(RunState& state, const std::string& 
     return found;
   std::vector<host::DosEntry> directories;
   do {
-    if ((search.Found.Attribute & host::attribute::kDirectory) != 0) directories.push_back(std::move(search.Found));
+    if ((search.Found.Attribute & host::attribute::kDirectory) == 0) continue;
+    // A link out of the drive is as if it were not there.
+    if (!search.Found.HostName.empty() && LeadsOut(walk, JoinHost(hostFolder, search.Found.HostName))) continue;
+    directories.push_back(std::move(search.Found));
   } while (host::FindNext(search));
   for (size_t i = 0; i < directories.size(); ++i) {
     host::DosEntry& entry = directories[i];
@@ -70,7 +86,7 @@ void ShowCount(RunState& state, DirSelection& selection) {
 
 void ScanFolder(RunState& state, DirSelection& selection, TreeWalk& walk, const std::string& hostFolder,
                 uint32_t depth, uint32_t parent) {
-  for (FoundDirectory& directory : ListDirectories(state, hostFolder)) {
+  for (FoundDirectory& directory : ListDirectories(state, walk, hostFolder)) {
     DirNode node;
     node.Depth = depth;
     node.Parent = parent;
@@ -122,10 +138,12 @@ void DrawTreeRow(RunState& state, const DirSelection& selection, size_t entry, i
 
 }  // namespace
 
-void ScanDirectoryTree(RunState& state, DirSelection& selection, const std::string& hostFolder) {
+void ScanDirectoryTree(RunState& state, DirSelection& selection, const std::string& hostFolder,
+                       const std::string& driveFolder) {
   selection.LastShown = console::ClockSourceOf(state).NowMicros();
   console::PresentScreen(state);
   TreeWalk walk;
+  walk.DriveFolder = host::RealFolder(driveFolder);
   ScanFolder(state, selection, walk, hostFolder, 1, 0);
 }
 

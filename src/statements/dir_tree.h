@@ -58,8 +58,10 @@ inline constexpr int kLastTreeColumn = 77;
 /// Reads every directory below the host folder `hostFolder` into `selection.DirNodes`, depth
 /// first in name order, writing the running count on the frame's top edge as entries are
 /// found. A folder that cannot be searched gives no entries. A folder that is one of its own
-/// ancestors (reached again through a link) is listed but not read again.
-void ScanDirectoryTree(RunState& state, DirSelection& selection, const std::string& hostFolder);
+/// ancestors (reached again through a link) is listed but not read again; a link that leads out
+/// of `driveFolder`, the folder of the drive, is not listed.
+void ScanDirectoryTree(RunState& state, DirSelection& selection, const std::string& hostFolder,
+                       const std::string& driveFolder);
 
 /// Writes the list rows from entry `top` on; rows without an entry are not written.
 void DrawTreeRows(RunState& state, const DirSelection& selection, size_t top);

@@ -2,10 +2,13 @@
 // tree, shown in a frame across the screen with a highlight moved by the arrow keys; the value
 // is the chosen directory's path, ending in "\".
 #include <algorithm>
+#include <optional>
 
 #include "console/keyboard.h"
 #include "console/text_screen.h"
+#include "host/disk/current_drive.h"
 #include "host/disk/disk.h"
+#include "host/disk/dos_names.h"
 #include "language/arguments.h"
 #include "language/evaluators.h"
 #include "language/scanners.h"
@@ -82,7 +85,20 @@ void SelectEntry(RunState& state, DirSelection& selection, bool hasRows) {
 
 // Resolves the start directory to its host folder; empty when its drive is not mapped.
 std::string StartFolder(RunState& state, const CountedString& start) {
-  return state.Host.Disk->Resolve(host::DiskPath(start.Str())).value_or(std::string());
+  std::optional<std::string> folder = state.Host.Disk->Resolve(host::DiskPath(start.Str()));
+  if (!folder) {
+    // The tree of a drive without a folder is empty; the run report names the drive.
+    startup::NoteUnmappedDrive(state, start.View());
+    return {};
+  }
+  return *folder;
+}
+
+// The folder of the start directory's drive.
+std::string DriveFolder(RunState& state, const CountedString& start) {
+  int index = host::DriveIndex(start.View());
+  if (index < 0) index = state.Host.Current->Index();
+  return state.Host.Disk->Resolve(std::string(1, static_cast<char>('A' + index)) + ":\\").value_or(std::string());
 }
 
 }  // namespace
@@ -105,7 +121,7 @@ CountedString DirSelectStatement(RunState& state, const CountedString& rightPart
   state.Screen.DrawFrame(1, y, height + 1, 77, 7);
   state.Screen.PutText(2, y, CountedString(kScanMessage), 7);
   const std::string folder = StartFolder(state, start);
-  if (!folder.empty()) ScanDirectoryTree(state, selection, folder);
+  if (!folder.empty()) ScanDirectoryTree(state, selection, folder, DriveFolder(state, start));
 
   const bool hasRows = height > 0 && !selection.DirNodes.empty();
   SelectEntry(state, selection, hasRows);

@@ -346,6 +346,20 @@ TEST_F(DirSelectTest, AFolderReachedByManyLinksIsReadOnce) {
                                 Framed("  └───SHARED"), kBlankRow}));
 }
 
+// The tree stays inside the drive: a link that leads out of its folder is missing.
+TEST_F(DirSelectTest, ALinkOutOfTheDriveIsNotListed) {
+  const fs::path outside = root_.string() + "-outside";
+  fs::create_directories(outside / "SECRET");
+  MakeDirs({"APP"});
+  fs::create_directory_symlink(outside, root_ / "APP" / "OUT");
+  fs::create_directory_symlink("/", root_ / "SLASH");
+  EXPECT_EQ(Run("'A:\\',3,15", ""), "(ended)");
+  EXPECT_EQ(ListRows(3, 2), (std::vector<std::string>{Framed("  └───APP"), kBlankRow}));
+  EXPECT_EQ(Run("'A:\\APP\\OUT',3,15", ""), "(ended)");  // nor can the tree start there
+  EXPECT_EQ(ListRows(3, 1), (std::vector<std::string>{kBlankRow}));
+  fs::remove_all(outside);
+}
+
 TEST_F(DirSelectTest, TheRunningCountReachesTheTerminalAtMostEvery50ms) {
   std::vector<std::string> dirs;
   for (int i = 1; i <= 12; ++i) dirs.push_back("D" + std::to_string(100 + i));

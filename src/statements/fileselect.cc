@@ -33,6 +33,8 @@ CountedString FileSelectStatement(RunState& state, const CountedString& rightPar
   if (length < 1 || length > 5) startup::RangeError(state, startup::kSubjectLength);
 
   const CountedString path = ConcatenationFirstText(state, args[4]);
+  // A browser on a drive without a folder shows nothing; the run report names the drive.
+  startup::NoteUnmappedDrive(state, path.View());
 
   console::EditKeysInstalled editKeys(state);
   return console::BrowseFiles(state, x, y, height, length, path, 1);

@@ -10,7 +10,6 @@
 
 #include "host/charset.h"
 #include "host/disk/disk.h"
-#include "host/disk/dos_names.h"
 #include "language/arguments.h"
 #include "language/evaluators.h"
 #include "language/scanners.h"
@@ -40,9 +39,10 @@ CountedString ArgumentText(RunState& state, const CountedString& argument) {
   return VariableFirstText(state, argument, EmptyVariable::kPassedOver);
 }
 
-// The names of the text file and its temporary file are host names.
-[[noreturn]] void FailIo(int err, bool writing, const std::string& hostName) {
-  startup::IoError(startup::IoErrorFromErrno(err, writing), DiskPath::Host(hostName));
+// The names of the text file and its temporary file are command-line names: host names, or DOS
+// paths when they begin with a drive letter.
+[[noreturn]] void FailIo(int err, bool writing, const std::string& name) {
+  startup::IoError(startup::IoErrorFromErrno(err, writing), DiskPath::CommandLine(name));
 }
 
 
@@ -125,26 +125,8 @@ class LineWriter {
   std::string buffer_;
 };
 
-// The temporary file of EXCHANGE is removed again unless it took the text file's place, so
-// that a failure leaves only the text file as it was.
-class TempFileGuard {
- public:
-  TempFileGuard(host::Disk& disk, const std::string& name) : disk_(disk), name_(name) {}
-  ~TempFileGuard() {
-    if (!placed_) disk_.Delete(DiskPath::Host(name_));
-  }
-  TempFileGuard(const TempFileGuard&) = delete;
-  TempFileGuard& operator=(const TempFileGuard&) = delete;
-  void Placed() { placed_ = true; }
-
- private:
-  host::Disk& disk_;
-  const std::string& name_;
-  bool placed_ = false;
-};
-
 host::OpenResult OpenTextFile(host::Disk& disk, const std::string& name, OpenMode mode) {
-  host::OpenResult file = disk.Open(DiskPath::Host(name), mode);
+  host::OpenResult file = disk.Open(DiskPath::CommandLine(name), mode);
   if (!file.File) FailIo(file.Error, false, name);
   return file;
 }
@@ -177,29 +159,27 @@ void ExchangeStatement(RunState& state, const CountedString& line) {
   CountedString replaced = prefix;
   replaced.Append(replacement);
 
-  const std::string textName = state.TextFileName.Str();
-  const std::string tempName = std::string(host::DirectoryPart(textName)) + std::string(kTempFileName);
+  const std::string& textName = state.TextPath.Text();
   host::Disk& disk = *state.Host.Disk;
   host::OpenResult in = OpenTextFile(disk, textName, OpenMode::kRead);
-  // A text file that is itself named like the temporary file would be cut by creating it.
-  if (disk.SameFile(*in.File, DiskPath::Host(tempName))) FailIo(EACCES, true, tempName);
-  host::OpenResult out = disk.Create(DiskPath::Host(tempName));
-  if (!out.File) FailIo(out.Error, true, tempName);
-  TempFileGuard guard(disk, tempName);
+  // The temporary file is made anew beside the file the text file's name leads to, and is
+  // removed again on every way out until it has taken that file's place.
+  host::ReplacementResult out = disk.BeginReplacement(state.TextPath, kTempFileName);
+  const std::string& tempName = out.Name.Text();
+  if (!out.File) FailIo(out.Error, true, out.AtTarget ? textName : tempName);
 
   LineReader reader(*in.File, textName);
-  LineWriter writer(*out.File, tempName);
+  LineWriter writer(out.File->File(), tempName);
   do {
     std::string text = reader.ReadLine();
     if (StartsWith(Head(text), prefix)) writer.Put(replaced.View());
     else writer.Put(text);
   } while (!reader.AtEnd());
   writer.Flush();
-  if (int err = out.File->Sync()) FailIo(err, true, tempName);
   CloseFile(*in.File, false, textName);
-  CloseFile(*out.File, true, tempName);
-  if (int err = disk.Replace(DiskPath::Host(tempName), DiskPath::Host(textName))) FailIo(err, true, textName);
-  guard.Placed();
+  if (int err = out.File->File().Sync()) FailIo(err, true, tempName);
+  if (int err = out.File->Complete()) FailIo(err, true, tempName);
+  if (int err = out.File->Place(true)) FailIo(err, true, textName);
 }
 
 // APPEND(text): adds the text and CR LF at the end of the text file, over a Ctrl-Z that ends
@@ -209,7 +189,7 @@ void AppendStatement(RunState& state, const CountedString& line) {
   const CountedString first = state.ArgSlots[1];
   const CountedString text = ArgumentText(state, first);
 
-  const std::string textName = state.TextFileName.Str();
+  const std::string& textName = state.TextPath.Text();
   host::Disk& disk = *state.Host.Disk;
   host::OpenResult file = OpenTextFile(disk, textName, OpenMode::kReadWrite);
   const int64_t size = SeekOrFail(*file.File, 0, host::SeekFrom::kEnd, textName);
@@ -249,7 +229,7 @@ CountedString GetStringStatement(RunState& state, const CountedString& rightPart
   const CountedString first = state.ArgSlots[1];
   const CountedString prefix = ArgumentText(state, first);
 
-  const std::string textName = state.TextFileName.Str();
+  const std::string& textName = state.TextPath.Text();
   host::Disk& disk = *state.Host.Disk;
   host::OpenResult file = OpenTextFile(disk, textName, OpenMode::kRead);
   CountedString result;

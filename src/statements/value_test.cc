@@ -47,24 +47,24 @@ struct ValueRun {
 
 TEST(ValueStatements, MalformedStatementsEndTheProgram) {
   const std::pair<std::string, std::string> rows[] = {
-      {"INC( N)", "構文エラーです(7) [end 0]"},     // a blank before the name hides it
-      {"INC(S)", "構文エラーです(7) [end 0]"},      // no STRING variable
-      {"INC(X)", "構文エラーです(7) [end 0]"},
-      {"INC(N,M)", "構文エラーです(7) [end 0]"},    // the step is a number, no variable
-      {"INC(N,10 )", "構文エラーです(7) [end 0]"},
-      {"DEC(N,1,2)", "構文エラーです(7) [end 0]"},
-      {"DEC", "構文エラーです(7) [end 0]"},
-      {"S = CUT(T,0,1)", "開始桁 が範囲外です(7) [end 0]"},
-      {"S = CUT(T,256,0)", "開始桁 が範囲外です(7) [end 0]"},  // start is checked first
-      {"S = CUT(T,1,0)", "文字数 が範囲外です(7) [end 0]"},
-      {"S = CUT(T,1,256)", "文字数 が範囲外です(7) [end 0]"},
-      {"S = CUT(T,1)", "構文エラーです(7) [end 0]"},
-      {"S = CUT(T,Q,1)", "構文エラーです(7) [end 0]"},     // start does not evaluate
-      {"S = ENV()", "構文エラーです(7) [end 0]"},
-      {"S = ENV('A','B')", "構文エラーです(7) [end 0]"},
-      {"N = LENGTH(S,T)", "構文エラーです(7) [end 0]"},
-      {"PAUSE", "構文エラーです(7) [end 0]"},
-      {"PAUSE(1,2)", "構文エラーです(7) [end 0]"},
+      {"INC( N)", "構文エラーです(7) [end 65]"},     // a blank before the name hides it
+      {"INC(S)", "構文エラーです(7) [end 65]"},      // no STRING variable
+      {"INC(X)", "構文エラーです(7) [end 65]"},
+      {"INC(N,M)", "構文エラーです(7) [end 65]"},    // the step is a number, no variable
+      {"INC(N,10 )", "構文エラーです(7) [end 65]"},
+      {"DEC(N,1,2)", "構文エラーです(7) [end 65]"},
+      {"DEC", "構文エラーです(7) [end 65]"},
+      {"S = CUT(T,0,1)", "開始桁 が範囲外です(7) [end 65]"},
+      {"S = CUT(T,256,0)", "開始桁 が範囲外です(7) [end 65]"},  // start is checked first
+      {"S = CUT(T,1,0)", "文字数 が範囲外です(7) [end 65]"},
+      {"S = CUT(T,1,256)", "文字数 が範囲外です(7) [end 65]"},
+      {"S = CUT(T,1)", "構文エラーです(7) [end 65]"},
+      {"S = CUT(T,Q,1)", "構文エラーです(7) [end 65]"},     // start does not evaluate
+      {"S = ENV()", "構文エラーです(7) [end 65]"},
+      {"S = ENV('A','B')", "構文エラーです(7) [end 65]"},
+      {"N = LENGTH(S,T)", "構文エラーです(7) [end 65]"},
+      {"PAUSE", "構文エラーです(7) [end 65]"},
+      {"PAUSE(1,2)", "構文エラーです(7) [end 65]"},
   };
   for (const auto& [line, want] : rows) {
     SCOPED_TRACE(line);
@@ -123,8 +123,8 @@ TEST(ValueStatements, KeywordsInAssignments) {
       {"N = LENGTH(T)", "", "twenty", 6},
       {"N = length(T)", "", "twenty", 6},
       {"N = GETDOSLINE", "", "twenty", 24},
-      {"I = LENGTH(S,T)", "構文エラーです(7) [end 0]", "twenty", 5},
-      {"X = LENGTH(S,T)", "構文エラーです(7) [end 0]", "twenty", 5},
+      {"I = LENGTH(S,T)", "構文エラーです(7) [end 65]", "twenty", 5},
+      {"X = LENGTH(S,T)", "構文エラーです(7) [end 65]", "twenty", 5},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.line);
@@ -179,13 +179,13 @@ TEST(Pause, WaitsTicksOrForAKey) {
 
 TEST(Pause, AKeyWaitWithoutKeysEndsTheRunNamingTheLine) {
   ValueRun run("a");
-  run.state->ScriptFileName = "INST.SCR";
+  run.state->ScriptPath = host::DiskPath::Host("INST.SCR");
   EXPECT_EQ(run.Run("PAUSE(0)"), "");
   try {
     engine::HandleLine(*run.state, CountedString("PAUSE(0)"));
     FAIL() << "PAUSE(0) returned";
   } catch (const startup::ProgramEnd& end) {
-    EXPECT_EQ(end.ExitCode, host::kKeysRanOutExitCode);
+    EXPECT_EQ(end.ExitCode, startup::Code(startup::ExitCode::kKeysRanOut));
     EXPECT_EQ(end.Report, "kolu: KOLU_KEYS has no key left for the key wait at line 7 of INST.SCR");
   }
   EXPECT_FALSE(run.state->Clock.Running);

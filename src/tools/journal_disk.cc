@@ -1,11 +1,14 @@
 #include "tools/journal_disk.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <ctime>
 
 #include "host/charset.h"
+#include "host/disk/current_drive.h"
 #include "host/disk/dos_names.h"
-#include "host/disk/posix_disk.h"
 #include "tools/disk_keys.h"
 
 namespace kolu::tools {
@@ -18,6 +21,18 @@ bool IsFolder(host::Disk& disk, const DiskPath& path) {
   return entry && (entry->Attribute & host::attribute::kDirectory);
 }
 
+// What a symbolic link on a host folder leads to, when the path names one.
+std::optional<std::string> LinkAt(host::Disk& disk, const DiskPath& path) {
+  std::optional<std::string> host = disk.Resolve(path);
+  struct stat st {};
+  if (!host || ::lstat(host->c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return std::nullopt;
+  std::string target(4096, '\0');
+  const ssize_t n = ::readlink(host->c_str(), target.data(), target.size());
+  if (n < 0) return std::nullopt;
+  target.resize(static_cast<size_t>(n));
+  return target;
+}
+
 // A stamp in a record: device, inode, size, time of the last change in nanoseconds.
 std::vector<std::string> StampFields(const std::string& path, const host::FileStamp& stamp) {
   return {path, std::to_string(stamp.Device), std::to_string(stamp.Inode), std::to_string(stamp.Size),
@@ -26,18 +41,20 @@ std::vector<std::string> StampFields(const std::string& path, const host::FileSt
 
 }  // namespace
 
-int StartJournal(JournalWriter& journal, const std::string& textFile) {
+int StartJournal(JournalWriter& journal, const HostServices& services, const std::string& textFile) {
   char when[32] = "";
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
   if (gmtime_r(&now, &utc) != nullptr) std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &utc);
   if (int err = journal.Append("started", {when}, false)) return err;
   if (int err = journal.Append("cwd", {Escape(AbsoluteHostPath("."))}, false)) return err;
-  const host::DriveFolders folders = host::DriveFoldersFromEnvironment();
+  // The folder of every drive, as the run's disk finds it (a stand-in for the working
+  // directory included).
   for (int drive = 0; drive < 26; ++drive) {
-    if (folders[drive].empty()) continue;
     const std::string letter(1, static_cast<char>('A' + drive));
-    if (int err = journal.Append("drive", {letter, Escape(AbsoluteHostPath(folders[drive]))}, false)) return err;
+    const std::optional<std::string> folder = services.Disk->Resolve(host::DiskPath(letter + ":\\"));
+    if (!folder) continue;
+    if (int err = journal.Append("drive", {letter, Escape(AbsoluteHostPath(*folder))}, false)) return err;
   }
   if (int err = journal.Append("text", {Escape(AbsoluteHostPath(textFile))}, false)) return err;
   return 0;
@@ -102,6 +119,27 @@ class JournalFile final : public host::DosFile {
   bool changed_;
 };
 
+/// A replacement of the journaled run: placing it records the state it left the target in.
+class JournalReplacement final : public host::Replacement {
+ public:
+  JournalReplacement(JournalDisk& disk, DiskPath target, std::unique_ptr<host::Replacement> inner)
+      : disk_(disk), target_(std::move(target)), inner_(std::move(inner)) {}
+  host::DosFile& File() override { return inner_->File(); }
+  const DiskPath& Name() const override { return inner_->Name(); }
+  int Complete() override { return inner_->Complete(); }
+  int Place(bool lasting) override {
+    const int err = inner_->Place(lasting);
+    disk_.AfterFileChange(target_);
+    if (err == 0) disk_.Gone(inner_->Name());
+    return err;
+  }
+
+ private:
+  JournalDisk& disk_;
+  DiskPath target_;
+  std::unique_ptr<host::Replacement> inner_;
+};
+
 const DiskPath& JournalDisk::Named(const DiskPath& path) {
   const std::string key = PathKey(below_, path);
   auto it = names_.find(key);
@@ -109,12 +147,14 @@ const DiskPath& JournalDisk::Named(const DiskPath& path) {
     // Host paths are kept absolute, so that an undo from anywhere finds them; an entry that
     // exists is named as its folder lists it, so that an undo that makes it again gives it its
     // own name, letter case included.
-    DiskPath named = path.IsHost() ? DiskPath::Host(AbsoluteHostPath(path.Text())) : path;
+    DiskPath named = path.IsHost()         ? DiskPath::Host(AbsoluteHostPath(path.Text()))
+                     : current_ != nullptr ? DiskPath(current_->Complete(path.Text()))
+                                           : path;
     if (!path.IsHost()) {
       if (std::optional<host::DosEntry> entry = EntryOf(below_, path); entry && !entry->HostName.empty()) {
         const std::string sjis = host::Utf8ToSjis(entry->HostName);
         if (host::SjisToHostText(sjis) == entry->HostName) {
-          std::string text = path.Text();
+          std::string text = named.Text();
           while (!text.empty() && (text.back() == '\\' || text.back() == '/')) text.pop_back();
           named = DiskPath(std::string(host::DirectoryPart(text)) + sjis);
         }
@@ -224,6 +264,57 @@ int JournalDisk::Replace(const DiskPath& from, const DiskPath& to) {
   AfterFileChange(from);
   return err;
 }
+
+host::ReplacementResult JournalDisk::BeginReplacement(const DiskPath& target, std::string_view tempName) {
+  // A target the disk refuses for what it is leaves no record.
+  if (std::optional<host::DosEntry> entry = EntryOf(below_, target);
+      entry && (entry->Attribute & (host::attribute::kDirectory | host::attribute::kReadOnly)))
+    return below_.BeginReplacement(target, tempName);
+  if (int err = BeforeFileChange(target)) {
+    host::ReplacementResult refused;
+    refused.Error = err;
+    refused.Name = target;
+    return refused;
+  }
+  // Until the new file is named below, an undo knows only that one is being made beside the
+  // target, and looks for it there.
+  if (!tempName.empty()) {
+    // An entry that stands under the new file's name is replaced by it: its content first.
+    const std::string& text = target.Text();
+    const DiskPath beside = target.IsHost()
+                                ? DiskPath::Host(text.substr(0, text.rfind('/') + 1) + std::string(tempName))
+                                : DiskPath(std::string(host::DirectoryPart(text)) + std::string(tempName));
+    if (std::optional<std::string> link = LinkAt(below_, beside)) {
+      // A link under that name is removed, never written through: the journal keeps the link.
+      if (int err = journal_.Append("old-link", {EncodePath(Named(beside)), Escape(*link)}, true)) {
+        host::ReplacementResult refused;
+        refused.Error = err;
+        refused.Name = beside;
+        return refused;
+      }
+    } else if (below_.Stamp(beside).Ok())
+      if (int err = BeforeFileChange(beside)) {
+        host::ReplacementResult refused;
+        refused.Error = err;
+        refused.Name = beside;
+        return refused;
+      }
+  }
+  if (int err = journal_.Append("replacing", {EncodePath(Named(target)), Escape(tempName)}, false)) {
+    host::ReplacementResult refused;
+    refused.Error = err;
+    refused.Name = target;
+    return refused;
+  }
+  host::ReplacementResult made = below_.BeginReplacement(target, tempName);
+  if (!made.File) return made;
+  journal_.Append("new-file", {EncodePath(Named(made.Name))}, false);
+  filesSeen_.emplace(PathKey(below_, made.Name), false);
+  made.File = std::make_unique<JournalReplacement>(*this, target, std::move(made.File));
+  return made;
+}
+
+void JournalDisk::Gone(const DiskPath& path) { journal_.Append("gone", {EncodePath(Named(path))}, false); }
 
 bool JournalDisk::SameFile(host::DosFile& file, const DiskPath& path) {
   if (auto* journaled = dynamic_cast<JournalFile*>(&file)) return below_.SameFile(journaled->Inner(), path);

@@ -10,17 +10,22 @@
 
 #include "host/command_runner.h"
 #include "host/disk/disk.h"
+#include "host/host_services.h"
 #include "tools/journal_file.h"
 
 namespace kolu::tools {
 
 /// Writes what an undo needs to know of the run before its first change: when it started, its
 /// working directory, the folder of every drive and the text file's name.
-int StartJournal(JournalWriter& journal, const std::string& textFile);
+int StartJournal(JournalWriter& journal, const HostServices& services, const std::string& textFile);
 
 class JournalDisk : public host::Disk {
  public:
-  JournalDisk(host::Disk& below, JournalWriter& journal) : below_(below), journal_(journal) {}
+  /// `current` completes DOS paths without a drive letter, so that the journal names every
+  /// entry by its drive and its path from the root, as an undo finds it whatever the current
+  /// drive is then; nullptr leaves them as they are.
+  JournalDisk(host::Disk& below, JournalWriter& journal, const host::CurrentDrive* current)
+      : below_(below), journal_(journal), current_(current) {}
 
   std::optional<std::string> Resolve(const host::DiskPath& path) override { return below_.Resolve(path); }
   host::OpenResult Open(const host::DiskPath& path, host::OpenMode mode) override;
@@ -29,6 +34,9 @@ class JournalDisk : public host::Disk {
   int MakeDirectory(const host::DiskPath& path) override;
   int RemoveDirectory(const host::DiskPath& path) override;
   int Replace(const host::DiskPath& from, const host::DiskPath& to) override;
+  /// The disk's own replacement (links followed, the new file's name its own), recorded: the
+  /// target's previous content before, the new file as soon as it is made.
+  host::ReplacementResult BeginReplacement(const host::DiskPath& target, std::string_view tempName) override;
   host::StampResult Stamp(const host::DiskPath& path) override { return below_.Stamp(path); }
   bool SameFile(host::DosFile& file, const host::DiskPath& path) override;
   bool FindFirst(const host::DiskPath& pattern, uint8_t attributes, host::DosSearch& search) override {
@@ -41,6 +49,8 @@ class JournalDisk : public host::Disk {
   /// Records the state a change left the file in: its stamp, or that it is gone.
   void AfterFileChange(const host::DiskPath& path);
   void AfterFileChange(const host::DiskPath& path, const host::FileStamp& stamp);
+  /// Records that the entry is gone.
+  void Gone(const host::DiskPath& path);
 
  private:
   /// The path under which the journal names the entry: the first spelling it saw.
@@ -48,6 +58,7 @@ class JournalDisk : public host::Disk {
 
   host::Disk& below_;
   JournalWriter& journal_;
+  const host::CurrentDrive* current_;
   std::unordered_map<std::string, host::DiskPath> names_;
   /// The files the journal has seen, and whether each was there before the run.
   std::unordered_map<std::string, bool> filesSeen_;

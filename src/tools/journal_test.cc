@@ -58,7 +58,7 @@ class JournalTest : public ::testing::Test {
   void Install() {
     JournalWriter writer;
     ASSERT_EQ(writer.Create(journalName_), 0);
-    JournalDisk disk(*map_, writer);
+    JournalDisk disk(*map_, writer, nullptr);
     ASSERT_EQ(disk.MakeDirectory("C:\\NEW"), 0);
     Write(disk, "C:\\NEW\\NEW.TXT", "new");
     Write(disk, "C:\\OLD.TXT", "replaced");
@@ -115,7 +115,7 @@ TEST_F(JournalTest, WhatTheDiskRefusesLeavesNoRecord) {
   {
     JournalWriter writer;
     ASSERT_EQ(writer.Create(journalName_), 0);
-    JournalDisk disk(*map_, writer);
+    JournalDisk disk(*map_, writer, nullptr);
     EXPECT_EQ(disk.Create("C:\\LOCKED.TXT").Error, EACCES);
     EXPECT_EQ(disk.Delete("C:\\LOCKED.TXT"), EACCES);
     EXPECT_NE(disk.MakeDirectory("C:\\OLD.TXT"), 0);

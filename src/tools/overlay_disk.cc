@@ -220,6 +220,15 @@ int OverlayDisk::Materialize(OverlayEntry& entry, const DiskPath& path) {
   return 0;
 }
 
+bool OverlayDisk::Refused(const DiskPath& path) {
+  if (path.IsHost() || below_.Resolve(path)) return false;
+  // A disk that names the host place of its drive's root but not of this path keeps the path
+  // from the host (a link that leads out of the drive): no name can be made there.
+  const int drive = host::DriveIndex(path.Text());
+  const DiskPath root = drive >= 0 ? DiskPath(std::string(1, static_cast<char>('A' + drive)) + ":\\") : DiskPath("\\");
+  return below_.Resolve(root).has_value();
+}
+
 bool OverlayDisk::ParentExists(const std::string& key, const DiskPath& path) {
   std::optional<DiskPath> parent = ParentPath(path);
   if (!parent) return below_.Resolve(path).has_value() || path.IsHost();
@@ -253,7 +262,7 @@ host::OpenResult OverlayDisk::Create(const DiskPath& path) {
   if (!path.IsHost() && host::HasWildcard(LastName(path))) return {nullptr, ENOENT};
   const Kind kind = KindOf(key, path);
   if (kind == Kind::kFolder) return {nullptr, EACCES};
-  if (kind == Kind::kAbsent && !ParentExists(key, path)) return {nullptr, ENOENT};
+  if (kind == Kind::kAbsent && (Refused(path) || !ParentExists(key, path))) return {nullptr, ENOENT};
   OverlayEntry& entry = Touch(key, path);
   if (entry.Now == Kind::kFile && (entry.Attribute & host::attribute::kReadOnly)) return {nullptr, EACCES};
   entry.Now = Kind::kFile;
@@ -279,7 +288,7 @@ int OverlayDisk::MakeDirectory(const DiskPath& path) {
   const std::string key = PathKey(below_, path);
   if (!path.IsHost() && host::HasWildcard(LastName(path))) return ENOENT;
   if (KindOf(key, path) != Kind::kAbsent) return EEXIST;
-  if (!ParentExists(key, path)) return ENOENT;
+  if (Refused(path) || !ParentExists(key, path)) return ENOENT;
   OverlayEntry& entry = Touch(key, path);
   entry.Now = Kind::kFolder;
   entry.Attribute = host::attribute::kDirectory;
@@ -305,7 +314,7 @@ int OverlayDisk::Replace(const DiskPath& from, const DiskPath& to) {
   if (KindOf(fromKey, from) != Kind::kFile) return ENOENT;
   const Kind target = KindOf(toKey, to);
   if (target == Kind::kFolder) return EISDIR;
-  if (target == Kind::kAbsent && !ParentExists(toKey, to)) return ENOENT;
+  if (target == Kind::kAbsent && (Refused(to) || !ParentExists(toKey, to))) return ENOENT;
   OverlayEntry& source = Touch(fromKey, from);
   if (int err = Materialize(source, from)) return err;
   std::shared_ptr<std::string> content = source.Content;
@@ -321,6 +330,19 @@ int OverlayDisk::Replace(const DiskPath& from, const DiskPath& to) {
   destination.Attribute = host::attribute::kArchive | (destination.Attribute & host::attribute::kHidden);
   ++destination.Version;
   return 0;
+}
+
+host::ReplacementResult OverlayDisk::BeginReplacement(const DiskPath& target, std::string_view tempName) {
+  // The new file and its placing are the overlay's own Create and Replace; what the disk below
+  // refuses at the target is refused first, as it would be.
+  if (Refused(target)) {
+    host::ReplacementResult refused;
+    refused.Error = ENOENT;
+    refused.AtTarget = true;
+    refused.Name = target;
+    return refused;
+  }
+  return Disk::BeginReplacement(target, tempName);
 }
 
 host::StampResult OverlayDisk::Stamp(const DiskPath& path) {

@@ -44,6 +44,7 @@ class OverlayDisk : public host::Disk {
   int MakeDirectory(const host::DiskPath& path) override;
   int RemoveDirectory(const host::DiskPath& path) override;
   int Replace(const host::DiskPath& from, const host::DiskPath& to) override;
+  host::ReplacementResult BeginReplacement(const host::DiskPath& target, std::string_view tempName) override;
   host::StampResult Stamp(const host::DiskPath& path) override;
   bool SameFile(host::DosFile& file, const host::DiskPath& path) override;
   bool FindFirst(const host::DiskPath& pattern, uint8_t attributes, host::DosSearch& search) override;
@@ -65,6 +66,8 @@ class OverlayDisk : public host::Disk {
   OverlayEntry::Kind KindOf(const std::string& key, const host::DiskPath& path);
   /// Loads a file of the disk below into its entry, so that it can be changed.
   int Materialize(OverlayEntry& entry, const host::DiskPath& path);
+  /// Whether the disk below keeps the path from the host, so that nothing can be made there.
+  bool Refused(const host::DiskPath& path);
   /// Whether the folder that holds the path exists.
   bool ParentExists(const std::string& key, const host::DiskPath& path);
   /// The entries of a folder, overlay over the disk below, in name order; "." and ".." first

@@ -1,5 +1,6 @@
 #include "tools/undo.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,19 +8,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 #include "host/disk/dos_names.h"
 #include "host/disk/drive_map.h"
 #include "host/disk/posix_disk.h"
+#include "startup/program_end.h"
 #include "tools/disk_keys.h"
 
 namespace kolu::tools {
 namespace {
 
+namespace fs = std::filesystem;
 using host::DiskPath;
+using startup::Code;
+using startup::ExitCode;
 
 constexpr std::string_view kUndoTempName = "KOLUUNDO.@@@";
+/// How the folder disk names the new file of a replacement whose name it chooses.
+constexpr std::string_view kFreshPrefix = ".kolu-new-";
 
 // What the journal last says of a path: a change begun (and maybe not finished), the state a
 // change left, or that the installation removed it.
@@ -29,7 +37,7 @@ struct LastState {
 };
 
 bool IsOrigin(const std::string& kind) {
-  return kind == "new-file" || kind == "old-file" || kind == "new-folder" || kind == "old-folder";
+  return kind == "new-file" || kind == "old-file" || kind == "new-folder" || kind == "old-folder" || kind == "old-link";
 }
 
 std::optional<std::string> ReadWhole(host::Disk& disk, const DiskPath& path) {
@@ -46,29 +54,18 @@ std::optional<std::string> ReadWhole(host::Disk& disk, const DiskPath& path) {
   return content;
 }
 
-DiskPath TempBeside(const DiskPath& path) {
-  if (path.IsHost()) {
-    const std::string& text = path.Text();
-    return DiskPath::Host(text.substr(0, text.rfind('/') + 1) + std::string(kUndoTempName));
-  }
-  return DiskPath(std::string(host::DirectoryPart(path.Text())) + std::string(kUndoTempName));
-}
-
-// Puts the saved content back in one step: written beside the file, put on the disk, renamed
-// over it, so that an undo that is stopped leaves the file whole.
+// Puts the saved content back in one step: written beside the file, put on the disk, put in
+// its place (through a link, which stays), so that an undo that is stopped leaves the file whole.
 int Restore(host::Disk& disk, const DiskPath& path, const std::string& content) {
-  const DiskPath temp = TempBeside(path);
-  host::OpenResult out = disk.Create(temp);
+  host::ReplacementResult out = disk.BeginReplacement(path, kUndoTempName);
   if (!out.File) return out.Error;
-  int err = 0;
-  host::IoResult put = out.File->Write(content.data(), content.size());
-  if (!put.Ok()) err = put.Error;
-  else if (put.Count < static_cast<int64_t>(content.size())) err = ENOSPC;
-  if (err == 0) err = out.File->Sync();
-  if (int closed = out.File->Close(); err == 0) err = closed;
-  if (err == 0) err = disk.Replace(temp, path);
-  if (err != 0) disk.Delete(temp);
-  return err;
+  host::DosFile& file = out.File->File();
+  host::IoResult put = file.Write(content.data(), content.size());
+  if (!put.Ok()) return put.Error;
+  if (put.Count < static_cast<int64_t>(content.size())) return ENOSPC;
+  if (int err = file.Sync()) return err;
+  if (int err = out.File->Complete()) return err;
+  return out.File->Place(true);
 }
 
 class Undoer {
@@ -140,6 +137,17 @@ class Undoer {
         return Left(path, "changed since the installation wrote it (--force puts the old content back)");
       if (int err = Restore(disk_, path, record.Payload)) return Left(path, std::strerror(err));
       Line(now ? "restored" : "put back", path);
+    } else if (record.Kind == "old-link" && record.Fields.size() >= 2) {
+      // A link the installation removed from under a temporary file's name: made again.
+      std::optional<std::string> host = disk_.Resolve(path);
+      struct stat st {};
+      if (!host) return Left(path, "the link's place cannot be found");
+      if (::lstat(host->c_str(), &st) == 0) {
+        Line("already there", path);
+        return;
+      }
+      if (::symlink(Unescape(record.Fields[1]).c_str(), host->c_str()) != 0) return Left(path, std::strerror(errno));
+      Line("made link", path);
     } else if (record.Kind == "new-folder") {
       int err = disk_.RemoveDirectory(path);
       if (err == 0) Line("removed folder", path);
@@ -151,6 +159,32 @@ class Undoer {
       if (err == 0) Line("made folder", path);
       else if (err == EEXIST) Line("already there", path);
       else Left(path, std::strerror(err));
+    }
+  }
+
+  // A replacement that was stopped between making its new file and naming it in the journal:
+  // the new file is looked for where the disk makes it, beside the target (through links).
+  void TakeOrphan(const JournalRecord& record) {
+    std::optional<DiskPath> target = DecodePath(record.Fields[0]);
+    if (!target) return;
+    std::optional<std::string> host = disk_.Resolve(*target);
+    if (!host) return;
+    std::error_code error;
+    fs::path place = fs::weakly_canonical(fs::absolute(*host, error), error);
+    if (error) return;
+    const fs::path folder = place.parent_path();
+    const std::string tempName = record.Fields.size() > 1 ? Unescape(record.Fields[1]) : std::string();
+    std::vector<fs::path> orphans;
+    if (!tempName.empty()) {
+      if (fs::exists(folder / tempName, error)) orphans.push_back(folder / tempName);
+    } else {
+      for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+        if (entry.path().filename().string().starts_with(kFreshPrefix)) orphans.push_back(entry.path());
+    }
+    for (const fs::path& orphan : orphans) {
+      const DiskPath path = DiskPath::Host(orphan.string());
+      if (int err = disk_.Delete(path)) Left(path, std::strerror(err));
+      else Line("removed", path);
     }
   }
 
@@ -167,8 +201,13 @@ class Undoer {
 UndoResult Undo(host::Disk& disk, const JournalContent& journal, bool force) {
   Undoer undoer(disk, force);
   for (const JournalRecord& record : journal.Records) undoer.Note(record);
-  for (auto it = journal.Records.rbegin(); it != journal.Records.rend(); ++it) {
+  const std::vector<JournalRecord>& records = journal.Records;
+  for (size_t i = records.size(); i-- > 0;) {
+    const JournalRecord* it = &records[i];
     if (IsOrigin(it->Kind) && !it->Fields.empty()) undoer.Take(*it);
+    if (it->Kind == "replacing" && !it->Fields.empty() &&
+        (i + 1 == records.size() || records[i + 1].Kind != "new-file"))
+      undoer.TakeOrphan(*it);
     // What a program changed went past the journal.
     if (it->Kind == "program" && !it->Fields.empty())
       undoer.result_.Report += "not undone        what the program " + Unescape(it->Fields[0]) + " changed\n";
@@ -180,7 +219,7 @@ int RunUndo(const std::string& journalName, bool force) {
   JournalContent journal = ReadJournal(journalName);
   if (!journal.Error.empty()) {
     std::fprintf(stderr, "kolu: %s\n", journal.Error.c_str());
-    return journal.Version == 0 && journal.Records.empty() && journal.Error.starts_with("cannot") ? 66 : 65;
+    return Code(journal.Error.starts_with("cannot") ? ExitCode::kNoInput : ExitCode::kScriptError);
   }
   // The drives and the working directory of the installation.
   host::DriveFolders folders;
@@ -199,7 +238,7 @@ int RunUndo(const std::string& journalName, bool force) {
   if (!workingDirectory.empty() && ::chdir(workingDirectory.c_str()) != 0) {
     std::fprintf(stderr, "kolu: the installation's working directory %s: %s\n", workingDirectory.c_str(),
                  std::strerror(errno));
-    return 66;
+    return Code(ExitCode::kNoInput);
   }
   host::PosixDisk folderDisk(folders);
   host::PosixDisk hostDisk(host::DriveFolders{});

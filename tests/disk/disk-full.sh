@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# A file-size limit (ulimit -f) stands in for a full disk. COPY stops without a word and the
-# script goes on; APPEND and EXCHANGE end the program with I/O error 102 and leave the text
-# file as it was.
+# A file-size limit (ulimit -f) stands in for a full disk. COPY removes its short copy, keeps
+# what the destination held and the script goes on; APPEND and EXCHANGE end the program with
+# I/O error 102 and leave the text file as it was.
 set -u
 KOLU=$(realpath "$1")
 work=$(mktemp -d)
@@ -12,15 +12,20 @@ limit_blocks=100
 limit=$((limit_blocks * 1024))
 mkdir a c
 head -c 300000 /dev/urandom >a/BIG.DAT
+echo "the old file" >c/OLD.DAT
 : >text
-printf "BEGIN\nCOPY('A:\\\\BIG.DAT','C:\\\\')\nMKDIR('C:\\\\WENT.ON')\n" >copy.scr
+printf "BEGIN\nCOPY('A:\\\\BIG.DAT','C:\\\\')\nCOPY('A:\\\\BIG.DAT','C:\\\\OLD.DAT')\nMKDIR('C:\\\\WENT.ON')\n" >copy.scr
 (ulimit -f $limit_blocks; KOLU_DRIVE_A=a KOLU_DRIVE_C=c "$KOLU" copy.scr text >out 2>err)
 rc=$?
 [ "$rc" = 0 ] || fail "COPY on a full disk ended with $rc: $(cat err)"
-[ -s err ] && fail "COPY on a full disk wrote: $(cat err)"
-[ "$(wc -c <c/BIG.DAT)" = "$limit" ] || fail "the copy holds $(wc -c <c/BIG.DAT) bytes, not $limit"
-cmp -s -n "$limit" a/BIG.DAT c/BIG.DAT || fail "the copy is not the start of the source"
+# The run report names both short copies, and nothing else.
+grep -q '^copy.scr:2: COPY: C:\\BIG.DAT took 102400 of the 300000 bytes of A:\\BIG.DAT (disk full)' err &&
+  grep -q '^copy.scr:3: COPY: C:\\OLD.DAT took' err && [ "$(wc -l <err)" = 2 ] ||
+  fail "the run report of the short copies: $(cat err)"
+[ -e c/BIG.DAT ] && fail "the short copy stayed: $(wc -c <c/BIG.DAT) bytes"
+[ "$(cat c/OLD.DAT)" = "the old file" ] || fail "a short copy over an existing file changed it"
 [ -d c/WENT.ON ] || fail "the script did not go on after COPY"
+[ "$(ls -A c)" = "$(printf 'OLD.DAT\nWENT.ON')" ] || fail "COPY left files behind: $(ls -A c)"
 
 # A text file right at the limit: the new line cannot be written.
 head -c "$limit" /dev/zero | tr '\0' 'x' >text

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Kills the program at random moments of an EXCHANGE on a large text file. After every kill
-# the text file must hold its old or its new content, whole: never nothing, never a part.
+# the text file must hold its old or its new content, whole: never nothing, never a part. A
+# temporary file left by the kill has the text file's mode: it never let anyone read what the
+# text file does not.
 set -u
 KOLU=$(realpath "$1")
 work=$(mktemp -d)
@@ -26,6 +28,7 @@ rounds=30
 killed=0
 for i in $(seq $rounds); do
   cp old text
+  chmod 600 text
   "$KOLU" script text &
   pid=$!
   delay=$(( RANDOM * span / 32768 ))
@@ -34,6 +37,10 @@ for i in $(seq $rounds); do
   wait "$pid" 2>/dev/null
   if ! cmp -s text old && ! cmp -s text new; then
     echo "FAIL: after a kill ${delay}us into the EXCHANGE the text file is neither old nor new ($(wc -c <text) bytes)"
+    exit 1
+  fi
+  if [ -e KOLUTEMP.@@@ ] && [ "$(stat -c %a KOLUTEMP.@@@)" != 600 ]; then
+    echo "FAIL: the temporary file of a 600 text file has mode $(stat -c %a KOLUTEMP.@@@)"
     exit 1
   fi
 done

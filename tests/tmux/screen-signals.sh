@@ -40,11 +40,11 @@ sleep 0.2
 tm send-keys -t 0 "sh -c 'echo \$\$ >pid; exec \"$KOLU\" script text'" Enter
 await 'WAITING FOR A KEY' "the screen was not shown before the key wait"
 tm resize-window -t 0 -x 60 -y 20
-await "kolu: this terminal is 60x20" "a small terminal does not say so"
+await "kolu: terminal 60x20, needs 80x25" "a small terminal does not say so"
 tm capture-pane -p -t 0 | grep -q 'BOTTOM ROW' && fail "row 20 was drawn on a 20-row terminal"
 tm resize-window -t 0 -x 80 -y 25
 await 'BOTTOM ROW' "the resize back to 80x25 did not repaint"
-tm capture-pane -p -t 0 | grep -q 'kolu: this terminal' && fail "the notice stayed after the resize"
+tm capture-pane -p -t 0 | grep -q 'kolu: terminal' && fail "the notice stayed after the resize"
 
 # A key: only the change is drawn, the rest stays.
 tm send-keys -t 0 x

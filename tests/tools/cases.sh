@@ -31,7 +31,7 @@ code=0
 "$KOLU" --test cases >out 2>err || code=$?
 [ "$code" = 1 ] || fail "exit code $code"
 cat >want <<'OUT'
-FAIL cases/exit: exit code 66, expected 0 (kolu: KOLU_KEYS has no key left for the key wait at line 5 of SCRIPT)
+FAIL cases/exit: exit code 79, expected 0 (kolu: KOLU_KEYS has no key left for the key wait at line 5 of SCRIPT)
 FAIL cases/files: files differ: C/NOTE.TXT
 --- drives.expected/C/NOTE.TXT
 +++ drives/C/NOTE.TXT

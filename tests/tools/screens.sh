@@ -47,7 +47,7 @@ cmp -s shots/index.txt shots2/index.txt || fail "KOLU_SCREENS made other dumps"
 # A folder that cannot be made: the run does not start.
 code=0
 KOLU_KEYS= "$KOLU" --screens text/sub script text </dev/null >out 2>err || code=$?
-[ "$code" = 64 ] || fail "an unusable screens folder: exit code $code"
+[ "$code" = 78 ] || fail "an unusable screens folder: exit code $code"
 grep -q 'cannot make the screens folder text/sub' err || fail "no reason given: $(cat err)"
 
 # The HTML page: the bar reverse, the text escaped, every row there.

@@ -37,6 +37,12 @@ class DiskPath {
     path.host_ = true;
     return path;
   }
+  /// A name from the command line: a host path, unless it begins with a drive letter and a
+  /// colon as a PC-98 user writes it ("A:\INSTALL.SCR", "C:CONFIG.SYS"): then a DOS path.
+  static DiskPath CommandLine(std::string_view name) {
+    const char letter = name.size() >= 2 && name[1] == ':' ? static_cast<char>(name[0] & ~0x20) : 0;
+    return letter >= 'A' && letter <= 'Z' ? DiskPath(name) : Host(name);
+  }
   const std::string& Text() const { return text_; }
   bool IsHost() const { return host_; }
   bool operator==(const DiskPath&) const = default;
@@ -148,21 +154,53 @@ inline bool FindNext(DosSearch& search) {
   return true;
 }
 
+/// A new file written beside the one it is to replace, under a name of its own, and put in the
+/// replaced file's place in one step once it is whole: the replaced name holds the old or the
+/// new content at every instant. Until it is placed the new file is removed again on every
+/// way out: the destructor, and on a host folder a signal that ends the program.
+class Replacement {
+ public:
+  virtual ~Replacement() = default;
+  /// The new file, open for writing.
+  virtual DosFile& File() = 0;
+  /// The new file's own name (the I/O error report names it while it is written).
+  virtual const DiskPath& Name() const = 0;
+  /// Closes the new file once it is written whole; the error, or 0. (A file that must outlive
+  /// a crash of the host is put on the disk first, with File().Sync().)
+  virtual int Complete() = 0;
+  /// Puts the completed new file in the place of the replaced one; the error, or 0. `lasting`:
+  /// the change of names is put on the disk as well, to outlive a crash of the host.
+  virtual int Place(bool lasting) = 0;
+};
+
+struct ReplacementResult {
+  std::unique_ptr<Replacement> File;
+  int Error = 0;
+  /// The new file's name, also when it could not be made.
+  DiskPath Name = DiskPath::Host("");
+  /// The error is the replaced file's (a read-only file, a directory, a bad path), not the new
+  /// file's.
+  bool AtTarget = false;
+};
+
 /// Drives, files and directories. A run's disk is a drive map (host/disk/drive_map.h) that
-/// hands each path to the disk serving its drive; today that is the folder disk for every drive.
+/// finds a path without a drive letter on the current drive and hands each path to the disk
+/// serving its drive; today that is the folder disk for every drive.
 ///
-/// On the host folders (host/disk/posix_disk.h): a drive letter stands for the folder its KOLU_DRIVE_ variable names, and a
-/// drive without one is a missing drive. Every name of a DOS path matches an existing entry
-/// without regard to letter case (its DOS name matches too), a new name is made as written
-/// (Shift-JIS as UTF-8), and ".." never climbs above the drive's folder. A DOS path without a
-/// drive letter is a host path relative to the working directory, matched the same way.
+/// On the host folders (host/disk/posix_disk.h): a drive letter stands for the folder its
+/// KOLU_DRIVE_ variable names (or the working directory, standing in for the current drive),
+/// and a drive without one is a missing drive. Every name of a DOS path matches an existing
+/// entry without regard to letter case (its DOS name matches too), a new name is made as
+/// written (Shift-JIS as UTF-8), ".." never climbs above the drive's folder, and a link that
+/// leads out of the folder is missing.
 /// Attributes: a file whose owner-write bit is clear is read-only, whoever runs the program; a
 /// folder is 10h; names beginning with "." are hidden; other kinds of file are system files.
 class Disk {
  public:
   virtual ~Disk() = default;
 
-  /// The host path the path stands for, or nothing when its drive is not mapped.
+  /// The host path the path stands for, or nothing when its drive is not mapped or it leads
+  /// out of its drive.
   virtual std::optional<std::string> Resolve(const DiskPath& path) = 0;
   /// Opens an existing file (function 3Dh). Fails for a missing file, a directory, a read-only
   /// file opened for writing, a wildcard name and a bad path. A writable file on a medium the
@@ -181,6 +219,15 @@ class Disk {
   /// content at every instant; `from` takes the permission bits of the file it replaces. A
   /// read-only `to` is refused.
   virtual int Replace(const DiskPath& from, const DiskPath& to) = 0;
+  /// Starts a replacement of the file `target` names: a new, empty file beside it, made under
+  /// `tempName` (an existing entry of that name is replaced by it, a read-only one refused) or,
+  /// when `tempName` is empty, under a fresh name of the disk's choosing. The new file never
+  /// comes about through a link: it is created exclusively. On a host folder it has the
+  /// permission bits and, where allowed, the owner of the file it replaces from its first
+  /// byte; when `target` is a symbolic link, the file the link leads to is replaced and the
+  /// link kept. Refused like Create for a directory, a read-only target and a bad path, and
+  /// for a `tempName` that names the target itself.
+  virtual ReplacementResult BeginReplacement(const DiskPath& target, std::string_view tempName);
   /// The stamp of the file or directory the path names, without opening it (the change check
   /// of a reader that keeps a file open). Fails for a missing entry and a bad path.
   virtual StampResult Stamp(const DiskPath& path) = 0;

@@ -4,21 +4,19 @@
 
 namespace kolu::host {
 
-Disk& DriveMap::Route(const DiskPath& path) {
-  if (path.IsHost()) return hostPaths_;
-  int drive = DriveIndex(path.Text());
-  if (drive >= 0) return *drives_[drive];
-  // A DOS path without a drive letter: the host disk resolves it from the working directory
-  // (or inside its confining folder). A current drive takes its place here.
-  return hostPaths_;
+DriveMap::Routed DriveMap::Route(const DiskPath& path) {
+  if (path.IsHost()) return {hostPaths_, path};
+  DiskPath full(current_.Complete(path.Text()));
+  const int drive = DriveIndex(full.Text());
+  return {drive >= 0 ? *drives_[drive] : missing_, std::move(full)};
 }
 
 int DriveMap::Replace(const DiskPath& from, const DiskPath& to) {
-  Disk& source = Route(from);
-  Disk& target = Route(to);
-  if (&source == &missing_ || &target == &missing_) return ENOENT;
-  if (&source != &target) return EXDEV;
-  return source.Replace(from, to);
+  Routed source = Route(from);
+  Routed target = Route(to);
+  if (&source.To == &missing_ || &target.To == &missing_) return ENOENT;
+  if (&source.To != &target.To) return EXDEV;
+  return source.To.Replace(source.Path, target.Path);
 }
 
 }  // namespace kolu::host

@@ -1,10 +1,13 @@
 // The drives of a run: each DOS path goes, by its drive letter, to the disk that serves that
-// drive. Today every mapped drive is a host folder; a drive may as well be served by any other
-// Disk (a disk image), and whatever wraps the whole disk (an overlay, a journal) wraps the map.
+// drive; a path without a drive letter is found on the current drive, as DOS finds it, so that
+// no DOS path ever leads anywhere but into a drive. Today every mapped drive is a host folder;
+// a drive may as well be served by any other Disk (a disk image), and whatever wraps the whole
+// disk (an overlay, a journal) wraps the map.
 #pragma once
 
 #include <array>
 
+#include "host/disk/current_drive.h"
 #include "host/disk/disk.h"
 #include "host/disk/no_disk.h"
 
@@ -12,36 +15,76 @@ namespace kolu::host {
 
 class DriveMap : public Disk {
  public:
-  /// `hostPaths` serves host paths (the command-line names) and DOS paths without a drive
-  /// letter. Every drive starts unmapped: a missing drive.
+  /// `hostPaths` serves host paths (the command-line names and what is made from them). Every
+  /// drive starts unmapped: a missing drive. The current drive starts as A:, at its root.
   explicit DriveMap(Disk& hostPaths) : hostPaths_(hostPaths) { drives_.fill(&missing_); }
   DriveMap(const DriveMap&) = delete;
   DriveMap& operator=(const DriveMap&) = delete;
 
   /// Lets `disk` serve the drive of `index` (0 for A: ... 25 for Z:); nullptr unmaps it.
   void Map(int index, Disk* disk) { drives_.at(index) = disk != nullptr ? disk : &missing_; }
+  bool Mapped(int index) const { return drives_.at(index) != &missing_; }
 
-  std::optional<std::string> Resolve(const DiskPath& path) override { return Route(path).Resolve(path); }
-  OpenResult Open(const DiskPath& path, OpenMode mode) override { return Route(path).Open(path, mode); }
-  OpenResult Create(const DiskPath& path) override { return Route(path).Create(path); }
-  int Delete(const DiskPath& path) override { return Route(path).Delete(path); }
-  int MakeDirectory(const DiskPath& path) override { return Route(path).MakeDirectory(path); }
-  int RemoveDirectory(const DiskPath& path) override { return Route(path).RemoveDirectory(path); }
+  /// The current drive and directories that paths without a drive letter (and "C:X") are
+  /// completed from; CD and a bare drive letter change them.
+  CurrentDrive& Current() { return current_; }
+
+  std::optional<std::string> Resolve(const DiskPath& path) override {
+    Routed r = Route(path);
+    return r.To.Resolve(r.Path);
+  }
+  OpenResult Open(const DiskPath& path, OpenMode mode) override {
+    Routed r = Route(path);
+    return r.To.Open(r.Path, mode);
+  }
+  OpenResult Create(const DiskPath& path) override {
+    Routed r = Route(path);
+    return r.To.Create(r.Path);
+  }
+  int Delete(const DiskPath& path) override {
+    Routed r = Route(path);
+    return r.To.Delete(r.Path);
+  }
+  int MakeDirectory(const DiskPath& path) override {
+    Routed r = Route(path);
+    return r.To.MakeDirectory(r.Path);
+  }
+  int RemoveDirectory(const DiskPath& path) override {
+    Routed r = Route(path);
+    return r.To.RemoveDirectory(r.Path);
+  }
   /// Both names must be on the same disk (else EXDEV, as a rename across devices).
   int Replace(const DiskPath& from, const DiskPath& to) override;
-  StampResult Stamp(const DiskPath& path) override { return Route(path).Stamp(path); }
-  bool SameFile(DosFile& file, const DiskPath& path) override { return Route(path).SameFile(file, path); }
+  ReplacementResult BeginReplacement(const DiskPath& target, std::string_view tempName) override {
+    Routed r = Route(target);
+    return r.To.BeginReplacement(r.Path, tempName);
+  }
+  StampResult Stamp(const DiskPath& path) override {
+    Routed r = Route(path);
+    return r.To.Stamp(r.Path);
+  }
+  bool SameFile(DosFile& file, const DiskPath& path) override {
+    Routed r = Route(path);
+    return r.To.SameFile(file, r.Path);
+  }
   bool FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch& search) override {
-    return Route(pattern).FindFirst(pattern, attributes, search);
+    Routed r = Route(pattern);
+    return r.To.FindFirst(r.Path, attributes, search);
   }
 
  private:
-  /// The disk that serves a path.
-  Disk& Route(const DiskPath& path);
+  /// The disk that serves a path, and the path as it gets it: a DOS path with its drive letter,
+  /// from the root.
+  struct Routed {
+    Disk& To;
+    DiskPath Path;
+  };
+  Routed Route(const DiskPath& path);
 
   Disk& hostPaths_;
   NoDisk missing_;
   std::array<Disk*, 26> drives_{};
+  CurrentDrive current_;
 };
 
 }  // namespace kolu::host

@@ -15,8 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Drive A on one folder disk, drive B on another, every other drive missing; host paths and
-// paths without a drive letter on a third, confined to its own folder.
+// Drive A on one folder disk, drive B on another, every other drive missing; host paths on a
+// third.
 class DriveMapTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -43,12 +43,60 @@ TEST_F(DriveMapTest, EachPathGoesToTheDiskOfItsDrive) {
   EXPECT_TRUE(map_->Open("a:\\one", OpenMode::kRead).File);
   EXPECT_TRUE(map_->Open("B:TWO", OpenMode::kRead).File);
   EXPECT_EQ(map_->Open("A:\\TWO", OpenMode::kRead).Error, ENOENT);
-  EXPECT_TRUE(map_->Open("\\HERE", OpenMode::kRead).File);  // no drive letter: the host disk
   EXPECT_TRUE(map_->Open(DiskPath::Host((root_ / "a/ONE").string()), OpenMode::kRead).File);
   EXPECT_EQ(map_->Resolve("B:\\TWO"), (root_ / "b/TWO").string());
   DosSearch search;
   ASSERT_TRUE(map_->FindFirst("B:\\*.*", attribute::kAll, search));
   EXPECT_EQ(search.Found.Name, "TWO");
+}
+
+// A path without a drive letter is found on the current drive, never on the host disk.
+TEST_F(DriveMapTest, PathsWithoutADriveLetterAreOnTheCurrentDrive) {
+  fs::create_directories(root_ / "b" / "SUB");
+  std::ofstream(root_ / "b" / "SUB" / "THREE") << "three";
+  EXPECT_TRUE(map_->Open("\\ONE", OpenMode::kRead).File);  // A: at its root, at the start
+  EXPECT_EQ(map_->Open("\\HERE", OpenMode::kRead).Error, ENOENT);
+  map_->Current().SetDrive(1);
+  map_->Current().SetDirectory(1, "\\SUB");
+  EXPECT_TRUE(map_->Open("THREE", OpenMode::kRead).File);
+  EXPECT_TRUE(map_->Open("\\TWO", OpenMode::kRead).File);
+  EXPECT_TRUE(map_->Open("..\\TWO", OpenMode::kRead).File);
+  EXPECT_TRUE(map_->Open("B:THREE", OpenMode::kRead).File);  // B:'s current directory
+  EXPECT_TRUE(map_->Open("A:ONE", OpenMode::kRead).File);
+  EXPECT_EQ(map_->Resolve(""), (root_ / "b" / "SUB").string());
+  EXPECT_EQ(map_->Resolve("..\\..\\..\\"), (root_ / "b").string());  // never above the root
+  map_->Current().SetDrive(4);                                       // an unmapped drive made current: nothing is found
+  EXPECT_EQ(map_->Open("\\TWO", OpenMode::kRead).Error, ENOENT);
+  EXPECT_EQ(map_->Create("NEW").Error, ENOENT);
+}
+
+// CD and a bare drive letter, as the built-in commands change them.
+TEST_F(DriveMapTest, ChangeDirectoryAndDrive) {
+  fs::create_directories(root_ / "b" / "SUB" / "DEEP");
+  CurrentDrive& current = map_->Current();
+  const struct {
+    std::string_view Path;
+    int Error;
+    std::string_view Directory;  // B:'s current directory after it
+  } rows[] = {
+      {"B:\\SUB", 0, "\\SUB"},
+      {"B:DEEP", 0, "\\SUB\\DEEP"},
+      {"B:..\\..\\..", 0, "\\"},  // never above the root
+      {"B:\\sub\\.\\deep\\", 0, "\\sub\\deep"},
+      {"B:\\NONE", ENOENT, "\\sub\\deep"},  // refused: the directory stays
+      {"B:\\TWO", ENOENT, "\\sub\\deep"},   // a file is no directory
+      {"E:\\", ENOENT, "\\sub\\deep"},      // a drive without a folder
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(ChangeDirectory(*map_, current, row.Path), row.Error) << row.Path;
+    EXPECT_EQ(current.Directory(1), row.Directory) << row.Path;
+  }
+  EXPECT_EQ(current.Index(), 0);  // CD on another drive leaves the current drive
+  EXPECT_FALSE(ChangeDrive(*map_, current, 'E'));
+  EXPECT_EQ(current.Index(), 0);
+  EXPECT_TRUE(ChangeDrive(*map_, current, 'b'));
+  EXPECT_EQ(current.Letter(), 'B');
+  EXPECT_EQ(map_->Resolve("X"), (root_ / "b" / "SUB" / "DEEP" / "X").string());
 }
 
 TEST_F(DriveMapTest, AnUnmappedDriveIsMissing) {

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -12,8 +13,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
+#include <optional>
+#include <random>
 
+#include "host/disk/confine.h"
 #include "host/disk/dos_names.h"
+#include "host/ending_signals.h"
 
 namespace kolu::host {
 namespace {
@@ -274,6 +279,80 @@ class PosixFile final : public DosFile {
 
 int StatError(const std::string& host, struct stat& st) { return ::stat(host.c_str(), &st) == 0 ? 0 : errno; }
 
+// The folder part of a host path, through its last "/" ("" for a name in the working directory).
+std::string HostFolder(const std::string& host) { return host.substr(0, host.rfind('/') + 1); }
+
+// Makes the names of a folder durable, after a rename into it.
+void SyncFolder(const std::string& folder) {
+  int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+}
+
+// Follows symbolic links at the last name of `host` to the name of the file they lead to (which
+// need not exist); links in the folders on the way stay as they are, since they do not change
+// which folder a name is in.
+int FollowLastLinks(std::string& host) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(host.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+    std::string link(PATH_MAX, '\0');
+    ssize_t n = ::readlink(host.c_str(), link.data(), link.size());
+    if (n <= 0) return n == 0 ? ENOENT : errno;
+    link.resize(static_cast<size_t>(n));
+    host = link[0] == '/' ? link : HostFolder(host) + link;
+  }
+  return ELOOP;
+}
+
+// A fresh name for a new file: hidden (a leading "."), so that no listing shows it.
+std::string FreshName() {
+  static std::random_device random;
+  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string name = ".kolu-new-";
+  for (int i = 0; i < 8; ++i) name += kDigits[random() % 36];
+  return name;
+}
+
+constexpr int kCreateNew = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+
+// The new file of a replacement on a host folder; a signal that ends the program removes it
+// until it is in place.
+class PosixReplacement final : public Replacement {
+ public:
+  PosixReplacement(int fd, std::string name, std::string target)
+      : file_(fd, 0), name_(DiskPath::Host(name)), target_(std::move(target)) {
+    watch_.emplace(name);
+  }
+  ~PosixReplacement() override {
+    if (placed_) return;
+    file_.Close();
+    ::unlink(name_.Text().c_str());
+  }
+  PosixReplacement(const PosixReplacement&) = delete;
+  PosixReplacement& operator=(const PosixReplacement&) = delete;
+
+  DosFile& File() override { return file_; }
+  const DiskPath& Name() const override { return name_; }
+  int Complete() override { return file_.Close(); }
+  int Place(bool lasting) override {
+    if (::rename(name_.Text().c_str(), target_.c_str()) != 0) return errno;
+    placed_ = true;
+    watch_.reset();  // the name is the target's now
+    if (lasting) SyncFolder(HostFolder(target_));
+    return 0;
+  }
+
+ private:
+  PosixFile file_;
+  DiskPath name_;
+  std::string target_;
+  std::optional<RemovedAtSignal> watch_;
+  bool placed_ = false;
+};
+
 }  // namespace
 
 DriveFolders DriveFoldersFromEnvironment() {
@@ -336,7 +415,16 @@ bool PosixDisk::Locate(const DiskPath& path, Place& place) {
   }
   place.DriveRoot = rooted && depth == 0;
   place.Host = host.empty() ? "." : host;
+  // A link inside the folder that leads out of it is missing: no DOS path reaches the host
+  // outside its drive.
+  if (rooted && !LeadsInside(place.Host, RealRoot(driveIndex))) return false;
   return true;
+}
+
+const std::string& PosixDisk::RealRoot(int driveIndex) {
+  std::string& real = driveIndex >= 0 ? realDrives_[driveIndex] : realHostRoot_;
+  if (real.empty()) real = RealFolder(driveIndex >= 0 ? drives_[driveIndex] : hostRoot_);
+  return real;
 }
 
 std::optional<std::string> PosixDisk::Resolve(const DiskPath& path) {
@@ -433,6 +521,73 @@ int PosixDisk::Replace(const DiskPath& from, const DiskPath& to) {
   return 0;
 }
 
+ReplacementResult PosixDisk::BeginReplacement(const DiskPath& target, std::string_view tempName) {
+  ReplacementResult result;
+  Place place;
+  result.AtTarget = true;
+  if (!Locate(target, place) || (!target.IsHost() && HasWildcard(place.Last))) {
+    result.Error = ENOENT;
+    return result;
+  }
+  std::string host = place.Host;
+  if ((result.Error = FollowLastLinks(host)) != 0) return result;
+  const std::string folder = HostFolder(host);
+  struct stat old {};
+  const bool exists = ::stat(host.c_str(), &old) == 0;
+  if (exists && (!S_ISREG(old.st_mode) || (old.st_mode & S_IWUSR) == 0)) {
+    result.Error = EACCES;
+    return result;
+  }
+  result.AtTarget = false;
+  // From its first byte the new file lets no one read it whom the old one did not let.
+  const mode_t mode = exists ? old.st_mode & 07777 : 0666;
+  // From the file's making until it is registered for removal, no signal from outside may end
+  // the program: it would leave the file behind.
+  EndingSignalsHeld held;
+  int fd = -1;
+  if (tempName.empty()) {
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+      result.Name = DiskPath::Host(folder + FreshName());
+      fd = ::open(result.Name.Text().c_str(), kCreateNew, mode & 0777);
+      if (fd < 0 && errno != EEXIST) break;
+    }
+  } else {
+    result.Name = DiskPath::Host(folder + std::string(tempName));
+    const char* name = result.Name.Text().c_str();
+    struct stat there {};
+    if (::lstat(name, &there) == 0) {
+      const bool itself = exists && there.st_dev == old.st_dev && there.st_ino == old.st_ino;
+      if (itself || S_ISDIR(there.st_mode) || (S_ISREG(there.st_mode) && (there.st_mode & S_IWUSR) == 0)) {
+        result.Error = EACCES;
+        return result;
+      }
+    }
+    // Whatever stands under the name goes (a link is removed, never followed), and the file is
+    // made anew: exclusively, so that nothing put there meanwhile is written through.
+    for (int attempt = 0; attempt < 10 && fd < 0; ++attempt) {
+      if (::unlink(name) != 0 && errno != ENOENT) break;
+      fd = ::open(name, kCreateNew, mode & 0777);
+      if (fd < 0 && errno != EEXIST) break;
+    }
+  }
+  if (fd < 0) {
+    result.Error = errno == EISDIR ? EACCES : errno;
+    return result;
+  }
+  if (exists) {
+    // The old file's owner where the host allows it, then its mode in full (the creation mode
+    // passed the umask, and a change of owner clears the set-id bits).
+    struct stat fresh {};
+    const bool otherOwner = ::fstat(fd, &fresh) == 0 && (fresh.st_uid != old.st_uid || fresh.st_gid != old.st_gid);
+    // Only root may give a file away; anyone may give it a group of their own.
+    if (otherOwner && ::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+    }
+    ::fchmod(fd, mode);
+  }
+  result.File = std::make_unique<PosixReplacement>(fd, result.Name.Text(), host);
+  return result;
+}
+
 StampResult PosixDisk::Stamp(const DiskPath& path) {
   Place place;
   if (!Locate(path, place)) return {{}, ENOENT};
@@ -466,9 +621,18 @@ bool PosixDisk::FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch
   bool wildcard = HasWildcard(name);
   if (!wildcard) wanted = name == "." || name == ".." ? name : MatchName(dir.Host, name);
   const uint8_t special = attribute::kHidden | attribute::kSystem | attribute::kDirectory;
+  // In a drive, an entry that is a link leading out of its folder is missing.
+  const int driveIndex = DriveIndex(dirText);
+  const bool confined = !pattern.IsHost() && (driveIndex >= 0 || !hostRoot_.empty());
   for (ListedEntry& entry : ListEntries(dir.Host, dir.DriveRoot)) {
     if (wildcard ? !MatchesPattern(entry.Dos.Name, name) : entry.Host != wanted) continue;
     if ((entry.Dos.Attribute & special & ~attributes) != 0) continue;
+    if (confined && !entry.Dos.HostName.empty()) {
+      const std::string place = Join(dir.Host, entry.Host);
+      struct stat link {};
+      if (lstat(place.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && !LeadsInside(place, RealRoot(driveIndex)))
+        continue;
+    }
     search.Pending.push_back(std::move(entry.Dos));
   }
   return FindNext(search);

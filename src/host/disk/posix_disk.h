@@ -28,6 +28,7 @@ class PosixDisk : public Disk {
   int MakeDirectory(const DiskPath& path) override;
   int RemoveDirectory(const DiskPath& path) override;
   int Replace(const DiskPath& from, const DiskPath& to) override;
+  ReplacementResult BeginReplacement(const DiskPath& target, std::string_view tempName) override;
   StampResult Stamp(const DiskPath& path) override;
   bool SameFile(DosFile& file, const DiskPath& path) override;
   bool FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch& search) override;
@@ -35,9 +36,13 @@ class PosixDisk : public Disk {
  private:
   struct Place;
   bool Locate(const DiskPath& path, Place& place);
+  /// The folder of a drive (-1: the confining folder) as the host resolves it, found once.
+  const std::string& RealRoot(int driveIndex);
 
   DriveFolders drives_;
   std::string hostRoot_;
+  std::array<std::string, 26> realDrives_;
+  std::string realHostRoot_;
 };
 
 }  // namespace kolu::host

@@ -179,6 +179,30 @@ TEST_F(PosixDiskTest, DirectoriesNeverLeaveTheDrive) {
   EXPECT_FALSE(fs::exists(Host("c/ESCAPE")));
 }
 
+// A link inside a drive that leads out of its folder is missing, whatever is done through it;
+// links that stay inside work as their target.
+TEST_F(PosixDiskTest, LinksOutOfTheDriveAreMissing) {
+  Write("outside/KEEP.TXT", "keep");
+  Write("c/IN/FILE.TXT", "in");
+  fs::create_directory_symlink(root_ / "outside", root_ / "c" / "OUT");
+  fs::create_symlink(root_ / "outside" / "KEEP.TXT", root_ / "c" / "KEEP.LNK");
+  fs::create_symlink(root_ / "outside" / "NEW.TXT", root_ / "c" / "NEW.LNK");
+  fs::create_directory_symlink(root_ / "c" / "IN", root_ / "c" / "INLINK");
+  EXPECT_EQ(disk_->Open("C:\\OUT\\KEEP.TXT", OpenMode::kRead).Error, ENOENT);
+  EXPECT_EQ(disk_->Open("C:\\KEEP.LNK", OpenMode::kRead).Error, ENOENT);
+  EXPECT_EQ(disk_->Create("C:\\OUT\\MADE.TXT").Error, ENOENT);
+  EXPECT_EQ(disk_->Create("C:\\NEW.LNK").Error, ENOENT);  // through a link to nowhere
+  EXPECT_EQ(disk_->Delete("C:\\OUT\\KEEP.TXT"), ENOENT);
+  EXPECT_EQ(disk_->MakeDirectory("C:\\OUT\\DIR"), ENOENT);
+  EXPECT_EQ(disk_->Resolve("C:\\OUT"), std::nullopt);
+  EXPECT_EQ(Listing("C:\\OUT\\*.*", attribute::kAll), "");
+  EXPECT_EQ(Listing("C:\\*.*", attribute::kAll), "IN:10 INLINK:10");  // the links out are not listed
+  EXPECT_EQ(Read("outside/KEEP.TXT"), "keep");
+  EXPECT_FALSE(fs::exists(root_ / "outside" / "MADE.TXT"));
+  EXPECT_FALSE(fs::exists(root_ / "outside" / "NEW.TXT"));
+  EXPECT_TRUE(disk_->Open("C:\\INLINK\\FILE.TXT", OpenMode::kRead).File);
+}
+
 TEST_F(PosixDiskTest, ReplaceKeepsPermissionsAndRefusesReadOnly) {
   Write("c/text", "old");
   chmod(Host("c/text").c_str(), 0640);
@@ -194,6 +218,148 @@ TEST_F(PosixDiskTest, ReplaceKeepsPermissionsAndRefusesReadOnly) {
   MakeReadOnly("c/text");
   EXPECT_EQ(disk_->Replace(DiskPath::Host(Host("c/new")), DiskPath::Host(Host("c/text"))), EACCES);
   EXPECT_EQ(Read("c/text"), "new");
+}
+
+// The mode, owner and link of a file, as "mode uid:gid" (or "link" for a symbolic link).
+std::string Looks(const std::string& host) {
+  struct stat st {};
+  if (lstat(host.c_str(), &st) != 0) return "missing";
+  if (S_ISLNK(st.st_mode)) return "link";
+  char text[64];
+  std::snprintf(text, sizeof text, "%04o %u:%u", st.st_mode & 07777, st.st_uid, st.st_gid);
+  return text;
+}
+
+TEST_F(PosixDiskTest, ReplacementHasTheOldModeAndOwnerBeforeItsFirstByte) {
+  const mode_t before = umask(022);
+  Write("c/text", "old");
+  chmod(Host("c/text").c_str(), 0660);  // group-writable: more than the umask lets a new file have
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(Host("c/text").c_str(), 4321, 4322), 0);
+  }
+  ReplacementResult made = disk_->BeginReplacement(DiskPath::Host(Host("c/text")), "KOLUTEMP.@@@");
+  umask(before);
+  ASSERT_TRUE(made.File) << made.Error;
+  EXPECT_EQ(made.Name, DiskPath::Host(Host("c/KOLUTEMP.@@@")));
+  EXPECT_EQ(Looks(Host("c/KOLUTEMP.@@@")), Looks(Host("c/text")));
+  if (root) {
+    EXPECT_EQ(Looks(Host("c/KOLUTEMP.@@@")), "0660 4321:4322");
+  }
+
+  ASSERT_EQ(made.File->File().Write("new", 3).Count, 3);
+  EXPECT_EQ(made.File->Complete(), 0);
+  EXPECT_EQ(made.File->Place(true), 0);
+  EXPECT_EQ(Read("c/text"), "new");
+  EXPECT_FALSE(fs::exists(Host("c/KOLUTEMP.@@@")));
+}
+
+// A link planted under the new file's name is removed, never written through; a target that
+// is a link has the file it leads to replaced, and stays a link.
+TEST_F(PosixDiskTest, ReplacementNeverWritesThroughALinkAndReplacesWhatALinkLeadsTo) {
+  Write("c/victim", "precious");
+  fs::create_symlink("victim", Host("c/KOLUTEMP.@@@"));
+  fs::create_directories(Host("c/real"));
+  Write("c/real/CONFIG.SYS", "old");
+  chmod(Host("c/real/CONFIG.SYS").c_str(), 0600);
+  fs::create_symlink("real/CONFIG.SYS", Host("c/config"));
+  fs::create_symlink("config", Host("c/config2"));  // a link to a link
+
+  ReplacementResult made = disk_->BeginReplacement(DiskPath::Host(Host("c/config2")), "KOLUTEMP.@@@");
+  ASSERT_TRUE(made.File) << made.Error;
+  EXPECT_EQ(made.Name, DiskPath::Host(Host("c/real/KOLUTEMP.@@@")));
+  made.File->File().Write("new", 3);
+  ASSERT_EQ(made.File->Complete(), 0);
+  ASSERT_EQ(made.File->Place(true), 0);
+  EXPECT_EQ(Read("c/real/CONFIG.SYS"), "new");
+  EXPECT_EQ(Looks(Host("c/real/CONFIG.SYS")).substr(0, 4), "0600");
+  EXPECT_EQ(Looks(Host("c/config")), "link");
+  EXPECT_EQ(Looks(Host("c/config2")), "link");
+  EXPECT_EQ(Read("c/victim"), "precious");
+  EXPECT_EQ(Looks(Host("c/KOLUTEMP.@@@")), "link");  // in another folder: left alone
+
+  made = disk_->BeginReplacement(DiskPath::Host(Host("c/victim")), "KOLUTEMP.@@@");
+  ASSERT_TRUE(made.File) << made.Error;
+  EXPECT_EQ(Looks(Host("c/KOLUTEMP.@@@")).substr(0, 4), "0644");  // the link made way for a file
+  EXPECT_EQ(Read("c/victim"), "precious");
+}
+
+TEST_F(PosixDiskTest, ReplacementRefusalsAndRemoval) {
+  Write("c/ro", "ro");
+  MakeReadOnly("c/ro");
+  Write("c/text", "old");
+  Write("c/stale.tmp", "stale");
+  fs::create_directories(Host("c/dir"));
+  struct Row {
+    std::string target, temp;
+    int error;
+    bool atTarget;
+  };
+  const Row rows[] = {
+      {"C:\\RO", "", EACCES, true},
+      {"C:\\DIR", "", EACCES, true},
+      {"C:\\TEXT", "text", EACCES, false},  // the new file's name is the target's own
+      {"C:\\TEXT", "dir", EACCES, false},
+      {"C:\\TEXT", "ro", EACCES, false},
+      {"C:\\NODIR\\X", "", ENOENT, false},
+      {"B:\\X", "", ENOENT, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.target + " " + row.temp);
+    ReplacementResult made = disk_->BeginReplacement(row.target, row.temp);
+    EXPECT_FALSE(made.File);
+    EXPECT_EQ(made.Error, row.error);
+    EXPECT_EQ(made.AtTarget, row.atTarget);
+  }
+  EXPECT_EQ(Read("c/text"), "old");
+
+  // Not placed: gone again, the old file kept; an existing file of the name was replaced.
+  {
+    ReplacementResult made = disk_->BeginReplacement("C:\\TEXT", "stale.tmp");
+    ASSERT_TRUE(made.File);
+    made.File->File().Write("half", 4);
+  }
+  // A fresh name of the disk's own is hidden from listings.
+  {
+    ReplacementResult made = disk_->BeginReplacement("C:\\NEW.TXT", "");
+    ASSERT_TRUE(made.File);
+    EXPECT_EQ(Listing("C:\\*.*", 0), "RO:21 TEXT:20");
+  }
+  EXPECT_EQ(Listing("C:\\*.*", attribute::kAll), "DIR:10 RO:21 TEXT:20");
+  EXPECT_EQ(Read("c/text"), "old");
+}
+
+// A disk that offers only the plain services gets replacements made of Create, Replace and Delete.
+class PlainDisk : public PosixDisk {
+ public:
+  using PosixDisk::PosixDisk;
+  ReplacementResult BeginReplacement(const DiskPath& target, std::string_view tempName) override {
+    return Disk::BeginReplacement(target, tempName);
+  }
+};
+
+TEST_F(PosixDiskTest, PlainReplacementPutsTheFileInPlaceOrRemovesIt) {
+  DriveFolders drives;
+  drives['C' - 'A'] = Host("c");
+  PlainDisk plain(drives);
+  Write("c/TEXT", "old");
+  Write("c/RO", "ro");
+  MakeReadOnly("c/RO");
+  EXPECT_EQ(plain.BeginReplacement("C:\\RO", "").Error, EACCES);
+  EXPECT_EQ(plain.BeginReplacement("C:\\TEXT", "TEXT").Error, EACCES);
+  {
+    ReplacementResult made = plain.BeginReplacement("C:\\TEXT", "");
+    ASSERT_TRUE(made.File);
+    EXPECT_EQ(made.Name, DiskPath("C:\\KOLUNEW.@@@"));
+    made.File->File().Write("half", 4);
+  }
+  EXPECT_EQ(Listing("C:\\*.*", attribute::kAll), "RO:21 TEXT:20");
+  ReplacementResult made = plain.BeginReplacement("C:\\TEXT", "");
+  made.File->File().Write("new", 3);
+  ASSERT_EQ(made.File->Complete(), 0);
+  ASSERT_EQ(made.File->Place(true), 0);
+  EXPECT_EQ(Read("c/TEXT"), "new");
+  EXPECT_EQ(Listing("C:\\*.*", attribute::kAll), "RO:21 TEXT:20");
 }
 
 TEST_F(PosixDiskTest, SameFileSeesThroughCaseAndLinks) {

@@ -1,0 +1,77 @@
+#include "host/disk/disk.h"
+
+#include <cerrno>
+
+#include "host/disk/dos_names.h"
+
+namespace kolu::host {
+namespace {
+
+/// The name of the new file when the caller leaves the choice to the disk: a DOS name, so that
+/// every disk can hold it.
+constexpr std::string_view kFreshName = "KOLUNEW.@@@";
+
+// A name in the folder of `path`: host paths are cut by the host's rules, DOS paths by DOS's.
+DiskPath Beside(const DiskPath& path, std::string_view name) {
+  const std::string& text = path.Text();
+  if (path.IsHost()) return DiskPath::Host(text.substr(0, text.rfind('/') + 1) + std::string(name));
+  return DiskPath(std::string(DirectoryPart(text)) + std::string(name));
+}
+
+// A replacement made of the plain services of a disk: Create, Replace and Delete.
+class PlainReplacement final : public Replacement {
+ public:
+  PlainReplacement(Disk& disk, std::unique_ptr<DosFile> file, DiskPath name, DiskPath target)
+      : disk_(disk), file_(std::move(file)), name_(std::move(name)), target_(std::move(target)) {}
+  ~PlainReplacement() override {
+    if (placed_) return;
+    file_->Close();
+    disk_.Delete(name_);
+  }
+  PlainReplacement(const PlainReplacement&) = delete;
+  PlainReplacement& operator=(const PlainReplacement&) = delete;
+
+  DosFile& File() override { return *file_; }
+  const DiskPath& Name() const override { return name_; }
+  int Complete() override { return file_->Close(); }
+  int Place(bool) override {
+    if (int err = disk_.Replace(name_, target_)) return err;
+    placed_ = true;
+    return 0;
+  }
+
+ private:
+  Disk& disk_;
+  std::unique_ptr<DosFile> file_;
+  DiskPath name_;
+  DiskPath target_;
+  bool placed_ = false;
+};
+
+}  // namespace
+
+ReplacementResult Disk::BeginReplacement(const DiskPath& target, std::string_view tempName) {
+  ReplacementResult result;
+  result.Name = Beside(target, tempName.empty() ? kFreshName : tempName);
+  StampResult old = Stamp(target), there = Stamp(result.Name);
+  if (old.Ok() && there.Ok() && old.Stamp.Inode != 0 && old.Stamp.Device == there.Stamp.Device && old.Stamp.Inode == there.Stamp.Inode) {
+    result.Error = EACCES;
+    return result;
+  }
+  DosSearch search;
+  if (FindFirst(target, attribute::kAll, search) &&
+      (search.Found.Attribute & (attribute::kReadOnly | attribute::kDirectory)) != 0) {
+    result.Error = EACCES;
+    result.AtTarget = true;
+    return result;
+  }
+  OpenResult made = Create(result.Name);
+  if (!made.File) {
+    result.Error = made.Error;
+    return result;
+  }
+  result.File = std::make_unique<PlainReplacement>(*this, std::move(made.File), result.Name, target);
+  return result;
+}
+
+}  // namespace kolu::host

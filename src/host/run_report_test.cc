@@ -1,0 +1,37 @@
+#include "host/run_report.h"
+
+#include <gtest/gtest.h>
+
+namespace kolu::host {
+namespace {
+
+TEST(RunReport, NothingRecordedNothingWritten) {
+  RunReport report;
+  EXPECT_TRUE(report.Empty());
+  EXPECT_EQ(report.Render("INSTALL.SCR"), "");
+}
+
+// Records come out grouped by kind whatever their order; each kind shows its first ten and
+// counts the rest; a drive is named once however often it was used.
+TEST(RunReport, GroupedCappedAndEachDriveOnce) {
+  RunReport report;
+  report.Record(ReportKind::kKeysLeft, 0, "2 keys of the key script never read");
+  for (uint32_t line = 1; line <= 13; ++line)
+    report.Record(ReportKind::kCopySourceMissing, line, "COPY " + std::to_string(line));
+  report.DriveNotMapped('d', 20);
+  report.DriveNotMapped('D', 21);
+  report.Record(ReportKind::kScriptError, 70000, "構文エラーです (syntax error)");
+  EXPECT_EQ(report.Count(ReportKind::kCopySourceMissing), 13u);
+  EXPECT_EQ(report.Count(ReportKind::kDriveNotMapped), 1u);
+  std::string want = "INSTALL.SCR:70000: 構文エラーです (syntax error)\n";
+  for (int line = 1; line <= 10; ++line)
+    want += "INSTALL.SCR:" + std::to_string(line) + ": COPY " + std::to_string(line) + "\n";
+  want += "INSTALL.SCR: and 3 more COPY sources not found\n";
+  want +=
+      "INSTALL.SCR:20: drive D: is used but not mapped; nothing on it was done (set KOLU_DRIVE_D or --drive D=DIR)\n";
+  want += "kolu: 2 keys of the key script never read\n";
+  EXPECT_EQ(report.Render("INSTALL.SCR"), want);
+}
+
+}  // namespace
+}  // namespace kolu::host

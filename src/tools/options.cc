@@ -1,0 +1,231 @@
+#include "tools/options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "startup/program_end.h"
+
+namespace kolu::tools {
+namespace {
+
+using startup::Code;
+using startup::ExitCode;
+
+void Set(Options& options, std::string name, std::string_view value) {
+  options.Variables.emplace_back(std::move(name), std::string(value));
+}
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+char Upper(char c) { return static_cast<char>(c & ~0x20); }
+
+std::string Drive(Options& options, std::string_view value) {
+  // "A=DIR"; "A:=DIR" is taken too, as a PC-98 user writes the letter.
+  size_t equals = value.find('=');
+  std::string_view letter = value.substr(0, equals);
+  if (letter.size() == 2 && letter[1] == ':') letter.remove_suffix(1);
+  if (equals == std::string_view::npos || letter.size() != 1 || !IsLetter(letter[0]))
+    return "--drive takes a drive letter and a folder, as --drive A=DIR";
+  if (equals + 1 == value.size()) return "--drive " + std::string(letter) + "= names no folder";
+  Set(options, std::string("KOLU_DRIVE_") + Upper(letter[0]), value.substr(equals + 1));
+  return {};
+}
+
+std::string CurrentDrive(Options& options, std::string_view value) {
+  if (value.size() == 2 && value[1] == ':') value.remove_suffix(1);
+  if (value.size() != 1 || !IsLetter(value[0])) return "--current-drive takes one drive letter, as --current-drive A";
+  Set(options, "KOLU_CURRENT_DRIVE", std::string(1, Upper(value[0])));
+  return {};
+}
+
+std::string KeysFile(Options& options, std::string_view value) {
+  std::ifstream in{std::string(value), std::ios::binary};
+  if (!in) {
+    options.ErrorCode = Code(ExitCode::kBadConfiguration);
+    return "cannot read the key file " + std::string(value) + ": " + std::strerror(errno);
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  Set(options, "KOLU_KEYS", text.str());
+  return {};
+}
+
+constexpr OptionSpec kOptions[] = {
+    {"--help", "", "", "show this help and end",
+     [](Options& o, std::string_view) {
+       o.Help = true;
+       return std::string();
+     }},
+    {"--version", "", "", "show the version and end",
+     [](Options& o, std::string_view) {
+       o.Version = true;
+       return std::string();
+     }},
+    {"--drive", "A=DIR", "KOLU_DRIVE_A ... KOLU_DRIVE_Z", "the host folder that stands for drive A: (repeatable)",
+     Drive},
+    {"--current-drive", "X", "KOLU_CURRENT_DRIVE", "the current drive, on which paths without a drive letter are found",
+     CurrentDrive},
+    {"--keys", "TEXT", "KOLU_KEYS", "type these keys instead of reading the terminal",
+     [](Options& o, std::string_view v) {
+       Set(o, "KOLU_KEYS", v);
+       return std::string();
+     }},
+    {"--keys-file", "FILE", "", "type the keys of this key-script file", KeysFile},
+    {"--screen", "FILE", "KOLU_SCREEN", "at the end, write the visible screen to FILE as UTF-8 text",
+     [](Options& o, std::string_view v) {
+       Set(o, "KOLU_SCREEN", v);
+       return std::string();
+     }},
+    {"--vram", "FILE", "KOLU_VRAM", "at the end, write the raw text planes to FILE",
+     [](Options& o, std::string_view v) {
+       Set(o, "KOLU_VRAM", v);
+       return std::string();
+     }},
+    {"--shell", "CMD", "KOLU_SHELL", "the command interpreter for EXEC",
+     [](Options& o, std::string_view v) {
+       Set(o, "KOLU_SHELL", v);
+       return std::string();
+     }},
+    {"--screens", "DIR", "KOLU_SCREENS", "write the screen at every question into DIR (see kolu --test)",
+     [](Options& o, std::string_view v) {
+       Set(o, "KOLU_SCREENS", v);
+       return std::string();
+     }},
+    {"--strict", "", "KOLU_STRICT=1", "end with exit code 1 when the run report is not empty",
+     [](Options& o, std::string_view) {
+       Set(o, "KOLU_STRICT", "1");
+       return std::string();
+     }},
+    {"--dry-run", "", "", "run the installation but change nothing; then print what it would change",
+     [](Options& o, std::string_view) {
+       o.DryRun = true;
+       return std::string();
+     }},
+    {"--journal", "FILE", "", "record in FILE, before each change, what undoes it (FILE must not exist)",
+     [](Options& o, std::string_view v) {
+       o.Journal = v;
+       return std::string(v.empty() ? "--journal needs a file name" : "");
+     }},
+    {"--undo", "FILE", "", "take back the installation the journal FILE recorded, and end",
+     [](Options& o, std::string_view v) {
+       o.Undo = v;
+       return std::string(v.empty() ? "--undo needs a file name" : "");
+     }},
+    {"--force", "", "", "with --undo: take back files changed since the installation as well",
+     [](Options& o, std::string_view) {
+       o.Force = true;
+       return std::string();
+     }},
+};
+
+// The installation tools go together only so.
+std::string ToolsError(const Options& o) {
+  if (o.DryRun && !o.Journal.empty()) return "--dry-run changes nothing, so it takes no --journal";
+  if (!o.Undo.empty() && (o.DryRun || !o.Journal.empty())) return "--undo goes with no --dry-run and no --journal";
+  if (!o.Undo.empty() && !o.Names.empty()) return "--undo takes the journal and no other names";
+  if (o.Force && o.Undo.empty()) return "--force goes with --undo";
+  return {};
+}
+
+const OptionSpec* Find(std::string_view name) {
+  for (const OptionSpec& spec : kOptions)
+    if (spec.Name == name) return &spec;
+  return nullptr;
+}
+
+std::string UsageError(Options& options, std::string message) {
+  if (options.ErrorCode == 0) options.ErrorCode = Code(ExitCode::kUsage);
+  options.Error = std::move(message);
+  return options.Error;
+}
+
+}  // namespace
+
+std::span<const OptionSpec> OptionTable() { return kOptions; }
+
+Options ParseOptions(const std::vector<std::string>& args) {
+  Options options;
+  size_t i = 0;
+  for (; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--") {
+      ++i;
+      break;
+    }
+    if (arg.size() < 2 || arg[0] != '-') break;
+    const size_t equals = arg.find('=');
+    const std::string_view name = std::string_view(arg).substr(0, equals);
+    const OptionSpec* spec = Find(name);
+    if (spec == nullptr) {
+      UsageError(options, "unknown option " + std::string(name));
+      return options;
+    }
+    std::string_view value;
+    if (!spec->Value.empty()) {
+      if (equals != std::string::npos) {
+        value = std::string_view(arg).substr(equals + 1);
+      } else if (i + 1 < args.size()) {
+        value = args[++i];
+      } else {
+        UsageError(options, std::string(name) + " needs a value (" + std::string(spec->Value) + ")");
+        return options;
+      }
+    } else if (equals != std::string::npos) {
+      UsageError(options, std::string(name) + " takes no value");
+      return options;
+    }
+    if (std::string error = spec->Apply(options, value); !error.empty()) {
+      UsageError(options, std::move(error));
+      return options;
+    }
+  }
+  options.Names.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+  if (std::string error = ToolsError(options); !error.empty()) UsageError(options, std::move(error));
+  return options;
+}
+
+std::string HelpText() {
+  std::string out =
+      "Usage: kolu [options] <Script file> <Text file>\n"
+      "       kolu --undo FILE [--force]\n"
+      "Runs a PC-9801 installation script on this terminal, with the PC-98's drives on host folders.\n"
+      "\nOptions (each wins over its environment variable):\n";
+  for (const OptionSpec& spec : kOptions) {
+    std::string left = "  " + std::string(spec.Name);
+    if (!spec.Value.empty()) left += " " + std::string(spec.Value);
+    if (left.size() < 24) left.resize(24, ' ');
+    else left += "  ";
+    out += left + std::string(spec.Help) + "\n";
+  }
+  out +=
+      "  --                    end of the options\n"
+      "\nEnvironment:\n"
+      "  KOLU_DRIVE_A ... KOLU_DRIVE_Z  the host folder for each drive letter\n"
+      "  KOLU_CURRENT_DRIVE    the current drive (default: the drive whose folder holds the\n"
+      "                        working directory, else A: standing for the working directory)\n"
+      "  KOLU_KEYS             scripted keys; when set, even empty, the terminal is not read\n"
+      "  KOLU_SCREEN           file for the visible screen at the end, as UTF-8 text\n"
+      "  KOLU_VRAM             file for the raw text planes at the end\n"
+      "  KOLU_SCREENS          folder for a screen at every key wait and at the end\n"
+      "  KOLU_SHELL            the command interpreter for EXEC (default /bin/sh)\n"
+      "  KOLU_STRICT=1         as --strict\n"
+      "  NO_COLOR              when set and not empty, no colours (reverse, underline and blink stay)\n"
+      "  TERM                  the terminal's type, for terminfo\n"
+      "\nExit codes: 0 the end of the script or HALT; 1 --strict and the run report is not empty;\n"
+      "2-5, 100-103 an I/O error; 64 a wrong command line; 65 a fatal script error; 66 the script\n"
+      "or text file cannot be opened; 69 a terminal that cannot be drawn on; 73 a journal that\n"
+      "cannot be made; 78 a key script that cannot be read, a KOLU_CURRENT_DRIVE that is no\n"
+      "letter or a screens folder that cannot be made; 79 a key was awaited and none could come.\n"
+      "--check, --render and --test stand instead of a run; --undo takes a journal back (0 all\n"
+      "undone, 1 some changes left, 65 no journal, 66 it cannot be read): see kolu(1).\n";
+  return out;
+}
+
+void ApplyVariables(const Options& options) {
+  for (const auto& [name, value] : options.Variables) setenv(name.c_str(), value.c_str(), 1);
+}
+
+}  // namespace kolu::tools

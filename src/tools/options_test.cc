@@ -1,0 +1,97 @@
+#include "tools/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kolu::tools {
+namespace {
+
+using Args = std::vector<std::string>;
+using Variables = std::vector<std::pair<std::string, std::string>>;
+
+TEST(Options, EachOptionStandsForItsVariable) {
+  const struct {
+    Args Given;
+    Variables Set;
+  } rows[] = {
+      {{"--drive", "A=/fd", "--drive=c:=/hd"}, {{"KOLU_DRIVE_A", "/fd"}, {"KOLU_DRIVE_C", "/hd"}}},
+      {{"--drive", "b=dir=with=equals"}, {{"KOLU_DRIVE_B", "dir=with=equals"}}},
+      {{"--current-drive", "c:"}, {{"KOLU_CURRENT_DRIVE", "C"}}},
+      {{"--keys", "Enter \"A B\""}, {{"KOLU_KEYS", "Enter \"A B\""}}},
+      {{"--keys="}, {{"KOLU_KEYS", ""}}},  // an empty key script: no key at all
+      {{"--screen", "s.txt", "--vram=v.bin"}, {{"KOLU_SCREEN", "s.txt"}, {"KOLU_VRAM", "v.bin"}}},
+      {{"--shell", "/bin/bash"}, {{"KOLU_SHELL", "/bin/bash"}}},
+      {{"--strict"}, {{"KOLU_STRICT", "1"}}},
+  };
+  for (const auto& row : rows) {
+    Args args = row.Given;
+    args.insert(args.end(), {"INSTALL.SCR", "CONFIG.SYS"});
+    const Options options = ParseOptions(args);
+    SCOPED_TRACE(args[0]);
+    EXPECT_EQ(options.Error, "");
+    EXPECT_EQ(options.Variables, row.Set);
+    EXPECT_EQ(options.Names, (Args{"INSTALL.SCR", "CONFIG.SYS"}));
+  }
+}
+
+TEST(Options, NamesComeAfterTheOptions) {
+  const struct {
+    Args Given;
+    Args Names;
+  } rows[] = {
+      {{}, {}},
+      {{"a"}, {"a"}},
+      {{"a", "b", "c"}, {"a", "b", "c"}},                // the main sequence's usage case
+      {{"a", "--strict", "b"}, {"a", "--strict", "b"}},  // options stand before the names only
+      {{"--", "--strict", "-x"}, {"--strict", "-x"}},    // "--" ends the options
+      {{"--strict", "--", "--"}, {"--"}},
+      {{"-", "text"}, {"-", "text"}},  // a lone "-" is a name
+  };
+  for (const auto& row : rows) {
+    const Options options = ParseOptions(row.Given);
+    EXPECT_EQ(options.Error, "");
+    EXPECT_EQ(options.Names, row.Names);
+  }
+}
+
+TEST(Options, UsageErrors) {
+  const struct {
+    Args Given;
+    std::string Error;
+    int Code;
+  } rows[] = {
+      {{"--bogus", "a", "b"}, "unknown option --bogus", 64},
+      {{"-x", "a", "b"}, "unknown option -x", 64},
+      {{"--drive"}, "--drive needs a value (A=DIR)", 64},
+      {{"--drive", "AB=/x"}, "--drive takes a drive letter and a folder, as --drive A=DIR", 64},
+      {{"--drive", "1=/x"}, "--drive takes a drive letter and a folder, as --drive A=DIR", 64},
+      {{"--drive", "A="}, "--drive A= names no folder", 64},
+      {{"--current-drive", "AB"}, "--current-drive takes one drive letter, as --current-drive A", 64},
+      {{"--strict=yes"}, "--strict takes no value", 64},
+      {{"--keys-file", "/no/such/key/file"},
+       "cannot read the key file /no/such/key/file: No such file or directory",
+       78},
+  };
+  for (const auto& row : rows) {
+    const Options options = ParseOptions(row.Given);
+    EXPECT_EQ(options.Error, row.Error);
+    EXPECT_EQ(options.ErrorCode, row.Code);
+  }
+}
+
+TEST(Options, HelpListsEveryOptionAndVariable) {
+  const std::string help = HelpText();
+  EXPECT_EQ(help.rfind("Usage: kolu [options] <Script file> <Text file>\n", 0), 0u);
+  for (const OptionSpec& spec : OptionTable()) {
+    EXPECT_NE(help.find(spec.Name), std::string::npos) << spec.Name;
+    if (!spec.Variable.empty()) {
+      EXPECT_NE(help.find(spec.Variable.substr(0, spec.Variable.find(' '))), std::string::npos);
+    }
+  }
+  EXPECT_NE(help.find("NO_COLOR"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kolu::tools

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Kills the program at random moments of a COPY over an existing file. After every kill the
+# destination's name must hold the old file or the whole new one: never a truncated old file,
+# never a part of the new.
+set -u
+KOLU=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+
+mkdir a c
+head -c 48000000 /dev/urandom >a/SETUP.DAT
+head -c 3000000 /dev/urandom >old
+printf "BEGIN\nCOPY('A:\\\\SETUP.DAT','C:\\\\SETUP.DAT')\n" >script
+: >text
+export KOLU_DRIVE_A=a KOLU_DRIVE_C=c
+
+now_us() { echo $(( $(date +%s%N) / 1000 )); }
+
+# One whole run, to learn how long a COPY takes here.
+cp old c/SETUP.DAT
+t0=$(now_us)
+"$KOLU" script text || { echo "FAIL: the COPY itself failed"; exit 1; }
+span=$(( $(now_us) - t0 ))
+cmp -s a/SETUP.DAT c/SETUP.DAT || { echo "FAIL: the COPY gave the wrong content"; exit 1; }
+[ "$(ls -A c)" = SETUP.DAT ] || { echo "FAIL: the COPY left files behind: $(ls -A c)"; exit 1; }
+
+rounds=30
+killed=0
+for i in $(seq $rounds); do
+  cp old c/SETUP.DAT
+  "$KOLU" script text &
+  pid=$!
+  delay=$(( RANDOM * span / 32768 ))
+  sleep "$(printf '0.%06d' "$delay")"
+  kill -9 "$pid" 2>/dev/null && killed=$((killed + 1))
+  wait "$pid" 2>/dev/null
+  if ! cmp -s c/SETUP.DAT old && ! cmp -s c/SETUP.DAT a/SETUP.DAT; then
+    echo "FAIL: after a kill ${delay}us into the COPY the destination is neither old nor new ($(wc -c <c/SETUP.DAT) bytes)"
+    exit 1
+  fi
+done
+if [ "$killed" = 0 ]; then
+  echo "FAIL: no kill landed while the COPY ran (one run takes ${span}us)"
+  exit 1
+fi
+echo "copy crash test: $killed of $rounds kills landed during a ${span}us COPY; the destination was always old or whole"
