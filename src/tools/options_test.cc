@@ -81,6 +81,36 @@ TEST(Options, UsageErrors) {
   }
 }
 
+TEST(Options, InstallationToolsGoTogetherOnlySo) {
+  const struct {
+    Args Given;
+    std::string Error;
+  } rows[] = {
+      {{"--dry-run", "S", "T"}, ""},
+      {{"--journal", "J", "S", "T"}, ""},
+      {{"--undo", "J"}, ""},
+      {{"--undo=J", "--force"}, ""},
+      {{"--dry-run", "--journal", "J", "S", "T"}, "--dry-run changes nothing, so it takes no --journal"},
+      {{"--undo", "J", "--dry-run"}, "--undo goes with no --dry-run and no --journal"},
+      {{"--undo", "J", "S"}, "--undo takes the journal and no other names"},
+      {{"--force", "S", "T"}, "--force goes with --undo"},
+      {{"--journal=", "S", "T"}, "--journal needs a file name"},
+  };
+  for (const auto& row : rows) {
+    const Options options = ParseOptions(row.Given);
+    SCOPED_TRACE(row.Given[0]);
+    EXPECT_EQ(options.Error, row.Error);
+    if (row.Error.empty()) {
+      EXPECT_EQ(options.DryRun, row.Given[0] == "--dry-run");
+      EXPECT_EQ(options.Journal.empty(), row.Given[0] != "--journal");
+      EXPECT_EQ(options.Undo, row.Given[0].starts_with("--undo") ? "J" : "");
+      EXPECT_EQ(options.Force, row.Given.back() == "--force");
+    } else {
+      EXPECT_EQ(options.ErrorCode, 64);
+    }
+  }
+}
+
 TEST(Options, HelpListsEveryOptionAndVariable) {
   const std::string help = HelpText();
   EXPECT_EQ(help.rfind("Usage: kolu [options] <Script file> <Text file>\n", 0), 0u);
