@@ -110,7 +110,8 @@ int main(int argc, char** argv) {
     kolu::host::RealHost host(names.size() == 2);
     auto state = std::make_unique<kolu::RunState>(tools.Wrap(host.Services(), options));
     if (tools.Journaled && names.size() == 2) {
-      if (int err = kolu::tools::StartJournal(tools.Journal, host.Services(), names[1]))
+      if (int err =
+              kolu::tools::StartJournal(tools.Journal, host.Services(), kolu::host::DiskPath::CommandLine(names[1])))
         throw kolu::startup::ProgramEnd{Code(ExitCode::kCannotCreate), "kolu: cannot write the journal " +
                                                                            options.Journal + ": " + std::strerror(err)};
     }
@@ -132,7 +133,7 @@ int main(int argc, char** argv) {
                            std::to_string(left) + (left == 1 ? " key" : " keys") + " of the key script never read");
     runReport = state->Report.Render(state->ScriptFileName.Str());
     if (tools.Overlay && names.size() == 2)
-      plan = kolu::tools::RenderPlan(*tools.Overlay, tools.Programs.Commands, state->TextFileName.Str());
+      plan = kolu::tools::RenderPlan(*tools.Overlay, tools.Programs.Commands, state->TextPath);
   } catch (const kolu::startup::ProgramEnd& hostEnd) {
     end = hostEnd;  // a host configuration that cannot be used
   }

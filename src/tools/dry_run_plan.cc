@@ -38,8 +38,9 @@ void Add(std::string& out, const char* label, std::vector<std::string>& lines) {
 
 }  // namespace
 
-std::string RenderPlan(OverlayDisk& overlay, const std::vector<std::string>& commands, const std::string& textFile) {
-  const std::string textKey = PathKey(overlay.Below(), host::DiskPath::Host(textFile));
+std::string RenderPlan(OverlayDisk& overlay, const std::vector<std::string>& commands, const host::DiskPath& textFile) {
+  const std::string textKey = PathKey(overlay.Below(), textFile);
+  const std::string textName = ShownPath(textFile);
   // Group 0-25: the drives; 26: host paths and paths without a drive letter.
   std::map<int, Group> groups;
   bool textChanged = false;
@@ -90,17 +91,16 @@ std::string RenderPlan(OverlayDisk& overlay, const std::vector<std::string>& com
   }
   if (textChanged) {
     any = true;
-    out += "\nText file " + textFile + ":\n";
+    out += "\nText file " + textName + ":\n";
     std::string before;
-    if (host::OpenResult file = overlay.Below().Open(host::DiskPath::Host(textFile), host::OpenMode::kRead);
-        file.File) {
+    if (host::OpenResult file = overlay.Below().Open(textFile, host::OpenMode::kRead); file.File) {
       char buffer[65536];
       for (host::IoResult got; (got = file.File->Read(buffer, sizeof buffer)).Ok() && got.Count > 0;)
         before.append(buffer, static_cast<size_t>(got.Count));
     }
-    const std::string after = overlay.ChangedContent(host::DiskPath::Host(textFile)).value_or("");
+    const std::string after = overlay.ChangedContent(textFile).value_or("");
     const std::string diff =
-        UnifiedDiff(HostText(before), HostText(after), textFile, textFile + " (after the installation)");
+        UnifiedDiff(HostText(before), HostText(after), textName, textName + " (after the installation)");
     out += diff.empty() ? "  rewritten with the same lines\n" : diff;
   }
   if (!any) out += "\nNo changes.\n";

@@ -9,7 +9,7 @@
 
 namespace kolu::tools {
 
-/// The plan, in UTF-8, for standard output. `textFile` is the text file's host name.
-std::string RenderPlan(OverlayDisk& overlay, const std::vector<std::string>& commands, const std::string& textFile);
+/// The plan, in UTF-8, for standard output. `textFile` is the text file as the run named it.
+std::string RenderPlan(OverlayDisk& overlay, const std::vector<std::string>& commands, const host::DiskPath& textFile);
 
 }  // namespace kolu::tools

@@ -41,7 +41,7 @@ std::vector<std::string> StampFields(const std::string& path, const host::FileSt
 
 }  // namespace
 
-int StartJournal(JournalWriter& journal, const HostServices& services, const std::string& textFile) {
+int StartJournal(JournalWriter& journal, const HostServices& services, const DiskPath& textFile) {
   char when[32] = "";
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
@@ -56,7 +56,8 @@ int StartJournal(JournalWriter& journal, const HostServices& services, const std
     if (!folder) continue;
     if (int err = journal.Append("drive", {letter, Escape(AbsoluteHostPath(*folder))}, false)) return err;
   }
-  if (int err = journal.Append("text", {Escape(AbsoluteHostPath(textFile))}, false)) return err;
+  const DiskPath text = textFile.IsHost() ? DiskPath::Host(AbsoluteHostPath(textFile.Text())) : textFile;
+  if (int err = journal.Append("text", {EncodePath(text)}, false)) return err;
   return 0;
 }
 

@@ -17,7 +17,7 @@ namespace kolu::tools {
 
 /// Writes what an undo needs to know of the run before its first change: when it started, its
 /// working directory, the folder of every drive and the text file's name.
-int StartJournal(JournalWriter& journal, const HostServices& services, const std::string& textFile);
+int StartJournal(JournalWriter& journal, const HostServices& services, const host::DiskPath& textFile);
 
 class JournalDisk : public host::Disk {
  public:
