@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
   std::string screenFilesReport;
   std::string outputFailure;
   std::string runReport;
+  std::vector<std::string> imageReports;
   try {
     if (screensFolder) {
       try {
@@ -87,12 +88,19 @@ int main(int argc, char** argv) {
       state->Report.Record(kolu::host::ReportKind::kKeysLeft, 0,
                            std::to_string(left) + (left == 1 ? " key" : " keys") + " of the key script never read");
     runReport = state->Report.Render(state->ScriptFileName.Str());
+    // The images take the run's changes at every end the program makes itself, a script
+    // error's included, as folder drives keep what was done before it. A run killed by a
+    // signal never gets here: its images stay as they were.
+    bool imagesFailed = false;
+    imageReports = host.PutImagesInPlace(imagesFailed);
+    if (imagesFailed && end.ExitCode == 0) end.ExitCode = static_cast<int>(kolu::startup::IoErrorNumber::kDiskWriteError);
   } catch (const kolu::startup::ProgramEnd& hostEnd) {
     end = hostEnd;  // a host configuration that cannot be used
   }
   // The host is gone and the terminal restored: only now may the reports reach the user.
   if (!end.Report.empty()) std::fprintf(stderr, "%s\n", end.Report.c_str());
   if (!screenFilesReport.empty()) std::fprintf(stderr, "%s\n", screenFilesReport.c_str());
+  for (const std::string& line : imageReports) std::fprintf(stderr, "%s\n", line.c_str());
   // Messages that never reached standard output make a run that went well a failure, as in
   // the core utilities; a run that failed keeps its own code.
   if (!outputFailure.empty()) {

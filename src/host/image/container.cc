@@ -282,21 +282,21 @@ LayoutResult FindFilesystem(const ImageStore& store, int partition) {
     disk = {0, store.Size(), 0, 0, 0, IsFloppySize(store.Size())};
   }
   if (!result.Error.empty() || !result.Where.SectorOffsets.empty()) {
-    if (partition > 1 && result.Error.empty()) return Refuse("a floppy image holds no partitions");
+    if (partition != 0 && result.Error.empty()) return Refuse("it holds one filesystem, no partitions");
     return result;
   }
   // A filesystem that starts at the disk's first sector (a floppy, or a hard disk without a
   // partition table); else a partitioned disk.
-  if (partition == 0 && LooksLikeFat(ReadBytes(store, disk.Base, 64))) {
-    bool partitioned = false;
-    if (!disk.Floppy && disk.SectorSize != 0)
-      for (const Partition& p : ReadPartitions(store, disk))
-        partitioned = partitioned || (IsFatPartition(p) && HoldsFatAt(store, disk, p.Start));
-    if (!partitioned) {
-      result.Where.Base = disk.Base;
-      result.Where.Length = disk.Length;
-      return result;
-    }
+  const bool whole = LooksLikeFat(ReadBytes(store, disk.Base, 64));
+  bool partitioned = false;
+  if (!disk.Floppy && disk.SectorSize != 0)
+    for (const Partition& p : ReadPartitions(store, disk))
+      partitioned = partitioned || (IsFatPartition(p) && HoldsFatAt(store, disk, p.Start));
+  if (whole && !partitioned) {
+    if (partition != 0) return Refuse("it holds one filesystem, no partitions");
+    result.Where.Base = disk.Base;
+    result.Where.Length = disk.Length;
+    return result;
   }
   if (disk.Floppy) return Refuse("it holds no FAT filesystem");
   return FromPartitions(store, disk, partition);
