@@ -83,22 +83,28 @@ void SelectEntry(RunState& state, DirSelection& selection, bool hasRows) {
   }
 }
 
-// Resolves the start directory to its host folder; empty when its drive is not mapped.
-std::string StartFolder(RunState& state, const CountedString& start) {
-  std::optional<std::string> folder = state.Host.Disk->Resolve(host::DiskPath(start.Str()));
-  if (!folder) {
-    // The tree of a drive without a folder is empty; the run report names the drive.
-    startup::NoteUnmappedDrive(state, start.View());
-    return {};
-  }
-  return *folder;
-}
-
-// The folder of the start directory's drive.
-std::string DriveFolder(RunState& state, const CountedString& start) {
+// The root of the start directory's drive, as a DOS path.
+std::string DriveRoot(RunState& state, const CountedString& start) {
   int index = host::DriveIndex(start.View());
   if (index < 0) index = state.Host.Current->Index();
-  return state.Host.Disk->Resolve(std::string(1, static_cast<char>('A' + index)) + ":\\").value_or(std::string());
+  return std::string(1, static_cast<char>('A' + index)) + ":\";
+}
+
+// The start directory as its host folder, when its drive has one; else as the DOS path on a
+// drive without host folders (a disk image), which the walk then follows through the disk's
+// searches. Nothing when the drive is not mapped.
+std::optional<host::DiskPath> StartFolder(RunState& state, const CountedString& start) {
+  if (std::optional<std::string> folder = state.Host.Disk->Resolve(host::DiskPath(start.Str())))
+    return host::DiskPath::Host(*folder);
+  if (state.Host.Disk->Stamp(host::DiskPath(DriveRoot(state, start))).Ok()) return host::DiskPath(start.Str());
+  // The tree of a drive without a folder is empty; the run report names the drive.
+  startup::NoteUnmappedDrive(state, start.View());
+  return std::nullopt;
+}
+
+// The folder of the start directory's drive (empty on a drive without host folders).
+std::string DriveFolder(RunState& state, const CountedString& start) {
+  return state.Host.Disk->Resolve(host::DiskPath(DriveRoot(state, start))).value_or(std::string());
 }
 
 }  // namespace
@@ -120,8 +126,8 @@ CountedString DirSelectStatement(RunState& state, const CountedString& rightPart
   selection.H = height;
   state.Screen.DrawFrame(1, y, height + 1, 77, 7);
   state.Screen.PutText(2, y, CountedString(kScanMessage), 7);
-  const std::string folder = StartFolder(state, start);
-  if (!folder.empty()) ScanDirectoryTree(state, selection, folder, DriveFolder(state, start));
+  if (const std::optional<host::DiskPath> folder = StartFolder(state, start))
+    ScanDirectoryTree(state, selection, *folder, DriveFolder(state, start));
 
   const bool hasRows = height > 0 && !selection.DirNodes.empty();
   SelectEntry(state, selection, hasRows);

@@ -566,6 +566,22 @@ int ImageDisk::Replace(const DiskPath& from, const DiskPath& to) {
   return 0;
 }
 
+int ImageDisk::SetAttributes(const DiskPath& path, uint8_t attributes) {
+  Place place;
+  if (int err = Locate(path, place)) return err;
+  if (place.NamesDirectory) return EACCES;
+  if (!place.Found) return ENOENT;
+  if (int err = WriteCheck()) return err;
+  constexpr uint8_t kSettable = attribute::kReadOnly | attribute::kHidden | attribute::kSystem | attribute::kArchive;
+  DirSlot slot = place.Slot;
+  slot.Bytes[11] = static_cast<uint8_t>((slot.Bytes[11] & ~kSettable) | (attributes & kSettable));
+  if (int err = fs_->WriteSlot(slot)) return err;
+  auto it = open_.find(slot.Offset);
+  if (it != open_.end())
+    if (std::shared_ptr<FileNode> node = it->second.lock()) node->Slot.Bytes[11] = slot.Bytes[11];
+  return 0;
+}
+
 bool ImageDisk::SameFile(DosFile& file, const DiskPath& path) {
   auto* image = dynamic_cast<ImageFile*>(&file);
   Place place;

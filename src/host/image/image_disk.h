@@ -41,6 +41,8 @@ class ImageDisk : public Disk {
   bool FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch& search) override;
 
   FatFilesystem& Filesystem() { return *fs_; }
+  /// Sets the read-only, hidden, system and archive bits of an entry (DOS function 43h).
+  int SetAttributes(const DiskPath& path, uint8_t attributes);
 
  private:
   struct Place;
