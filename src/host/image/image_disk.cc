@@ -261,9 +261,9 @@ bool RegularFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The image file and partition number of a drive's text ("HDD.HDI:2"); partition 0 when none
-// is named.
-bool SplitSpec(const std::string& spec, std::string& file, int& partition) {
+}  // namespace
+
+bool SplitImageSpec(const std::string& spec, std::string& file, int& partition) {
   file = spec;
   partition = 0;
   if (RegularFile(spec)) return true;
@@ -276,12 +276,10 @@ bool SplitSpec(const std::string& spec, std::string& file, int& partition) {
   return partition >= 1 && RegularFile(file);
 }
 
-}  // namespace
-
 bool NamesImage(const std::string& spec) {
   std::string file;
   int partition = 0;
-  return SplitSpec(spec, file, partition);
+  return SplitImageSpec(spec, file, partition);
 }
 
 /// Where a DOS path leads inside the image.
@@ -294,15 +292,16 @@ struct ImageDisk::Place {
   DirSlot Slot;              ///< the entry of the last name, when found
 };
 
-std::unique_ptr<ImageDisk> ImageDisk::Open(const std::string& spec, std::string& error) {
+std::unique_ptr<ImageDisk> ImageDisk::Open(const std::string& spec, std::string& error,
+                                            std::shared_ptr<ImageStore> store) {
   std::string file;
   int partition = 0;
-  if (!SplitSpec(spec, file, partition)) {
+  if (!SplitImageSpec(spec, file, partition)) {
     error = "kolu: " + spec + ": not an image file";
     return nullptr;
   }
   std::string why;
-  std::unique_ptr<ImageStore> store = ImageStore::Open(file, why);
+  if (!store) store = ImageStore::Open(file, why);
   if (!store) {
     error = "kolu: " + why;
     return nullptr;
@@ -326,12 +325,19 @@ std::unique_ptr<ImageDisk> ImageDisk::Open(const std::string& spec, std::string&
 
 ImageDisk::~ImageDisk() = default;
 
+std::string ImageDisk::FlushFilesystem() {
+  if (int err = fs_->Flush())
+    return "kolu: " + spec_ + ": the run's changes could not be put in place (" + std::string(std::strerror(err)) +
+           "); the image is as it was";
+  return {};
+}
+
 std::string ImageDisk::Commit() {
-  int err = fs_->Flush();
-  if (err == 0) err = store_->Commit();
-  if (err == 0) return {};
-  return "kolu: " + spec_ + ": the run's changes could not be put in place (" + std::strerror(err) +
-         "); the image is as it was";
+  if (std::string failure = FlushFilesystem(); !failure.empty()) return failure;
+  if (int err = store_->Commit())
+    return "kolu: " + spec_ + ": the run's changes could not be put in place (" + std::string(std::strerror(err)) +
+           "); the image is as it was";
+  return {};
 }
 
 int ImageDisk::WriteCheck() const { return volume_.WriteRefusal().empty() ? 0 : EROFS; }

@@ -20,12 +20,19 @@ class ImageDisk : public Disk {
  public:
   /// Opens `spec`: an image file, optionally followed by ":N" for its Nth partition. nullptr
   /// and `error` (one line naming the file and what is wrong) when it cannot be a drive.
-  static std::unique_ptr<ImageDisk> Open(const std::string& spec, std::string& error);
+  /// Drives on partitions of one image share its `store` (opened here when none is given).
+  static std::unique_ptr<ImageDisk> Open(const std::string& spec, std::string& error,
+                                         std::shared_ptr<ImageStore> store = nullptr);
   ~ImageDisk() override;
 
   /// Puts the run's changes into the image file; a line naming the image and the failure,
-  /// or empty.
+  /// or empty. For drives that share an image: FlushFilesystem each, then commit the store once.
   std::string Commit();
+  /// Writes the FAT of the drive into the run's journal; the failure's line, or empty.
+  std::string FlushFilesystem();
+  const std::shared_ptr<ImageStore>& Store() const { return store_; }
+  /// Where the filesystem starts in the image file (telling two partitions of one image apart).
+  uint64_t FilesystemStart() const { return start_; }
   /// Why the drive can only be read, or empty.
   const std::string& WriteRefusal() const { return volume_.WriteRefusal(); }
   const std::string& ImagePath() const { return store_->Path(); }
@@ -46,14 +53,16 @@ class ImageDisk : public Disk {
 
  private:
   struct Place;
-  ImageDisk(std::unique_ptr<ImageStore> store, Layout layout)
-      : store_(std::move(store)), volume_(*store_, std::move(layout)) {}
+  ImageDisk(std::shared_ptr<ImageStore> store, Layout layout)
+      : store_(std::move(store)), start_(layout.SectorOffsets.empty() ? layout.Base : 0),
+        volume_(*store_, std::move(layout)) {}
   int Locate(const DiskPath& path, Place& place);
   std::shared_ptr<FileNode> NodeOf(const DirSlot& slot);
   int WriteCheck() const;
   int RemoveEntry(uint32_t directory, const DirSlot& slot);
 
-  std::unique_ptr<ImageStore> store_;
+  std::shared_ptr<ImageStore> store_;
+  uint64_t start_;
   Volume volume_;
   std::unique_ptr<FatFilesystem> fs_;
   std::string spec_;
@@ -63,5 +72,7 @@ class ImageDisk : public Disk {
 
 /// True when the text names an image file (with or without ":N"), not a folder.
 bool NamesImage(const std::string& spec);
+/// The image file and the partition number (0 when none is named) of a drive's text.
+bool SplitImageSpec(const std::string& spec, std::string& file, int& partition);
 
 }  // namespace kolu::host::image

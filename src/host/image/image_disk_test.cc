@@ -1,4 +1,5 @@
 #include "host/image/image_disk.h"
+#include "host/image/image_drives.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -371,6 +372,39 @@ TEST_F(ImageDiskTest, ChangesWaitForCommit) {
   EXPECT_NE(Shell("sha1sum < " + image), before);
   EXPECT_EQ(Shell("head -c 4096 " + image + " | sha1sum"), header);
   EXPECT_EQ(Shell("ls -a " + root_.string() + " | grep -c kolu-image"), "0\n");
+}
+
+}  // namespace
+}  // namespace kolu::host::image
+
+namespace kolu::host::image {
+namespace {
+
+// Two drives on partitions of one hard-disk image: both drives' changes reach the image, in one
+// step; two drives on one filesystem are refused.
+TEST_F(ImageDiskTest, PartitionsOfOneImageAreCommittedTogether) {
+  const std::string image = Make("hdi", "BOTH.HDI");
+  std::array<std::string, 26> specs;
+  specs['C' - 'A'] = image;
+  specs['D' - 'A'] = image + ":2";
+  {
+    ImageDrives drives;
+    ASSERT_EQ(drives.Open(specs), "");
+    Put(*drives.Drive('C'), "C:\\ON.C", "c");
+    Put(*drives.Drive('d'), "D:\\ON.D", "d");
+    EXPECT_TRUE(drives.Commit().empty());
+  }
+  ImageDrives again;
+  ASSERT_EQ(again.Open(specs), "");
+  EXPECT_EQ(Get(*again.Drive('C'), "C:\\ON.C"), "c");
+  EXPECT_EQ(Get(*again.Drive('D'), "D:\\ON.D"), "d");
+  EXPECT_EQ(Get(*again.Drive('D'), "D:\\ON.C"), "error 2");
+  ExpectClean(image, 4096 + 67584);
+  ExpectClean(image, 4096 + 161 * 67584);
+
+  specs['E' - 'A'] = image + ":1";
+  ImageDrives twice;
+  EXPECT_EQ(twice.Open(specs), "kolu: " + image + ":1: drives C and E name the same filesystem");
 }
 
 }  // namespace

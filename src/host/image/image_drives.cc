@@ -6,10 +6,21 @@ namespace kolu::host::image {
 
 std::string ImageDrives::Open(const std::array<std::string, 26>& specs) {
   for (size_t i = 0; i < specs.size(); ++i) {
-    if (specs[i].empty() || !NamesImage(specs[i])) continue;
-    std::string error;
-    drives_[i] = ImageDisk::Open(specs[i], error);
+    std::string file, error;
+    int partition = 0;
+    if (specs[i].empty() || !SplitImageSpec(specs[i], file, partition)) continue;
+    // Drives on partitions of one image share one journal, so that its changes are put in
+    // place together.
+    std::shared_ptr<ImageStore> store = ImageStore::Open(file, error);
+    if (!store) return "kolu: " + error;
+    for (const auto& other : drives_)
+      if (other && other->Store()->Path() == store->Path()) store = other->Store();
+    drives_[i] = ImageDisk::Open(specs[i], error, store);
     if (!drives_[i]) return error;
+    for (size_t j = 0; j < i; ++j)
+      if (drives_[j] && drives_[j]->Store() == store && drives_[j]->FilesystemStart() == drives_[i]->FilesystemStart())
+        return "kolu: " + specs[i] + ": drives " + std::string(1, static_cast<char>('A' + j)) + " and " +
+               std::string(1, static_cast<char>('A' + i)) + " name the same filesystem";
   }
   return {};
 }
@@ -39,7 +50,16 @@ std::vector<std::string> ImageDrives::Commit() {
   std::vector<std::string> failures;
   for (auto& drive : drives_)
     if (drive)
-      if (std::string failure = drive->Commit(); !failure.empty()) failures.push_back(failure);
+      if (std::string failure = drive->FlushFilesystem(); !failure.empty()) failures.push_back(failure);
+  if (!failures.empty()) return failures;
+  // Every FAT is in its journal: now each image once.
+  for (size_t i = 0; i < drives_.size(); ++i) {
+    if (!drives_[i]) continue;
+    bool done = false;
+    for (size_t j = 0; j < i; ++j) done = done || (drives_[j] && drives_[j]->Store() == drives_[i]->Store());
+    if (!done)
+      if (std::string failure = drives_[i]->Commit(); !failure.empty()) failures.push_back(failure);
+  }
   return failures;
 }
 
