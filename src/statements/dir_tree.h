@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/disk.h"
+#include "host/disk/disk.h"
 #include "startup/run_state.h"
 
 namespace kolu::statements {

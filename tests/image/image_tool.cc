@@ -17,7 +17,7 @@
 #include <sstream>
 
 #include "host/charset.h"
-#include "host/dos_names.h"
+#include "host/disk/dos_names.h"
 #include "host/image/image_disk.h"
 
 namespace {

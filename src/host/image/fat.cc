@@ -4,7 +4,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "host/dos_names.h"
+#include "host/disk/dos_names.h"
 
 namespace kolu::host::image {
 namespace {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "host/image/container.h"
@@ -55,7 +56,16 @@ class FatFilesystem {
 
   /// The slots of a directory (0: the root), every one of them.
   int ReadDirectory(uint32_t cluster, std::vector<DirSlot>& slots) const;
-  int WriteSlot(const DirSlot& slot) { return volume_.Write(slot.Offset, reinterpret_cast<const char*>(slot.Bytes.data()), 32); }
+  int WriteSlot(const DirSlot& slot) {
+    ++generations_[slot.Offset];
+    return volume_.Write(slot.Offset, reinterpret_cast<const char*>(slot.Bytes.data()), 32);
+  }
+  /// How often the run has written the slot at `offset`: with the entry's DOS time (2-second
+  /// steps) it tells one state of a file from another.
+  uint64_t Generation(uint64_t offset) const {
+    auto it = generations_.find(offset);
+    return it == generations_.end() ? 0 : it->second;
+  }
   /// A slot free for a new entry in the directory, growing a subdirectory by a cluster when it
   /// has none; ENOSPC when the root is full or the disk has no free cluster.
   int FreeSlot(uint32_t cluster, DirSlot& slot);
@@ -93,6 +103,7 @@ class FatFilesystem {
   bool fatChanged_ = false;
   uint32_t freeCount_ = 0;
   uint32_t nextFree_ = 2;
+  std::unordered_map<uint64_t, uint64_t> generations_;
 };
 
 }  // namespace kolu::host::image

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/dos_names.h"
+#include "host/disk/dos_names.h"
 
 namespace kolu::host::image {
 
@@ -40,6 +40,14 @@ struct FileNode {
 namespace {
 
 constexpr uint32_t kMaxFileSize = 0xFFFFFFFFu;
+
+// The stamp of an entry of the drive `device`: the place of its slot is its identity.
+FileStamp StampOf(const FatFilesystem& fs, const DirSlot& slot, uint64_t device) {
+  const uint32_t time = slot.Bytes[22] | (slot.Bytes[23] << 8), date = slot.Bytes[24] | (slot.Bytes[25] << 8);
+  const int64_t seconds = ((static_cast<int64_t>(date) << 16) | time) * 2;
+  return {device, slot.Offset, (slot.Attribute() & attribute::kDirectory) ? 0 : static_cast<int64_t>(slot.Size()),
+          seconds * 1000000000 + static_cast<int64_t>(fs.Generation(slot.Offset) % 1000000000)};
+}
 
 bool IsSeparator(uint8_t c) { return c == '\\' || c == '/'; }
 
@@ -85,6 +93,21 @@ class ImageFile final : public DosFile {
       : node_(std::move(node)), mode_(mode), readOnlyMedium_(!refusal.empty()) {}
 
   FileNode* Node() const { return node_.get(); }
+
+  IoResult ReadAt(int64_t offset, char* buffer, size_t size) override {
+    if (!node_) return {0, EBADF};
+    if (offset < 0) return {0, EINVAL};
+    const uint64_t keep = position_;
+    position_ = static_cast<uint64_t>(offset);
+    IoResult got = Read(buffer, size);
+    position_ = keep;
+    return got;
+  }
+
+  StampResult Stamp() override {
+    if (!node_) return {{}, EBADF};
+    return {StampOf(node_->Fs, node_->Slot, reinterpret_cast<uintptr_t>(&node_->Fs)), 0, node_->Removed};
+  }
 
   IoResult Read(char* buffer, size_t size) override {
     if (!node_) return {0, EBADF};
@@ -588,6 +611,15 @@ int ImageDisk::SetAttributes(const DiskPath& path, uint8_t attributes) {
   return 0;
 }
 
+StampResult ImageDisk::Stamp(const DiskPath& path) {
+  Place place;
+  if (int err = Locate(path, place)) return {{}, err};
+  const uint64_t device = reinterpret_cast<uintptr_t>(fs_.get());
+  if (place.NamesDirectory) return {{device, place.Directory, 0, 0}, 0};
+  if (!place.Found || HasWildcard(place.Last)) return {{}, ENOENT};
+  return {StampOf(*fs_, place.Slot, device), 0};
+}
+
 bool ImageDisk::SameFile(DosFile& file, const DiskPath& path) {
   auto* image = dynamic_cast<ImageFile*>(&file);
   Place place;
@@ -607,7 +639,7 @@ bool ImageDisk::FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch
   std::vector<DirSlot> slots;
   if (fs_->ReadDirectory(dir.Directory, slots) != 0) return false;
   std::vector<DosEntry> entries;
-  const uint64_t device = reinterpret_cast<uintptr_t>(this);
+  const uint64_t device = reinterpret_cast<uintptr_t>(fs_.get());
   for (const DirSlot& slot : slots) {
     if (slot.Bytes[0] == 0x00) break;
     if (!slot.IsEntry() || slot.Bytes[0] == '.') continue;

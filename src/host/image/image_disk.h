@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "host/disk.h"
+#include "host/disk/disk.h"
 #include "host/image/container.h"
 #include "host/image/fat.h"
 #include "host/image/image_store.h"
@@ -44,6 +44,7 @@ class ImageDisk : public Disk {
   int MakeDirectory(const DiskPath& path) override;
   int RemoveDirectory(const DiskPath& path) override;
   int Replace(const DiskPath& from, const DiskPath& to) override;
+  StampResult Stamp(const DiskPath& path) override;
   bool SameFile(DosFile& file, const DiskPath& path) override;
   bool FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch& search) override;
 
