@@ -254,7 +254,8 @@ class ImageFile final : public DosFile {
     return 0;
   }
 
-  // Writes into clusters the file already has, at the file pointer.
+  // Writes into clusters the file already has, at the file pointer; neighbouring clusters in
+  // one write.
   int Put(const char* buffer, size_t size) {
     FatFilesystem& fs = node_->Fs;
     const uint32_t cb = fs.ClusterBytes();
@@ -263,7 +264,14 @@ class ImageFile final : public DosFile {
       const uint32_t cluster = ClusterAt(position_ / cb);
       if (cluster == 0) return EIO;
       const uint64_t within = position_ % cb;
-      const size_t part = static_cast<size_t>(std::min<uint64_t>(size - done, cb - within));
+      size_t part = static_cast<size_t>(std::min<uint64_t>(size - done, cb - within));
+      for (uint32_t last = cluster; done + part < size;) {
+        const uint32_t next = fs.Next(last);
+        if (next != last + 1) break;
+        last = next;
+        ClusterAt(cursorIndex_ + 1);
+        part += static_cast<size_t>(std::min<uint64_t>(size - done - part, cb));
+      }
       if (int err = fs.Disk().Write(fs.ClusterOffset(cluster) + within, buffer + done, part)) return err;
       done += part;
       position_ += part;

@@ -4,10 +4,12 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,6 +30,28 @@ int WriteAll(int fd, uint64_t offset, const char* buffer, size_t size) {
     buffer += n;
     offset += static_cast<uint64_t>(n);
     size -= static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+// Writes the buffers of `run` one after the other from `offset` on.
+int WriteRun(int fd, uint64_t offset, std::vector<iovec>& run) {
+  size_t first = 0;
+  while (first < run.size()) {
+    ssize_t n = ::pwritev(fd, run.data() + first, static_cast<int>(run.size() - first), static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : ENOSPC;
+    offset += static_cast<uint64_t>(n);
+    for (size_t left = static_cast<size_t>(n); left > 0 && first < run.size();) {
+      if (left >= run[first].iov_len) {
+        left -= run[first].iov_len;
+        ++first;
+      } else {
+        run[first].iov_base = static_cast<char*>(run[first].iov_base) + left;
+        run[first].iov_len -= left;
+        left = 0;
+      }
+    }
   }
   return 0;
 }
@@ -118,12 +142,13 @@ int ImageStore::Read(uint64_t offset, char* buffer, size_t size) const {
   return 0;
 }
 
-std::vector<char>& ImageStore::Block(uint64_t index, int& error) {
+std::vector<char>& ImageStore::Block(uint64_t index, bool whole, int& error) {
   auto [it, fresh] = blocks_.try_emplace(index);
   if (fresh) {
     const uint64_t start = index * kBlock;
     it->second.resize(static_cast<size_t>(std::min(kBlock, size_ - start)));
-    error = ReadOriginal(start, it->second.data(), it->second.size());
+    // A block the write covers whole needs nothing of the file.
+    if (!whole) error = ReadOriginal(start, it->second.data(), it->second.size());
     if (error != 0) blocks_.erase(it);
   }
   return it->second;
@@ -136,7 +161,7 @@ int ImageStore::Write(uint64_t offset, const char* buffer, size_t size) {
     const uint64_t index = offset / kBlock, within = offset % kBlock;
     const size_t part = static_cast<size_t>(std::min<uint64_t>(size, kBlock - within));
     int err = 0;
-    std::vector<char>& block = Block(index, err);
+    std::vector<char>& block = Block(index, within == 0 && (part == kBlock || offset + part == size_), err);
     if (err != 0) return err;
     std::memcpy(block.data() + within, buffer, part);
     buffer += part;
@@ -163,15 +188,24 @@ int ImageStore::Commit() {
   order.reserve(blocks_.size());
   for (const auto& [index, block] : blocks_) order.push_back(index);
   std::sort(order.begin(), order.end());
-  for (uint64_t index : order) {
-    const std::vector<char>& block = blocks_[index];
-    if (int err = WriteAll(out, index * kBlock, block.data(), block.size())) return fail(err);
+  // Runs of neighbouring blocks go in one write each.
+  std::vector<iovec> run;
+  for (size_t i = 0; i < order.size();) {
+    size_t j = i;
+    run.clear();
+    while (j < order.size() && order[j] == order[i] + (j - i) && run.size() < IOV_MAX) {
+      std::vector<char>& block = blocks_[order[j]];
+      run.push_back({block.data(), block.size()});
+      ++j;
+    }
+    if (int err = WriteRun(out, order[i] * kBlock, run)) return fail(err);
+    i = j;
   }
   // The new file takes the image's permissions (and owner, where allowed) before it takes its
   // name.
   ::fchmod(out, st.st_mode & 07777);
   if (::fchown(out, st.st_uid, st.st_gid) == 0) ::fchmod(out, st.st_mode & 07777);
-  if (::fsync(out) != 0) return fail(errno);
+  if (::fdatasync(out) != 0) return fail(errno);
   if (::close(out) != 0) {
     int err = errno;
     ::unlink(temporary.c_str());

@@ -41,7 +41,7 @@ class ImageStore {
   static constexpr uint64_t kBlock = 4096;
   ImageStore(std::string path, int fd, uint64_t size) : path_(std::move(path)), fd_(fd), size_(size) {}
   int ReadOriginal(uint64_t offset, char* buffer, size_t size) const;
-  std::vector<char>& Block(uint64_t index, int& error);
+  std::vector<char>& Block(uint64_t index, bool whole, int& error);
 
   std::string path_;
   int fd_;
