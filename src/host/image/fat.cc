@@ -211,6 +211,7 @@ int FatFilesystem::Allocate(uint32_t last, uint32_t& cluster, bool zero) {
     if (c >= clusters_ + 2) c = 2;
     if (Entry(c) == 0) break;
   }
+  if (c >= clusters_ + 2 || Entry(c) != 0) return ENOSPC;
   if (zero) {
     std::vector<char> zeros(clusterBytes_, 0);
     if (int err = volume_.Write(ClusterOffset(c), zeros.data(), zeros.size())) return err;

@@ -141,15 +141,9 @@ class ImageFile final : public DosFile {
     if (int err = Grow(end)) return {0, err};
     // A full disk: as much as the clusters hold.
     end = std::min<uint64_t>(end, static_cast<uint64_t>(node_->Clusters) * cb);
-    const uint64_t fileSize = node_->Slot.Size();
-    if (position_ > fileSize && end > fileSize) {
-      // A write past the end fills the gap with zeros.
-      std::vector<char> zeros(std::min<uint64_t>(position_, end) - fileSize, 0);
-      uint64_t keep = position_;
-      position_ = fileSize;
-      if (int err = Put(zeros.data(), zeros.size())) return {0, err};
-      position_ = keep;
-    }
+    const uint64_t filled = std::min(position_, end);
+    if (int err = FillGap(filled)) return {0, err};
+    if (filled > node_->Slot.Size()) node_->Slot.SetSize(static_cast<uint32_t>(filled));
     const size_t count = end > position_ ? static_cast<size_t>(end - position_) : 0;
     if (int err = Put(buffer, count)) return {0, err};
     if (position_ > node_->Slot.Size()) node_->Slot.SetSize(static_cast<uint32_t>(position_));
@@ -170,15 +164,18 @@ class ImageFile final : public DosFile {
     if (!node_ || mode_ == OpenMode::kRead) return EBADF;
     if (readOnlyMedium_) return EROFS;
     FatFilesystem& fs = node_->Fs;
-    const uint64_t fileSize = node_->Slot.Size();
-    if (position_ > fileSize) {
-      IoResult put = Write(nullptr, 0);
-      return put.Error;
+    if (position_ > node_->Slot.Size()) {
+      // Cutting beyond the end makes the file that long, as a write of nothing there does.
+      const uint64_t end = std::min<uint64_t>(position_, kMaxFileSize);
+      if (int err = Grow(end)) return err;
+      const uint64_t held = std::min<uint64_t>(end, static_cast<uint64_t>(node_->Clusters) * fs.ClusterBytes());
+      if (int err = FillGap(held)) return err;
+      if (held > node_->Slot.Size()) node_->Slot.SetSize(static_cast<uint32_t>(held));
+      return held < end ? ENOSPC : node_->Store();
     }
     const uint32_t keep = static_cast<uint32_t>((position_ + fs.ClusterBytes() - 1) / fs.ClusterBytes());
     if (keep == 0) {
-      if (node_->Slot.FirstCluster() != 0 && !node_->Removed) fs.FreeChain(node_->Slot.FirstCluster());
-      if (node_->Removed && node_->Slot.FirstCluster() != 0) fs.FreeChain(node_->Slot.FirstCluster());
+      if (node_->Slot.FirstCluster() != 0) fs.FreeChain(node_->Slot.FirstCluster());
       node_->Slot.SetFirstCluster(0);
       node_->Clusters = 0;
       node_->Last = 0;
@@ -252,6 +249,20 @@ class ImageFile final : public DosFile {
       ++node_->Clusters;
     }
     return 0;
+  }
+
+  // Zeros from the file's end up to `end` (a write or cut past the end), in the clusters the
+  // file already has; the file pointer stays.
+  int FillGap(uint64_t end) {
+    const uint64_t fileSize = node_->Slot.Size();
+    if (end <= fileSize) return 0;
+    const uint64_t keep = position_;
+    std::vector<char> zeros(static_cast<size_t>(std::min<uint64_t>(end - fileSize, 64 << 10)), 0);
+    position_ = fileSize;
+    int err = 0;
+    while (err == 0 && position_ < end) err = Put(zeros.data(), static_cast<size_t>(std::min<uint64_t>(zeros.size(), end - position_)));
+    position_ = keep;
+    return err;
   }
 
   // Writes into clusters the file already has, at the file pointer; neighbouring clusters in

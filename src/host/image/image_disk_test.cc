@@ -339,9 +339,14 @@ TEST_F(ImageDiskTest, FilesGrowShrinkAndFillTheDisk) {
   EXPECT_EQ(file.File->Write("xy", 2).Count, 2);
   EXPECT_EQ(file.File->Seek(-1, SeekFrom::kEnd).Count, 2001);
   EXPECT_EQ(file.File->Truncate(), 0);
-  EXPECT_EQ(file.File->Seek(0, SeekFrom::kStart).Count, 0);
   file.File.reset();
   EXPECT_EQ(Get(*disk, "A:\\F.BIN"), std::string(2000, '\0') + "x");
+  // Cutting past the end lengthens the file with zeros.
+  OpenResult again = disk->Open("A:\\F.BIN", OpenMode::kReadWrite);
+  EXPECT_EQ(again.File->Seek(3000, SeekFrom::kStart).Count, 3000);
+  EXPECT_EQ(again.File->Truncate(), 0);
+  again.File.reset();
+  EXPECT_EQ(Get(*disk, "A:\\F.BIN"), std::string(2000, '\0') + "x" + std::string(999, '\0'));
 
   OpenResult big = disk->Create("A:\\BIG.BIN");
   const std::string chunk(300000, 'b');
@@ -352,7 +357,7 @@ TEST_F(ImageDiskTest, FilesGrowShrinkAndFillTheDisk) {
     written += put.Count;
   }
   EXPECT_EQ(disk->Filesystem().FreeClusters(), 0u);
-  EXPECT_EQ(written, (1221 - 2) * 1024);
+  EXPECT_EQ(written, (1221 - 3) * 1024);
   big.File.reset();
   EXPECT_EQ(disk->MakeDirectory("A:\\MORE"), ENOSPC);
   EXPECT_EQ(disk->Commit(), "");
