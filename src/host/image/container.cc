@@ -5,11 +5,11 @@
 #include <cstring>
 #include <optional>
 
+#include "host/image/little_endian.h"
+
 namespace kolu::host::image {
 namespace {
 
-uint32_t Le16(const uint8_t* p) { return p[0] | (p[1] << 8); }
-uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 
 bool IsSectorSize(uint64_t n) { return n >= 128 && n <= 4096 && (n & (n - 1)) == 0; }
 

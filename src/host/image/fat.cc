@@ -5,12 +5,11 @@
 #include <ctime>
 
 #include "host/disk/dos_names.h"
+#include "host/image/little_endian.h"
 
 namespace kolu::host::image {
 namespace {
 
-uint32_t Le16(const uint8_t* p) { return p[0] | (p[1] << 8); }
-uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 bool PowerOfTwo(uint32_t n) { return n != 0 && (n & (n - 1)) == 0; }
 
 // The first `limit` bytes of `part`, never ending on a lead byte.

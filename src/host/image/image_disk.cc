@@ -49,26 +49,8 @@ FileStamp StampOf(const FatFilesystem& fs, const DirSlot& slot, uint64_t device)
           seconds * 1000000000 + static_cast<int64_t>(fs.Generation(slot.Offset) % 1000000000)};
 }
 
-bool IsSeparator(uint8_t c) { return c == '\\' || c == '/'; }
-
-std::vector<std::string> SplitComponents(std::string_view text) {
-  std::vector<std::string> parts(1);
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<uint8_t>(text[i]);
-    if (IsSjisLead(c) && i + 1 < text.size()) {
-      parts.back() += text.substr(i, 2);
-      ++i;
-    } else if (IsSeparator(c)) {
-      parts.emplace_back();
-    } else {
-      parts.back() += static_cast<char>(c);
-    }
-  }
-  return parts;
-}
-
 std::string_view WithoutDrive(std::string_view text) {
-  if (text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0]))) text.remove_prefix(2);
+  if (DriveIndex(text) >= 0) text.remove_prefix(2);
   return text;
 }
 
@@ -388,7 +370,7 @@ int ImageDisk::Locate(const DiskPath& path, Place& place) {
   place = Place{};
   if (path.IsHost()) return ENOENT;
   std::vector<uint32_t> stack{0};
-  std::vector<std::string> parts = SplitComponents(WithoutDrive(path.Text()));
+  std::vector<std::string> parts = SplitPathNames(WithoutDrive(path.Text()));
   std::vector<DirSlot> slots;
   // Every name but the last is a directory to enter.
   for (size_t i = 0; i + 1 < parts.size(); ++i) {
