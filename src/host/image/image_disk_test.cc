@@ -10,7 +10,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/passes.h"
+#include "engine/statement_loop.h"
 #include "host/charset.h"
+#include "host/disk/drive_map.h"
+#include "host/disk/posix_disk.h"
+#include "startup/program_end.h"
+#include "startup/run_state.h"
 
 namespace kolu::host::image {
 namespace {
@@ -410,6 +416,46 @@ TEST_F(ImageDiskTest, PartitionsOfOneImageAreCommittedTogether) {
   specs['E' - 'A'] = image + ":1";
   ImageDrives twice;
   EXPECT_EQ(twice.Open(specs), "kolu: " + image + ":1: drives C and E name the same filesystem");
+}
+
+}  // namespace
+}  // namespace kolu::host::image
+
+namespace kolu::host::image {
+namespace {
+
+// A script kept on an image drive is read through the drive, jumps included, and its statements
+// change the image.
+TEST_F(ImageDiskTest, AScriptRunsFromAnImageDrive) {
+  const std::string image = Make("hdi", "RUN.HDI");
+  std::array<std::string, 26> specs;
+  specs['C' - 'A'] = image;
+  ImageDrives drives;
+  ASSERT_EQ(drives.Open(specs), "");
+  Put(*drives.Drive('C'), "C:\\INSTALL.SCR",
+      "VAR\r\nI:WORD\r\nLABEL\r\nCOPYING\r\nBEGIN\r\nMKDIR('C:\\APP')\r\nFOR I = 1 TO 3\r\nGOTO COPYING\r\n"
+      "COPY('C:\\INSTALL.SCR','C:\\NEVER')\r\nCOPYING:\r\nFOREND\r\n"
+      "COPY('C:\\INSTALL.SCR','C:\\APP\\COPY.SCR')\r\n");
+  PosixDisk folders(DriveFolders{});
+  DriveMap map(folders);
+  map.Map(2, drives.Drive('C'));
+  HostServices services;
+  services.Disk = &map;
+  auto state = std::make_unique<RunState>(services);
+  state->ScriptFileName = CountedString("C:\\INSTALL.SCR");
+  state->ScriptPath = DiskPath("C:\\INSTALL.SCR");
+  try {
+    engine::DeclarationPass(*state);
+    engine::LabelPass(*state);
+    engine::RunScript(*state);
+  } catch (const startup::ProgramEnd& end) {
+    EXPECT_EQ(end.ExitCode, 0) << end.Report;
+  }
+  EXPECT_EQ(Get(*drives.Drive('C'), "C:\\APP\\COPY.SCR"), Get(*drives.Drive('C'), "C:\\INSTALL.SCR"));
+  EXPECT_EQ(Get(*drives.Drive('C'), "C:\\NEVER"), "error 2");
+  state.reset();
+  EXPECT_TRUE(drives.Commit().empty());
+  ExpectClean(image, 4096 + 67584);
 }
 
 }  // namespace
