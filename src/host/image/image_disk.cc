@@ -35,6 +35,8 @@ struct FileNode {
   bool Removed = false;
   uint32_t Clusters = 0;
   uint32_t Last = 0;
+  /// Counts the cuts of the chain: a handle's place in the chain is good while it is unchanged.
+  uint64_t Cuts = 0;
 };
 
 namespace {
@@ -104,7 +106,7 @@ class ImageFile final : public DosFile {
       const uint32_t cluster = ClusterAt(position_ / cb);
       if (cluster == 0) return {static_cast<int64_t>(done), EIO};
       const uint64_t within = position_ % cb;
-      const size_t part = static_cast<size_t>(std::min<uint64_t>(size - done, cb - within));
+      const size_t part = RunLength(cluster, within, size - done);
       if (int err = fs.Disk().Read(fs.ClusterOffset(cluster) + within, buffer + done, part))
         return {static_cast<int64_t>(done), err};
       done += part;
@@ -167,7 +169,7 @@ class ImageFile final : public DosFile {
       node_->Clusters = keep;
       node_->Last = last;
     }
-    cursorCluster_ = 0;
+    ++node_->Cuts;
     node_->Slot.SetSize(static_cast<uint32_t>(position_));
     return node_->Store();
   }
@@ -206,9 +208,10 @@ class ImageFile final : public DosFile {
   // from the last one asked for, so that reading or writing a file in order is linear.
   uint32_t ClusterAt(uint64_t index) {
     FatFilesystem& fs = node_->Fs;
-    if (cursorCluster_ == 0 || index < cursorIndex_) {
+    if (cursorCluster_ == 0 || index < cursorIndex_ || cursorCuts_ != node_->Cuts) {
       cursorCluster_ = node_->Slot.FirstCluster();
       cursorIndex_ = 0;
+      cursorCuts_ = node_->Cuts;
     }
     while (cursorCluster_ != 0 && cursorIndex_ < index) {
       cursorCluster_ = fs.Next(cursorCluster_);
@@ -231,6 +234,23 @@ class ImageFile final : public DosFile {
       ++node_->Clusters;
     }
     return 0;
+  }
+
+  // How many of `wanted` bytes from `within` of `cluster` (the cursor's) lie in clusters that
+  // follow each other on the disk, so that one read or write takes them; the cursor moves on to
+  // the last of them.
+  size_t RunLength(uint32_t cluster, uint64_t within, size_t wanted) {
+    FatFilesystem& fs = node_->Fs;
+    const uint32_t cb = fs.ClusterBytes();
+    size_t part = static_cast<size_t>(std::min<uint64_t>(wanted, cb - within));
+    for (uint32_t last = cluster; part < wanted;) {
+      const uint32_t next = fs.Next(last);
+      if (next != last + 1) break;
+      last = next;
+      ClusterAt(cursorIndex_ + 1);
+      part += static_cast<size_t>(std::min<uint64_t>(wanted - part, cb));
+    }
+    return part;
   }
 
   // Zeros from the file's end up to `end` (a write or cut past the end), in the clusters the
@@ -257,14 +277,7 @@ class ImageFile final : public DosFile {
       const uint32_t cluster = ClusterAt(position_ / cb);
       if (cluster == 0) return EIO;
       const uint64_t within = position_ % cb;
-      size_t part = static_cast<size_t>(std::min<uint64_t>(size - done, cb - within));
-      for (uint32_t last = cluster; done + part < size;) {
-        const uint32_t next = fs.Next(last);
-        if (next != last + 1) break;
-        last = next;
-        ClusterAt(cursorIndex_ + 1);
-        part += static_cast<size_t>(std::min<uint64_t>(size - done - part, cb));
-      }
+      const size_t part = RunLength(cluster, within, size - done);
       if (int err = fs.Disk().Write(fs.ClusterOffset(cluster) + within, buffer + done, part)) return err;
       done += part;
       position_ += part;
@@ -278,6 +291,7 @@ class ImageFile final : public DosFile {
   uint64_t position_ = 0;
   uint64_t cursorIndex_ = 0;
   uint32_t cursorCluster_ = 0;
+  uint64_t cursorCuts_ = 0;
 };
 
 bool RegularFile(const std::string& path) {

@@ -405,11 +405,16 @@ TEST_F(ImageDiskTest, PartitionsOfOneImageAreCommittedTogether) {
     Put(*drives.Drive('d'), "D:\\ON.D", "d");
     EXPECT_TRUE(drives.Commit().empty());
   }
-  ImageDrives again;
-  ASSERT_EQ(again.Open(specs), "");
-  EXPECT_EQ(Get(*again.Drive('C'), "C:\\ON.C"), "c");
-  EXPECT_EQ(Get(*again.Drive('D'), "D:\\ON.D"), "d");
-  EXPECT_EQ(Get(*again.Drive('D'), "D:\\ON.C"), "error 2");
+  {
+    ImageDrives again;
+    ASSERT_EQ(again.Open(specs), "");
+    EXPECT_EQ(Get(*again.Drive('C'), "C:\\ON.C"), "c");
+    EXPECT_EQ(Get(*again.Drive('D'), "D:\\ON.D"), "d");
+    EXPECT_EQ(Get(*again.Drive('D'), "D:\\ON.C"), "error 2");
+    // A second run on the image while this one has it would put its changes over this one's.
+    ImageDrives second;
+    EXPECT_EQ(second.Open(specs), "kolu: " + image + ": another run of kolu has the image open");
+  }
   ExpectClean(image, 4096 + 67584);
   ExpectClean(image, 4096 + 161 * 67584);
 

@@ -1,6 +1,7 @@
 #include "host/image/image_drives.h"
 
 #include <cctype>
+#include <cstdlib>
 
 namespace kolu::host::image {
 
@@ -11,10 +12,14 @@ std::string ImageDrives::Open(const std::array<std::string, 26>& specs) {
     if (specs[i].empty() || !SplitImageSpec(specs[i], file, partition)) continue;
     // Drives on partitions of one image share one journal, so that its changes are put in
     // place together.
-    std::shared_ptr<ImageStore> store = ImageStore::Open(file, error);
+    std::shared_ptr<ImageStore> store;
+    if (char* real = ::realpath(file.c_str(), nullptr)) {
+      for (const auto& other : drives_)
+        if (other && other->Store()->Path() == real) store = other->Store();
+      std::free(real);
+    }
+    if (!store) store = ImageStore::Open(file, error);
     if (!store) return "kolu: " + error;
-    for (const auto& other : drives_)
-      if (other && other->Store()->Path() == store->Path()) store = other->Store();
     drives_[i] = ImageDisk::Open(specs[i], error, store);
     if (!drives_[i]) return error;
     for (size_t j = 0; j < i; ++j)

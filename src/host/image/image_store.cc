@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -106,6 +107,12 @@ std::unique_ptr<ImageStore> ImageStore::Open(const std::string& path, std::strin
   std::unique_ptr<ImageStore> store(new ImageStore(target, fd, static_cast<uint64_t>(st.st_size)));
   store->hostReadOnly_ = (st.st_mode & S_IWUSR) == 0 || ::access(target.c_str(), W_OK) != 0 ||
                          ::access(FolderOf(target).c_str(), W_OK) != 0;
+  // Two runs on one image would each put their own changes in place, the later over the
+  // earlier's: a second run is refused while the first has the image.
+  if (::flock(fd, (store->hostReadOnly_ ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    error = path + ": another run of kolu has the image open";
+    return nullptr;
+  }
   return store;
 }
 
