@@ -214,19 +214,39 @@ TEST_F(ImageDiskTest, MalformedImagesAreRefused) {
   }
 }
 
-// A D88 image whose sectors are not all of the filesystem's size, or that is write-protected,
-// is read, and refused for writing.
-TEST_F(ImageDiskTest, D88ThatCannotTakeWritesIsOnlyRead) {
-  for (const char* option : {"--odd", "--protect"}) {
-    SCOPED_TRACE(option);
-    std::string image = Make("d88", std::string("ODD") + (option[2] == 'o' ? "1" : "2") + ".D88", option);
-    auto disk = OpenImage(image);
+// An image that cannot take writes in place is read, and refused for writing: a D88 image whose
+// sectors are not all of the filesystem's size, or that is write-protected; a DIM image with a
+// track left out; an image file without its write bit.
+TEST_F(ImageDiskTest, ImagesThatCannotTakeWritesAreOnlyRead) {
+  struct Case {
+    std::string Image;
+    std::string Refusal;
+  };
+  std::vector<Case> cases = {
+      {Make("d88", "ODD.D88", "--odd"), "not every sector is there with 1024 bytes"},
+      {Make("d88", "PROTECT.D88", "--protect"), "the image is write-protected"},
+      {Make("dim", "GAP.DIM"), "tracks are left out of the image"},
+      {Make("hdm", "LOCKED.HDM"), "the host lets kolu only read the file"},
+  };
+  {
+    // The last track of the DIM image is left out.
+    std::fstream f(cases[2].Image, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(1 + 153);
+    f.put('\0');
+    f.close();
+    fs::resize_file(cases[2].Image, 1261824 - 8192);
+  }
+  fs::permissions(cases[3].Image, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Image);
+    auto disk = OpenImage(c.Image);
     ASSERT_NE(disk, nullptr);
-    EXPECT_EQ(disk->WriteRefusal(), option[2] == 'o' ? "not every sector is there with 1024 bytes"
-                                                    : "the image is write-protected");
+    EXPECT_EQ(disk->WriteRefusal(), c.Refusal);
     EXPECT_EQ(Listing(*disk, "A:\\*.*", attribute::kAll), "");
     EXPECT_EQ(disk->Create("A:\\NEW.TXT").Error, EROFS);
     EXPECT_EQ(disk->MakeDirectory("A:\\NEW"), EROFS);
+    EXPECT_EQ(disk->Commit(), "");
   }
 }
 
