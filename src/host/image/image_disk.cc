@@ -7,50 +7,12 @@
 #include <cstring>
 
 #include "host/disk/dos_names.h"
+#include "host/image/image_file.h"
 
 namespace kolu::host::image {
-
-/// A file of the drive as its open handles share it: its directory entry (with the place of
-/// that entry) and the end of its chain. A file deleted or replaced while open keeps its
-/// clusters until its last handle is gone.
-struct FileNode {
-  FileNode(FatFilesystem& fs, const DirSlot& slot) : Fs(fs), Slot(slot) {
-    for (uint32_t c = slot.FirstCluster(); c != 0; c = fs.Next(c)) {
-      Last = c;
-      ++Clusters;
-    }
-  }
-  ~FileNode() {
-    if (Removed && Slot.FirstCluster() != 0) Fs.FreeChain(Slot.FirstCluster());
-  }
-  int Store() {
-    if (Removed) return 0;
-    Slot.Bytes[11] |= attribute::kArchive;
-    Slot.Stamp();
-    return Fs.WriteSlot(Slot);
-  }
-
-  FatFilesystem& Fs;
-  DirSlot Slot;
-  bool Removed = false;
-  uint32_t Clusters = 0;
-  uint32_t Last = 0;
-  /// Counts the cuts of the chain: a handle's place in the chain is good while it is unchanged.
-  uint64_t Cuts = 0;
-};
-
 namespace {
 
-constexpr uint32_t kMaxFileSize = 0xFFFFFFFFu;
-
-// The stamp of an entry of the drive `device`: the place of its slot is its identity.
-FileStamp StampOf(const FatFilesystem& fs, const DirSlot& slot, uint64_t device) {
-  const uint32_t time = slot.Bytes[22] | (slot.Bytes[23] << 8), date = slot.Bytes[24] | (slot.Bytes[25] << 8);
-  const int64_t seconds = ((static_cast<int64_t>(date) << 16) | time) * 2;
-  return {device, slot.Offset, (slot.Attribute() & attribute::kDirectory) ? 0 : static_cast<int64_t>(slot.Size()),
-          seconds * 1000000000 + static_cast<int64_t>(fs.Generation(slot.Offset) % 1000000000)};
-}
-
+// A DOS path without its drive letter: the drive is this one.
 std::string_view WithoutDrive(std::string_view text) {
   if (DriveIndex(text) >= 0) text.remove_prefix(2);
   return text;
@@ -70,229 +32,6 @@ const DirSlot* FindSlot(const std::vector<DirSlot>& slots, std::string_view name
   }
   return nullptr;
 }
-
-class ImageFile final : public DosFile {
- public:
-  ImageFile(std::shared_ptr<FileNode> node, OpenMode mode, const std::string& refusal)
-      : node_(std::move(node)), mode_(mode), readOnlyMedium_(!refusal.empty()) {}
-
-  FileNode* Node() const { return node_.get(); }
-
-  IoResult ReadAt(int64_t offset, char* buffer, size_t size) override {
-    if (!node_) return {0, EBADF};
-    if (offset < 0) return {0, EINVAL};
-    const uint64_t keep = position_;
-    position_ = static_cast<uint64_t>(offset);
-    IoResult got = Read(buffer, size);
-    position_ = keep;
-    return got;
-  }
-
-  StampResult Stamp() override {
-    if (!node_) return {{}, EBADF};
-    return {StampOf(node_->Fs, node_->Slot, reinterpret_cast<uintptr_t>(&node_->Fs)), 0, node_->Removed};
-  }
-
-  IoResult Read(char* buffer, size_t size) override {
-    if (!node_) return {0, EBADF};
-    if (mode_ == OpenMode::kWrite) return {0, EBADF};
-    const uint64_t fileSize = node_->Slot.Size();
-    if (position_ >= fileSize) return {0, 0};
-    size = static_cast<size_t>(std::min<uint64_t>(size, fileSize - position_));
-    size_t done = 0;
-    FatFilesystem& fs = node_->Fs;
-    const uint32_t cb = fs.ClusterBytes();
-    while (done < size) {
-      const uint32_t cluster = ClusterAt(position_ / cb);
-      if (cluster == 0) return {static_cast<int64_t>(done), EIO};
-      const uint64_t within = position_ % cb;
-      const size_t part = RunLength(cluster, within, size - done);
-      if (int err = fs.Disk().Read(fs.ClusterOffset(cluster) + within, buffer + done, part))
-        return {static_cast<int64_t>(done), err};
-      done += part;
-      position_ += part;
-    }
-    return {static_cast<int64_t>(done), 0};
-  }
-
-  IoResult Write(const char* buffer, size_t size) override {
-    if (!node_ || mode_ == OpenMode::kRead) return {0, EBADF};
-    if (readOnlyMedium_) return {0, EROFS};
-    if (size == 0) return {0, 0};
-    FatFilesystem& fs = node_->Fs;
-    const uint32_t cb = fs.ClusterBytes();
-    uint64_t end = std::min<uint64_t>(position_ + size, kMaxFileSize);
-    if (int err = Grow(end)) return {0, err};
-    // A full disk: as much as the clusters hold.
-    end = std::min<uint64_t>(end, static_cast<uint64_t>(node_->Clusters) * cb);
-    const uint64_t filled = std::min(position_, end);
-    if (int err = FillGap(filled)) return {0, err};
-    if (filled > node_->Slot.Size()) node_->Slot.SetSize(static_cast<uint32_t>(filled));
-    const size_t count = end > position_ ? static_cast<size_t>(end - position_) : 0;
-    if (int err = Put(buffer, count)) return {0, err};
-    if (position_ > node_->Slot.Size()) node_->Slot.SetSize(static_cast<uint32_t>(position_));
-    if (int err = node_->Store()) return {static_cast<int64_t>(count), err};
-    return {static_cast<int64_t>(count), 0};
-  }
-
-  IoResult Seek(int64_t offset, SeekFrom from) override {
-    if (!node_) return {0, EBADF};
-    int64_t base = from == SeekFrom::kStart ? 0 : from == SeekFrom::kCurrent ? static_cast<int64_t>(position_)
-                                                                             : node_->Slot.Size();
-    if (base + offset < 0) return {0, EINVAL};
-    position_ = static_cast<uint64_t>(base + offset);
-    return {static_cast<int64_t>(position_), 0};
-  }
-
-  int Truncate() override {
-    if (!node_ || mode_ == OpenMode::kRead) return EBADF;
-    if (readOnlyMedium_) return EROFS;
-    FatFilesystem& fs = node_->Fs;
-    if (position_ > node_->Slot.Size()) {
-      // Cutting beyond the end makes the file that long, as a write of nothing there does.
-      const uint64_t end = std::min<uint64_t>(position_, kMaxFileSize);
-      if (int err = Grow(end)) return err;
-      const uint64_t held = std::min<uint64_t>(end, static_cast<uint64_t>(node_->Clusters) * fs.ClusterBytes());
-      if (int err = FillGap(held)) return err;
-      if (held > node_->Slot.Size()) node_->Slot.SetSize(static_cast<uint32_t>(held));
-      return held < end ? ENOSPC : node_->Store();
-    }
-    const uint32_t keep = static_cast<uint32_t>((position_ + fs.ClusterBytes() - 1) / fs.ClusterBytes());
-    if (keep == 0) {
-      if (node_->Slot.FirstCluster() != 0) fs.FreeChain(node_->Slot.FirstCluster());
-      node_->Slot.SetFirstCluster(0);
-      node_->Clusters = 0;
-      node_->Last = 0;
-    } else if (keep < node_->Clusters) {
-      const uint32_t last = ClusterAt(keep - 1);
-      fs.CutAfter(last);
-      node_->Clusters = keep;
-      node_->Last = last;
-    }
-    ++node_->Cuts;
-    node_->Slot.SetSize(static_cast<uint32_t>(position_));
-    return node_->Store();
-  }
-
-  CopyResult CopyTo(DosFile& destination) override {
-    CopyResult result;
-    std::vector<char> buffer(256 << 10);
-    for (;;) {
-      IoResult got = Read(buffer.data(), buffer.size());
-      if (!got.Ok()) {
-        result.Error = got.Error;
-        return result;
-      }
-      if (got.Count == 0) return result;
-      IoResult put = destination.Write(buffer.data(), static_cast<size_t>(got.Count));
-      result.Count += put.Count;
-      if (!put.Ok()) {
-        result.Error = put.Error;
-        result.InWrite = true;
-        return result;
-      }
-      if (put.Count < got.Count) return result;
-    }
-  }
-
-  int Sync() override { return node_ ? 0 : EBADF; }
-
-  int Close() override {
-    if (!node_) return EBADF;
-    node_.reset();
-    return 0;
-  }
-
- private:
-  // The cluster holding cluster number `index` of the file (counted from 0), or 0. Walks on
-  // from the last one asked for, so that reading or writing a file in order is linear.
-  uint32_t ClusterAt(uint64_t index) {
-    FatFilesystem& fs = node_->Fs;
-    if (cursorCluster_ == 0 || index < cursorIndex_ || cursorCuts_ != node_->Cuts) {
-      cursorCluster_ = node_->Slot.FirstCluster();
-      cursorIndex_ = 0;
-      cursorCuts_ = node_->Cuts;
-    }
-    while (cursorCluster_ != 0 && cursorIndex_ < index) {
-      cursorCluster_ = fs.Next(cursorCluster_);
-      ++cursorIndex_;
-    }
-    return cursorCluster_;
-  }
-
-  // Chains clusters to the file until it holds `end` bytes or the disk is full.
-  int Grow(uint64_t end) {
-    FatFilesystem& fs = node_->Fs;
-    const uint64_t needed = (end + fs.ClusterBytes() - 1) / fs.ClusterBytes();
-    while (node_->Clusters < needed) {
-      uint32_t fresh = 0;
-      int err = fs.Allocate(node_->Last, fresh, false);
-      if (err == ENOSPC) return 0;
-      if (err != 0) return err;
-      if (node_->Last == 0) node_->Slot.SetFirstCluster(fresh);
-      node_->Last = fresh;
-      ++node_->Clusters;
-    }
-    return 0;
-  }
-
-  // How many of `wanted` bytes from `within` of `cluster` (the cursor's) lie in clusters that
-  // follow each other on the disk, so that one read or write takes them; the cursor moves on to
-  // the last of them.
-  size_t RunLength(uint32_t cluster, uint64_t within, size_t wanted) {
-    FatFilesystem& fs = node_->Fs;
-    const uint32_t cb = fs.ClusterBytes();
-    size_t part = static_cast<size_t>(std::min<uint64_t>(wanted, cb - within));
-    for (uint32_t last = cluster; part < wanted;) {
-      const uint32_t next = fs.Next(last);
-      if (next != last + 1) break;
-      last = next;
-      ClusterAt(cursorIndex_ + 1);
-      part += static_cast<size_t>(std::min<uint64_t>(wanted - part, cb));
-    }
-    return part;
-  }
-
-  // Zeros from the file's end up to `end` (a write or cut past the end), in the clusters the
-  // file already has; the file pointer stays.
-  int FillGap(uint64_t end) {
-    const uint64_t fileSize = node_->Slot.Size();
-    if (end <= fileSize) return 0;
-    const uint64_t keep = position_;
-    std::vector<char> zeros(static_cast<size_t>(std::min<uint64_t>(end - fileSize, 64 << 10)), 0);
-    position_ = fileSize;
-    int err = 0;
-    while (err == 0 && position_ < end) err = Put(zeros.data(), static_cast<size_t>(std::min<uint64_t>(zeros.size(), end - position_)));
-    position_ = keep;
-    return err;
-  }
-
-  // Writes into clusters the file already has, at the file pointer; neighbouring clusters in
-  // one write.
-  int Put(const char* buffer, size_t size) {
-    FatFilesystem& fs = node_->Fs;
-    const uint32_t cb = fs.ClusterBytes();
-    size_t done = 0;
-    while (done < size) {
-      const uint32_t cluster = ClusterAt(position_ / cb);
-      if (cluster == 0) return EIO;
-      const uint64_t within = position_ % cb;
-      const size_t part = RunLength(cluster, within, size - done);
-      if (int err = fs.Disk().Write(fs.ClusterOffset(cluster) + within, buffer + done, part)) return err;
-      done += part;
-      position_ += part;
-    }
-    return 0;
-  }
-
-  std::shared_ptr<FileNode> node_;
-  OpenMode mode_;
-  bool readOnlyMedium_;
-  uint64_t position_ = 0;
-  uint64_t cursorIndex_ = 0;
-  uint32_t cursorCluster_ = 0;
-  uint64_t cursorCuts_ = 0;
-};
 
 bool RegularFile(const std::string& path) {
   struct stat st {};
@@ -463,7 +202,7 @@ OpenResult ImageDisk::Open(const DiskPath& path, OpenMode mode) {
   const uint8_t attr = place.Slot.Attribute();
   if (attr & attribute::kDirectory) return {nullptr, EACCES};
   if (mode != OpenMode::kRead && (attr & attribute::kReadOnly)) return {nullptr, EACCES};
-  return {std::make_unique<ImageFile>(NodeOf(place.Slot), mode, volume_.WriteRefusal()), 0};
+  return {OpenImageFile(NodeOf(place.Slot), mode, !volume_.WriteRefusal().empty()), 0};
 }
 
 OpenResult ImageDisk::Create(const DiskPath& path) {
@@ -475,7 +214,7 @@ OpenResult ImageDisk::Create(const DiskPath& path) {
     const uint8_t attr = place.Slot.Attribute();
     if (attr & (attribute::kDirectory | attribute::kReadOnly)) return {nullptr, EACCES};
     if (int err = WriteCheck()) return {nullptr, err};
-    auto file = std::make_unique<ImageFile>(NodeOf(place.Slot), OpenMode::kReadWrite, volume_.WriteRefusal());
+    std::unique_ptr<DosFile> file = OpenImageFile(NodeOf(place.Slot), OpenMode::kReadWrite, !volume_.WriteRefusal().empty());
     if (int err = file->Truncate()) return {nullptr, err};
     return {std::move(file), 0};
   }
@@ -488,7 +227,7 @@ OpenResult ImageDisk::Create(const DiskPath& path) {
   slot.Bytes[11] = attribute::kArchive;
   slot.Stamp();
   if (int err = fs_->WriteSlot(slot)) return {nullptr, err};
-  return {std::make_unique<ImageFile>(NodeOf(slot), OpenMode::kReadWrite, volume_.WriteRefusal()), 0};
+  return {OpenImageFile(NodeOf(slot), OpenMode::kReadWrite, !volume_.WriteRefusal().empty()), 0};
 }
 
 int ImageDisk::Delete(const DiskPath& path) {
@@ -636,10 +375,10 @@ StampResult ImageDisk::Stamp(const DiskPath& path) {
 }
 
 bool ImageDisk::SameFile(DosFile& file, const DiskPath& path) {
-  auto* image = dynamic_cast<ImageFile*>(&file);
+  FileNode* node = NodeOfFile(file);
   Place place;
-  if (image == nullptr || image->Node() == nullptr || Locate(path, place) != 0 || !place.Found) return false;
-  return &image->Node()->Fs == fs_.get() && !image->Node()->Removed && image->Node()->Slot.Offset == place.Slot.Offset;
+  if (node == nullptr || Locate(path, place) != 0 || !place.Found) return false;
+  return &node->Fs == fs_.get() && !node->Removed && node->Slot.Offset == place.Slot.Offset;
 }
 
 bool ImageDisk::FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch& search) {

@@ -10,11 +10,12 @@
 #include "host/disk/disk.h"
 #include "host/image/container.h"
 #include "host/image/fat.h"
+#include "host/image/image_file.h"
 #include "host/image/image_store.h"
 
 namespace kolu::host::image {
 
-struct FileNode;
+
 
 class ImageDisk : public Disk {
  public:
