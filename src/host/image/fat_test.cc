@@ -48,6 +48,34 @@ TEST_F(ImageTest, ShiftJisNamesAsDosStoresThem) {
   ExpectClean(image, 0);
 }
 
+// Entries as DOS itself stores them, made by mtools under ASCII names whose name bytes are then
+// set as DOS writes Japanese names (mtools writes those wrongly): the drive reads exactly them.
+TEST_F(ImageTest, ShiftJisNamesWrittenByDosAreRead) {
+  const std::string image = Make("hdm", "DOS.HDM");
+  std::ofstream(root_ / "ONE.TXT") << "hyou";
+  std::ofstream(root_ / "TWO.DAT") << "e5 first";
+  Shell("mmd -i " + image + " ::DIR1");
+  Shell("mcopy -i " + image + " " + (root_ / "ONE.TXT").string() + " ::DIR1/ONE.TXT");
+  Shell("mcopy -i " + image + " " + (root_ / "TWO.DAT").string() + " ::TWO.DAT");
+  // Each name's 11 bytes, wherever mtools put the entry, become what DOS stores.
+  auto rename = [&](std::string_view from, std::string_view to) {
+    std::fstream f(image, std::ios::in | std::ios::out | std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const size_t at = bytes.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    f.seekp(static_cast<std::streamoff>(at));
+    f.write(to.data(), static_cast<std::streamsize>(to.size()));
+  };
+  rename("DIR1       ", "\x83\x5c\x83\x74\x83\x67     ");  // ソフト
+  rename("TWO     DAT", "\x05\x40\x96\x83    DAT");         // 蕁麻.DAT, its E5h kept as 05h
+  rename("ONE     TXT", "\x95\x5c      TXT");              // 表.TXT
+  auto disk = OpenImage(image);
+  EXPECT_EQ(Listing(*disk, "A:\\*.*", attribute::kAll), "ソフト:10 蕁麻.DAT:20");
+  EXPECT_EQ(Listing(*disk, Sjis("A:\\ソフト\\*.*"), attribute::kAll), ".:10 ..:10 表.TXT:20");
+  EXPECT_EQ(Get(*disk, Sjis("A:\\ソフト\\表.TXT")), "hyou");
+  EXPECT_EQ(Get(*disk, Sjis("a:\\蕁麻.dat")), "e5 first");
+}
+
 // Seeks, writes past the end, cutting, and a full disk: a short write, as on a folder drive,
 // that leaves a consistent filesystem.
 TEST_F(ImageTest, FilesGrowShrinkAndFillTheDisk) {
