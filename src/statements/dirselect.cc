@@ -83,28 +83,22 @@ void SelectEntry(RunState& state, DirSelection& selection, bool hasRows) {
   }
 }
 
-// The root of the start directory's drive, as a DOS path.
-std::string DriveRoot(RunState& state, const CountedString& start) {
-  int index = host::DriveIndex(start.View());
-  if (index < 0) index = state.Host.Current->Index();
-  return std::string(1, static_cast<char>('A' + index)) + ":\";
-}
-
 // The start directory as its host folder, when its drive has one; else as the DOS path on a
 // drive without host folders (a disk image), which the walk then follows through the disk's
-// searches. Nothing when the drive is not mapped.
+// searches. Nothing when the drive is not mapped: its tree is empty, and the run report names
+// the drive.
 std::optional<host::DiskPath> StartFolder(RunState& state, const CountedString& start) {
   if (std::optional<std::string> folder = state.Host.Disk->Resolve(host::DiskPath(start.Str())))
     return host::DiskPath::Host(*folder);
-  if (state.Host.Disk->Stamp(host::DiskPath(DriveRoot(state, start))).Ok()) return host::DiskPath(start.Str());
-  // The tree of a drive without a folder is empty; the run report names the drive.
-  startup::NoteUnmappedDrive(state, start.View());
-  return std::nullopt;
+  if (startup::NoteUnmappedDrive(state, start.View())) return std::nullopt;
+  return host::DiskPath(start.Str());
 }
 
 // The folder of the start directory's drive (empty on a drive without host folders).
 std::string DriveFolder(RunState& state, const CountedString& start) {
-  return state.Host.Disk->Resolve(host::DiskPath(DriveRoot(state, start))).value_or(std::string());
+  int index = host::DriveIndex(start.View());
+  if (index < 0) index = state.Host.Current->Index();
+  return state.Host.Disk->Resolve(std::string(1, static_cast<char>('A' + index)) + ":\\").value_or(std::string());
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # How a run tells about its images: a malformed image ends the run before the script with exit
-# code 65 and one line; an image that can only be read is a drive all the same and one line at
+# code 78 and one line; an image that can only be read is a drive all the same and one line at
 # the end says why; an image whose changes cannot be put in place (a file-size limit stands for
-# a full host disk) stays as it was, with one line and exit code 101; a full image is a short
-# COPY and a clean filesystem.
+# a full host disk) stays as it was, with one line and exit code 101; on a full image COPY
+# removes its short copy and keeps what the destination held, as on a folder drive, and the
+# filesystem stays clean.
 set -u
 KOLU=$(realpath "$1")
 HERE=$(dirname "$(realpath "$0")")/..
@@ -21,7 +22,7 @@ printf "BEGIN\nCOPY('A:\\\\SMALL.TXT','C:\\\\')\n" >small.scr
 head -c 100000 GOOD.FDI >CUT.FDI
 KOLU_DRIVE_A=a KOLU_DRIVE_C=CUT.FDI "$KOLU" small.scr text >out 2>err
 rc=$?
-[ "$rc" = 65 ] || fail "a cut FDI ended with $rc"
+[ "$rc" = 78 ] || fail "a cut FDI ended with $rc"
 [ "$(cat err)" = "kolu: CUT.FDI: the header gives 4096 bytes of header and 1261568 bytes of data, the file holds 100000 bytes" ] ||
   fail "a cut FDI reported: $(cat err)"
 
@@ -31,8 +32,10 @@ printf "BEGIN\nCOPY('C:\\\\NONE','A:\\\\')\nCOPY('A:\\\\SMALL.TXT','C:\\\\')\n" 
 KOLU_DRIVE_A=a KOLU_DRIVE_C=ODD.D88 "$KOLU" odd.scr text >out 2>err
 rc=$?
 [ "$rc" = 0 ] || fail "a COPY onto a D88 that can only be read ended with $rc: $(cat err)"
-[ "$(cat err)" = "kolu: drive C: $work/ODD.D88: not every sector is there with 1024 bytes; the drive can only be read" ] ||
-  fail "the D88 that can only be read reported: $(cat err)"
+printf '%s\n' "kolu: drive C: $work/ODD.D88: not every sector is there with 1024 bytes; the drive can only be read" \
+  'odd.scr:2: COPY: source C:\NONE not found; nothing copied' \
+  'odd.scr:3: COPY: destination C:\SMALL.TXT cannot be created (read-only medium); A:\SMALL.TXT not copied' >want
+diff -u want err || fail "the D88 that can only be read reported otherwise"
 cmp -s ODD.D88 ODD.before || fail "the D88 that can only be read changed"
 
 cp GOOD.FDI LIMIT.FDI
@@ -45,13 +48,15 @@ cmp -s LIMIT.FDI GOOD.FDI || fail "an image that could not be put in place chang
 [ -z "$(ls -A | grep kolu-image)" ] || fail "the new file of the image was left behind"
 
 cp GOOD.FDI FULL.FDI
-printf "BEGIN\nCOPY('A:\\\\BIG.DAT','C:\\\\')\nMKDIR('C:\\\\WENT.ON')\n" >full.scr
+echo "the old file" >a/OLD.DAT
+printf "BEGIN\nCOPY('A:\\\\OLD.DAT','C:\\\\')\nCOPY('A:\\\\BIG.DAT','C:\\\\')\nCOPY('A:\\\\BIG.DAT','C:\\\\OLD.DAT')\nMKDIR('C:\\\\WENT.ON')\n" >full.scr
 KOLU_DRIVE_A=a KOLU_DRIVE_C=FULL.FDI "$KOLU" full.scr text >out 2>err
 rc=$?
-[ "$rc" = 0 ] && [ ! -s err ] || fail "COPY onto a full image ended with $rc: $(cat err)"
+[ "$rc" = 0 ] || fail "COPY onto a full image ended with $rc: $(cat err)"
 "$HERE/image/fsck-clean" FULL.FDI 4096 || fail "the full image is not clean"
 "$(dirname "$KOLU")/kolu_image_tool" unpack FULL.FDI got
-[ "$(wc -c <got/BIG.DAT)" = $(( 1221 * 1024 )) ] || fail "the copy on the full image holds $(wc -c <got/BIG.DAT) bytes"
-cmp -s -n $(( 1221 * 1024 )) a/BIG.DAT got/BIG.DAT || fail "the copy on the full image is not the start of the source"
-[ -d got/WENT.ON ] && fail "MKDIR on the full image made a directory"
+[ -e got/BIG.DAT ] && fail "the short copy stayed: $(wc -c <got/BIG.DAT) bytes"
+[ "$(cat got/OLD.DAT)" = "the old file" ] || fail "a short copy over an existing file changed it"
+[ -d got/WENT.ON ] || fail "the script did not go on after COPY"
+[ "$(ls -A got)" = "$(printf 'OLD.DAT\nWENT.ON')" ] || fail "COPY left files behind: $(ls -A got)"
 echo "image ends ok"

@@ -10,13 +10,6 @@
 
 namespace kolu::host::image {
 
-/// Exit code of a run whose drive names an image that cannot be used (nothing of the script
-/// runs).
-inline constexpr int kBadImageExitCode = 65;
-/// Exit code of a run that ended well but whose changes could not be put into an image (the
-/// disk write error of the I/O error numbers).
-inline constexpr int kImageNotPutExitCode = 101;
-
 class ImageDrives {
  public:
   /// Opens the image of every drive in `specs` (A to Z) that names a regular file, optionally
