@@ -59,4 +59,23 @@ rc=$?
 [ "$(cat got/OLD.DAT)" = "the old file" ] || fail "a short copy over an existing file changed it"
 [ -d got/WENT.ON ] || fail "the script did not go on after COPY"
 [ "$(ls -A got)" = "$(printf 'OLD.DAT\nWENT.ON')" ] || fail "COPY left files behind: $(ls -A got)"
+# A text file on a full image: APPEND and EXCHANGE end with I/O error 102 and leave it as it was.
+mkdir fill
+head -c 1024 /dev/zero | tr '\0' 'x' >fill/CONFIG.SYS
+head -c $(( (1221 - 1) * 1024 )) /dev/zero >fill/FILL.DAT
+cp GOOD.FDI TEXT.FDI
+"$(dirname "$KOLU")/kolu_image_tool" pack TEXT.FDI fill
+printf "BEGIN\nAPPEND('DEVICE=MORE')\n" >append.scr
+printf "BEGIN\nEXCHANGE('x','y')\n" >exchange.scr
+for scr in append.scr exchange.scr; do
+  KOLU_DRIVE_C=TEXT.FDI "$KOLU" $scr 'C:\CONFIG.SYS' >out 2>err
+  rc=$?
+  [ "$rc" = 102 ] || fail "$scr on a full image ended with $rc: $(cat err)"
+  [ "$(head -n 1 err)" = 'kolu: I/O error 102 (disk full): C:\CONFIG.SYS' ] ||
+    [ "$(head -n 1 err)" = 'kolu: I/O error 102 (disk full): C:\KOLUTEMP.@@@' ] || fail "$scr on a full image reported: $(cat err)"
+  "$HERE/image/fsck-clean" TEXT.FDI 4096 || fail "the full image is not clean after $scr"
+  rm -rf got && "$(dirname "$KOLU")/kolu_image_tool" unpack TEXT.FDI got
+  cmp -s fill/CONFIG.SYS got/CONFIG.SYS || fail "$scr on a full image changed the text file"
+  [ "$(ls got)" = "$(printf 'CONFIG.SYS\nFILL.DAT')" ] || fail "$scr left files behind: $(ls got)"
+done
 echo "image ends ok"
