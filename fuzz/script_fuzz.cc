@@ -13,12 +13,12 @@
 #include <string>
 #include <string_view>
 
-#include "host/dos_console.h"
-#include "host/environment.h"
-#include "host/key_script.h"
 #include "host/disk/drive_map.h"
 #include "host/disk/posix_disk.h"
+#include "host/dos_console.h"
+#include "host/environment.h"
 #include "host/image/image_disk.h"
+#include "host/key_script.h"
 #include "startup/main_sequence.h"
 #include "test/test_support.h"
 

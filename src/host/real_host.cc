@@ -11,13 +11,13 @@
 
 #include "host/clock_source.h"
 #include "host/command_runner.h"
-#include "host/dos_console.h"
-#include "host/environment.h"
-#include "host/key_script.h"
-#include "host/standard_streams.h"
 #include "host/disk/drive_map.h"
 #include "host/disk/posix_disk.h"
+#include "host/dos_console.h"
+#include "host/environment.h"
 #include "host/image/image_drives.h"
+#include "host/key_script.h"
+#include "host/standard_streams.h"
 #include "host/terminal_keys.h"
 #include "host/terminal_session.h"
 #include "startup/program_end.h"
@@ -87,10 +87,8 @@ RealHost::RealHost(bool drawsScreen) : parts_(std::make_unique<Parts>()) {
   // Every drive that names an image is served by its image, every other that names a folder by
   // the folder disk; the others are missing.
   for (int drive = 0; drive < 26; ++drive) {
-    if (Disk* image = parts_->Images.Drive(static_cast<char>('A' + drive)))
-      parts_->Drives.Map(drive, image);
-    else if (!parts_->Folders[drive].empty())
-      parts_->Drives.Map(drive, &parts_->FolderDisk);
+    if (Disk* image = parts_->Images.Drive(static_cast<char>('A' + drive))) parts_->Drives.Map(drive, image);
+    else if (!parts_->Folders[drive].empty()) parts_->Drives.Map(drive, &parts_->FolderDisk);
   }
   CurrentDrive& current = parts_->Drives.Current();
   current.SetDrive(parts_->Drive.Start.Index);

@@ -93,7 +93,8 @@ int main(int argc, char** argv) {
     // signal never gets here: its images stay as they were.
     bool imagesFailed = false;
     imageReports = host.PutImagesInPlace(imagesFailed);
-    if (imagesFailed && end.ExitCode == 0) end.ExitCode = static_cast<int>(kolu::startup::IoErrorNumber::kDiskWriteError);
+    if (imagesFailed && end.ExitCode == 0)
+      end.ExitCode = static_cast<int>(kolu::startup::IoErrorNumber::kDiskWriteError);
   } catch (const kolu::startup::ProgramEnd& hostEnd) {
     end = hostEnd;  // a host configuration that cannot be used
   }

@@ -63,8 +63,7 @@ bool LeadsOut(const TreeWalk& walk, const std::string& hostPath) {
 std::vector<FoundDirectory> ListDirectories(RunState& state, const TreeWalk& walk, const host::DiskPath& folder) {
   std::vector<FoundDirectory> found;
   host::DosSearch search;
-  if (!state.Host.Disk->FindFirst(Join(folder, "*.*"), host::attribute::kDirectory, search))
-    return found;
+  if (!state.Host.Disk->FindFirst(Join(folder, "*.*"), host::attribute::kDirectory, search)) return found;
   std::vector<host::DosEntry> directories;
   do {
     if ((search.Found.Attribute & host::attribute::kDirectory) == 0) continue;
@@ -93,8 +92,8 @@ void ShowCount(RunState& state, DirSelection& selection) {
   }
 }
 
-void ScanFolder(RunState& state, DirSelection& selection, TreeWalk& walk, const host::DiskPath& folder,
-                uint32_t depth, uint32_t parent) {
+void ScanFolder(RunState& state, DirSelection& selection, TreeWalk& walk, const host::DiskPath& folder, uint32_t depth,
+                uint32_t parent) {
   for (FoundDirectory& directory : ListDirectories(state, walk, folder)) {
     DirNode node;
     node.Depth = depth;

@@ -10,7 +10,6 @@
 namespace kolu::host::image {
 namespace {
 
-
 bool IsSectorSize(uint64_t n) { return n >= 128 && n <= 4096 && (n & (n - 1)) == 0; }
 
 std::vector<uint8_t> ReadBytes(const ImageStore& store, uint64_t offset, size_t size) {
@@ -61,8 +60,8 @@ std::optional<std::string> ReadFdiHeader(const ImageStore& store, DiskShape& sha
   if (!IsSectorSize(sector)) return "the header gives a sector size of " + std::to_string(sector);
   if (sector * sectors * heads * cylinders > data || sectors == 0 || heads == 0)
     return "the header's geometry (" + std::to_string(cylinders) + " cylinders, " + std::to_string(heads) + " heads, " +
-           std::to_string(sectors) + " sectors of " + std::to_string(sector) + " bytes) does not fit its " + Size(data) +
-           " of data";
+           std::to_string(sectors) + " sectors of " + std::to_string(sector) + " bytes) does not fit its " +
+           Size(data) + " of data";
   shape = {header, data, static_cast<uint32_t>(sector), static_cast<uint32_t>(sectors), static_cast<uint32_t>(heads),
            false};
   return std::nullopt;
@@ -77,8 +76,8 @@ std::optional<std::string> ReadNhdHeader(const ImageStore& store, DiskShape& sha
   if (!IsSectorSize(sector)) return "the header gives a sector size of " + std::to_string(sector);
   const uint64_t data = cylinders * heads * sectors * sector;
   if (data == 0 || header + data > store.Size())
-    return "the header's geometry gives " + Size(data) + " of data after " + Size(header) + " of header, the file holds " +
-           Size(store.Size());
+    return "the header's geometry gives " + Size(data) + " of data after " + Size(header) +
+           " of header, the file holds " + Size(store.Size());
   shape = {header, data, static_cast<uint32_t>(sector), static_cast<uint32_t>(sectors), static_cast<uint32_t>(heads),
            false};
   return std::nullopt;
@@ -138,10 +137,8 @@ LayoutResult ReadD88(const ImageStore& store) {
     slot = static_cast<int64_t>(s.Offset);
   }
   if (std::count(where.SectorOffsets.begin(), where.SectorOffsets.end(), -1) > 0) odd = true;
-  if (h[0x1A] != 0)
-    where.WriteRefusal = "the image is write-protected";
-  else if (odd)
-    where.WriteRefusal = "not every sector is there with " + std::to_string(size) + " bytes";
+  if (h[0x1A] != 0) where.WriteRefusal = "the image is write-protected";
+  else if (odd) where.WriteRefusal = "not every sector is there with " + std::to_string(size) + " bytes";
   return result;
 }
 
@@ -152,7 +149,8 @@ LayoutResult ReadDim(const ImageStore& store) {
   uint32_t size = 0, perTrack = 0, cylinders = 0;
   switch (h[0]) {
     case 0: size = 1024, perTrack = 8, cylinders = 77; break;
-    case 1: case 3: size = 1024, perTrack = 9, cylinders = 80; break;
+    case 1:
+    case 3: size = 1024, perTrack = 9, cylinders = 80; break;
     case 2: size = 512, perTrack = 15, cylinders = 80; break;
     case 9: size = 512, perTrack = 18, cylinders = 80; break;
     default: return Refuse("the header gives an unknown media type " + std::to_string(h[0]));
@@ -219,8 +217,8 @@ LayoutResult FromPartitions(const ImageStore& store, DiskShape disk, int partiti
   if (disk.SectorSize == 0) {
     // A raw hard disk carries no geometry: take the usual ones of PC-98 disks in turn, and keep
     // the first whose partition table leads to a FAT boot sector.
-    static constexpr uint32_t kShapes[][3] = {{512, 17, 8}, {256, 33, 8}, {512, 63, 16}, {256, 33, 4}, {256, 33, 6},
-                                              {512, 32, 8}, {512, 63, 8}};
+    static constexpr uint32_t kShapes[][3] = {{512, 17, 8}, {256, 33, 8}, {512, 63, 16}, {256, 33, 4},
+                                              {256, 33, 6}, {512, 32, 8}, {512, 63, 8}};
     for (const auto& shape : kShapes) {
       DiskShape guess = disk;
       guess.SectorSize = shape[0], guess.Sectors = shape[1], guess.Heads = shape[2];

@@ -21,8 +21,8 @@ namespace kolu::host::image {
 struct Layout {
   uint64_t Base = 0;
   uint64_t Length = 0;
-  uint32_t SectorSize = 0;               ///< sector of the map; 0 for a plain run
-  std::vector<int64_t> SectorOffsets;    ///< file offset of each sector of the map
+  uint32_t SectorSize = 0;             ///< sector of the map; 0 for a plain run
+  std::vector<int64_t> SectorOffsets;  ///< file offset of each sector of the map
   /// Not empty: the filesystem may only be read, and this says why.
   std::string WriteRefusal;
 };

@@ -73,12 +73,15 @@ TEST_F(ImageTest, MalformedImagesAreRefused) {
   {
     std::string p = Make("fdi", "SIZE.FDI");
     patch(p, 12, {0x01, 0x40, 0x13, 0x00});  // data size 1261569
-    cases.push_back({p, p, "the header gives 4096 bytes of header and 1261569 bytes of data, the file holds 1265664 bytes"});
+    cases.push_back(
+        {p, p, "the header gives 4096 bytes of header and 1261569 bytes of data, the file holds 1265664 bytes"});
   }
   {
     std::string p = Make("nhd", "GEOMETRY.NHD");
     patch(p, 0x114, {0x00, 0x10});  // 4096 cylinders
-    cases.push_back({p, p, "the header's geometry gives 285212672 bytes of data after 512 bytes of header, the file holds 11211264 bytes"});
+    cases.push_back(
+        {p, p,
+         "the header's geometry gives 285212672 bytes of data after 512 bytes of header, the file holds 11211264 bytes"});
   }
   {
     std::string p = Make("d88", "SIZE.D88");

@@ -26,7 +26,7 @@ std::string CutDos(std::string_view part, size_t limit) {
 // The 16-bit DOS time and date of now.
 void DosNow(uint16_t& time, uint16_t& date) {
   std::time_t now = std::time(nullptr);
-  std::tm local {};
+  std::tm local{};
   localtime_r(&now, &local);
   int year = local.tm_year + 1900;
   if (year < 1980) year = 1980;
@@ -91,7 +91,7 @@ std::unique_ptr<FatFilesystem> FatFilesystem::Mount(Volume& volume, std::string&
 }
 
 std::string FatFilesystem::Check() {
-  std::array<uint8_t, 64> b {};
+  std::array<uint8_t, 64> b{};
   if (volume_.Length() < 64 || volume_.Read(0, reinterpret_cast<char*>(b.data()), b.size()) != 0)
     return "the boot sector cannot be read";
   sectorBytes_ = Le16(&b[11]);
@@ -167,7 +167,8 @@ std::string FatFilesystem::CheckTree(uint32_t cluster, int depth, std::vector<ui
     uint64_t count = 0;
     if (std::string error = chain(first, count); !error.empty()) return error;
     if (slot.Size() > count * clusterBytes_)
-      return "the file " + FromShortName(slot.Name()) + " claims " + std::to_string(slot.Size()) + " bytes, more than its clusters hold";
+      return "the file " + FromShortName(slot.Name()) + " claims " + std::to_string(slot.Size()) +
+             " bytes, more than its clusters hold";
   }
   return {};
 }

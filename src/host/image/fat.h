@@ -39,7 +39,9 @@ struct DirSlot {
     return Bytes[28] | (Bytes[29] << 8) | (Bytes[30] << 16) | (static_cast<uint32_t>(Bytes[31]) << 24);
   }
   void SetFirstCluster(uint32_t c) { Bytes[26] = c & 0xFF, Bytes[27] = (c >> 8) & 0xFF; }
-  void SetSize(uint32_t n) { Bytes[28] = n & 0xFF, Bytes[29] = (n >> 8) & 0xFF, Bytes[30] = (n >> 16) & 0xFF, Bytes[31] = n >> 24; }
+  void SetSize(uint32_t n) {
+    Bytes[28] = n & 0xFF, Bytes[29] = (n >> 8) & 0xFF, Bytes[30] = (n >> 16) & 0xFF, Bytes[31] = n >> 24;
+  }
   /// Sets the time and date of the last change to now (local time).
   void Stamp();
 };

@@ -38,8 +38,7 @@ TEST_F(ImageTest, ShiftJisNamesAsDosStoresThem) {
   Shell("mcopy -i " + image + " '" + (root_ / "Long Name.txt").string() + "' ::");
   Shell("mmd -i " + image + " ::MT");
   auto disk = OpenImage(image);
-  EXPECT_EQ(Listing(*disk, "A:\\*.*", attribute::kAll),
-            "LONGNA~1.TXT:20 LOWER.TXT:20 MT:10 ソフト:10 蕁麻.DAT:20");
+  EXPECT_EQ(Listing(*disk, "A:\\*.*", attribute::kAll), "LONGNA~1.TXT:20 LOWER.TXT:20 MT:10 ソフト:10 蕁麻.DAT:20");
   EXPECT_EQ(Get(*disk, "A:\\LONGNA~1.TXT"), "from mtools");
   EXPECT_EQ(Listing(*disk, Sjis("A:\\ソフト\\*.*"), attribute::kAll), ".:10 ..:10 表.TXT:20");
   // Deleting the mtools file takes its long-name pieces along.
@@ -67,7 +66,7 @@ TEST_F(ImageTest, ShiftJisNamesWrittenByDosAreRead) {
     f.write(to.data(), static_cast<std::streamsize>(to.size()));
   };
   rename("DIR1       ", "\x83\x5c\x83\x74\x83\x67     ");  // ソフト
-  rename("TWO     DAT", "\x05\x40\x96\x83    DAT");         // 蕁麻.DAT, its E5h kept as 05h
+  rename("TWO     DAT", "\x05\x40\x96\x83    DAT");        // 蕁麻.DAT, its E5h kept as 05h
   rename("ONE     TXT", "\x95\x5c      TXT");              // 表.TXT
   auto disk = OpenImage(image);
   EXPECT_EQ(Listing(*disk, "A:\\*.*", attribute::kAll), "ソフト:10 蕁麻.DAT:20");

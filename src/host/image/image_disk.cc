@@ -61,16 +61,16 @@ bool NamesImage(const std::string& spec) {
 
 /// Where a DOS path leads inside the image.
 struct ImageDisk::Place {
-  uint32_t Directory = 0;    ///< the directory that holds (or would hold) the last name
+  uint32_t Directory = 0;       ///< the directory that holds (or would hold) the last name
   bool NamesDirectory = false;  ///< the path ends at a directory itself ("\", ".", "..")
-  bool Root = false;         ///< ... at the root
-  std::string Last;          ///< the last name, as written
+  bool Root = false;            ///< ... at the root
+  std::string Last;             ///< the last name, as written
   bool Found = false;
-  DirSlot Slot;              ///< the entry of the last name, when found
+  DirSlot Slot;  ///< the entry of the last name, when found
 };
 
 std::unique_ptr<ImageDisk> ImageDisk::Open(const std::string& spec, std::string& error,
-                                            std::shared_ptr<ImageStore> store) {
+                                           std::shared_ptr<ImageStore> store) {
   std::string file;
   int partition = 0;
   if (!SplitImageSpec(spec, file, partition)) {
@@ -214,7 +214,8 @@ OpenResult ImageDisk::Create(const DiskPath& path) {
     const uint8_t attr = place.Slot.Attribute();
     if (attr & (attribute::kDirectory | attribute::kReadOnly)) return {nullptr, EACCES};
     if (int err = WriteCheck()) return {nullptr, err};
-    std::unique_ptr<DosFile> file = OpenImageFile(NodeOf(place.Slot), OpenMode::kReadWrite, !volume_.WriteRefusal().empty());
+    std::unique_ptr<DosFile> file =
+        OpenImageFile(NodeOf(place.Slot), OpenMode::kReadWrite, !volume_.WriteRefusal().empty());
     if (int err = file->Truncate()) return {nullptr, err};
     return {std::move(file), 0};
   }
@@ -415,12 +416,9 @@ bool ImageDisk::FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch
   ShortName wanted;
   std::string exact;
   if (!wildcard) {
-    if (name == "." || name == "..")
-      exact = name;
-    else if (ToShortName(name, wanted))
-      exact = FromShortName(wanted);
-    else
-      return false;
+    if (name == "." || name == "..") exact = name;
+    else if (ToShortName(name, wanted)) exact = FromShortName(wanted);
+    else return false;
   }
   const uint8_t special = attribute::kHidden | attribute::kSystem | attribute::kDirectory;
   for (DosEntry& entry : entries) {

@@ -15,8 +15,6 @@
 
 namespace kolu::host::image {
 
-
-
 class ImageDisk : public Disk {
  public:
   /// Opens `spec`: an image file, optionally followed by ":N" for its Nth partition. nullptr
@@ -56,7 +54,8 @@ class ImageDisk : public Disk {
  private:
   struct Place;
   ImageDisk(std::shared_ptr<ImageStore> store, Layout layout)
-      : store_(std::move(store)), start_(layout.SectorOffsets.empty() ? layout.Base : 0),
+      : store_(std::move(store)),
+        start_(layout.SectorOffsets.empty() ? layout.Base : 0),
         volume_(*store_, std::move(layout)) {}
   int Locate(const DiskPath& path, Place& place);
   std::shared_ptr<FileNode> NodeOf(const DirSlot& slot);

@@ -75,8 +75,9 @@ class ImageFile final : public DosFile {
 
   IoResult Seek(int64_t offset, SeekFrom from) override {
     if (!node_) return {0, EBADF};
-    int64_t base = from == SeekFrom::kStart ? 0 : from == SeekFrom::kCurrent ? static_cast<int64_t>(position_)
-                                                                             : node_->Slot.Size();
+    int64_t base = from == SeekFrom::kStart     ? 0
+                   : from == SeekFrom::kCurrent ? static_cast<int64_t>(position_)
+                                                : node_->Slot.Size();
     if (base + offset < 0) return {0, EINVAL};
     position_ = static_cast<uint64_t>(base + offset);
     return {static_cast<int64_t>(position_), 0};
@@ -200,7 +201,8 @@ class ImageFile final : public DosFile {
     std::vector<char> zeros(static_cast<size_t>(std::min<uint64_t>(end - fileSize, 64 << 10)), 0);
     position_ = fileSize;
     int err = 0;
-    while (err == 0 && position_ < end) err = Put(zeros.data(), static_cast<size_t>(std::min<uint64_t>(zeros.size(), end - position_)));
+    while (err == 0 && position_ < end)
+      err = Put(zeros.data(), static_cast<size_t>(std::min<uint64_t>(zeros.size(), end - position_)));
     position_ = keep;
     return err;
   }

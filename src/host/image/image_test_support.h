@@ -47,7 +47,8 @@ class ImageTest : public ::testing::Test {
   }
   void ExpectClean(const std::string& image, uint64_t offset) {
     int status = 0;
-    std::string out = Shell(std::string(KOLU_SOURCE_DIR) + "/tests/image/fsck-clean " + image + " " + std::to_string(offset), &status);
+    std::string out = Shell(
+        std::string(KOLU_SOURCE_DIR) + "/tests/image/fsck-clean " + image + " " + std::to_string(offset), &status);
     EXPECT_EQ(status, 0) << out;
   }
   std::unique_ptr<ImageDisk> OpenImage(const std::string& spec) {
