@@ -170,3 +170,49 @@ TEST_F(ImageTest, ImagesThatCannotTakeWritesAreOnlyRead) {
 
 }  // namespace
 }  // namespace kolu::host::image
+
+namespace kolu::host::image {
+namespace {
+
+// Headers, partition tables and boot sectors with bytes changed at random: each image is refused
+// with a line or opened and read, never more (the sanitizer build watches the reads).
+TEST_F(ImageTest, ChangedHeadersAreRefusedOrRead) {
+  struct Kind {
+    const char* Name;
+    const char* File;
+    uint64_t Span;  // the bytes that may change: headers, the partition table, the boot sector
+  };
+  const Kind kinds[] = {{"d88", "H.D88", 0x2B0 + 16 * 20},
+                        {"dim", "H.DIM", 256 + 1024},
+                        {"hdi-ide", "H.HDI", 4096 + 1024},
+                        {"nhd", "H.NHD", 512 + 1024},
+                        {"fdi", "H.FDI", 4096 + 1024}};
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245 + 12345; };
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.Name);
+    const std::string image = Make(kind.Name, kind.File);
+    std::fstream f(image, std::ios::in | std::ios::out | std::ios::binary);
+    std::string original(kind.Span, '\0');
+    f.read(original.data(), static_cast<std::streamsize>(original.size()));
+    for (int round = 0; round < 150; ++round) {
+      std::string changed = original;
+      for (uint32_t n = 1 + next() % 4; n > 0; --n)
+        changed[(next() >> 8) % changed.size()] = static_cast<char>(next() >> 16);
+      f.seekp(0);
+      f.write(changed.data(), static_cast<std::streamsize>(changed.size()));
+      f.flush();
+      std::string error;
+      if (std::unique_ptr<ImageDisk> disk = ImageDisk::Open(image, error)) {
+        Listing(*disk, "A:\\*.*", attribute::kAll);
+        Get(*disk, "A:\\NONE.TXT");
+      } else {
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+        EXPECT_EQ(error.rfind("kolu: " + image + ": ", 0), 0u) << error;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kolu::host::image
