@@ -41,7 +41,6 @@ span=$(( t1 - t0 ))
 rounds=30
 killed=0 before=0 after=0
 for i in $(seq $rounds); do
-  rm -f .kolu-image-*
   cp old.hdi C.HDI
   KOLU_DRIVE_A=$work/a KOLU_DRIVE_C=$work/C.HDI "$KOLU" script text &
   pid=$!
@@ -59,4 +58,7 @@ for i in $(seq $rounds); do
   fi
 done
 [ "$killed" -gt 0 ] || { echo "FAIL: no kill landed while the installation ran (one run takes ${span}us)"; exit 1; }
+# A new file that a kill left behind goes with the next run on the image.
+KOLU_DRIVE_A=$work/a KOLU_DRIVE_C=$work/C.HDI "$KOLU" script text >/dev/null 2>&1
+[ -z "$(ls -A | grep '^\.C\.HDI\.kolu-')" ] || { echo "FAIL: new files of the image were left behind: $(ls -A)"; exit 1; }
 echo "image crash test: $killed of $rounds kills landed during a ${span}us installation; the image was $before times as it was, $after times as finished"

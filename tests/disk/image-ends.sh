@@ -45,7 +45,7 @@ rc=$?
 grep -q "^kolu: LIMIT.FDI: the run's changes could not be put in place (File too large); the image is as it was$" err ||
   fail "an image that could not be put in place reported: $(cat err)"
 cmp -s LIMIT.FDI GOOD.FDI || fail "an image that could not be put in place changed"
-[ -z "$(ls -A | grep kolu-image)" ] || fail "the new file of the image was left behind"
+[ -z "$(ls -A | grep 'LIMIT.FDI.kolu-')" ] || fail "the new file of the image was left behind"
 
 cp GOOD.FDI FULL.FDI
 echo "the old file" >a/OLD.DAT

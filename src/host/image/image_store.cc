@@ -1,5 +1,6 @@
 #include "host/image/image_store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/file.h>
@@ -21,6 +22,24 @@ std::string FolderOf(const std::string& path) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The start of the name of a new file that is to take the image's name: hidden, beside it, and
+// its own to each image (".GAME.FDI.kolu-XXXXXX").
+std::string NewFilePrefix(const std::string& path) { return "." + path.substr(path.rfind('/') + 1) + ".kolu-"; }
+
+// New files of the image that a run killed while putting its changes in place left behind.
+// Only a run that holds the image's lock makes them, so whoever holds it may remove them.
+void RemoveLeftNewFiles(const std::string& path) {
+  const std::string folder = FolderOf(path), prefix = NewFilePrefix(path);
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
+      ::unlinkat(::dirfd(dir), name.c_str(), 0);
+  }
+  ::closedir(dir);
 }
 
 int WriteAll(int fd, uint64_t offset, const char* buffer, size_t size) {
@@ -113,6 +132,7 @@ std::unique_ptr<ImageStore> ImageStore::Open(const std::string& path, std::strin
     error = path + ": another run of kolu has the image open";
     return nullptr;
   }
+  if (!store->hostReadOnly_) RemoveLeftNewFiles(target);
   return store;
 }
 
@@ -182,7 +202,7 @@ int ImageStore::Commit() {
   if (blocks_.empty()) return 0;
   struct stat st {};
   if (::fstat(fd_, &st) != 0) return errno;
-  std::string temporary = FolderOf(path_) + "/.kolu-image-XXXXXX";
+  std::string temporary = FolderOf(path_) + "/" + NewFilePrefix(path_) + "XXXXXX";
   int out = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (out < 0) return errno;
   auto fail = [&](int err) {

@@ -16,7 +16,14 @@ TEST_F(ImageTest, ChangesWaitForCommit) {
   EXPECT_EQ(disk->Commit(), "");
   EXPECT_NE(Shell("sha1sum < " + image), before);
   EXPECT_EQ(Shell("head -c 4096 " + image + " | sha1sum"), header);
-  EXPECT_EQ(Shell("ls -a " + root_.string() + " | grep -c kolu-image"), "0\n");
+  EXPECT_EQ(Shell("ls -a " + root_.string() + " | grep -c kolu-"), "0\n");
+  // A new file that a killed run left behind goes when the image is next opened for writing.
+  disk.reset();
+  std::ofstream(root_ / ".WAIT.FDI.kolu-Ab12Cd") << "left";
+  std::ofstream(root_ / ".OTHER.FDI.kolu-Ab12Cd") << "another image's";
+  disk = OpenImage(image);
+  EXPECT_FALSE(fs::exists(root_ / ".WAIT.FDI.kolu-Ab12Cd"));
+  EXPECT_TRUE(fs::exists(root_ / ".OTHER.FDI.kolu-Ab12Cd"));
 }
 
 }  // namespace
