@@ -183,6 +183,7 @@ bool IsFloppySize(uint64_t size) {
 struct Partition {
   uint8_t Mid = 0, Sid = 0;
   uint64_t Start = 0;  // byte offset on the disk
+  uint64_t End = 0;    // byte offset after its last sector; 0 when the table gives none that fits
 };
 
 // The PC-98 partition table of a disk of the given geometry (32-byte entries in physical
@@ -199,6 +200,13 @@ std::vector<Partition> ReadPartitions(const ImageStore& store, const DiskShape& 
     part.Sid = p[1];
     const uint64_t sector = p[8], head = p[9], cylinder = Le16(&p[10]);
     part.Start = ((cylinder * disk.Heads + head) * disk.Sectors + sector) * ss;
+    // The end sector is the partition's last; an end of head 0, sector 0 stands for the whole
+    // end cylinder.
+    const uint64_t endSector = p[12], endHead = p[13], endCylinder = Le16(&p[14]);
+    part.End = endSector == 0 && endHead == 0
+                   ? (endCylinder + 1) * disk.Heads * disk.Sectors * ss
+                   : ((endCylinder * disk.Heads + endHead) * disk.Sectors + endSector + 1) * ss;
+    if (part.End <= part.Start) part.End = 0;
     table.push_back(part);
   }
   return table;
@@ -249,7 +257,7 @@ LayoutResult FromPartitions(const ImageStore& store, DiskShape disk, int partiti
   if (!HoldsFatAt(store, disk, chosen->Start)) return Refuse("the partition holds no FAT boot sector");
   LayoutResult result;
   result.Where.Base = disk.Base + chosen->Start;
-  result.Where.Length = disk.Length - chosen->Start;
+  result.Where.Length = (chosen->End != 0 ? std::min(chosen->End, disk.Length) : disk.Length) - chosen->Start;
   return result;
 }
 

@@ -122,6 +122,13 @@ TEST_F(ImageTest, MalformedImagesAreRefused) {
     std::string p = Make("hdi", "TWO.HDI");
     cases.push_back({p, p + ":3", "its partition table holds 2 partitions, not 3"});
   }
+  {
+    // The first partition's filesystem claims one sector of 1024 bytes more than its 160
+    // cylinders of 8 x 33 x 256 bytes hold, which would reach into the second partition.
+    std::string p = Make("hdi", "OVER.HDI");
+    patch(p, 4096 + 67584 + 19, {0x91, 0x29});  // 10641 sectors
+    cases.push_back({p, p, "the filesystem claims 10896384 bytes, the disk holds 10813440"});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Spec);
     const std::string before = Shell("sha1sum < " + c.Image);
