@@ -59,6 +59,17 @@ rc=$?
 [ "$(cat got/OLD.DAT)" = "the old file" ] || fail "a short copy over an existing file changed it"
 [ -d got/WENT.ON ] || fail "the script did not go on after COPY"
 [ "$(ls -A got)" = "$(printf 'OLD.DAT\nWENT.ON')" ] || fail "COPY left files behind: $(ls -A got)"
+# A fatal script error keeps what the run did before it, as on a folder drive.
+cp GOOD.FDI FATAL.FDI
+printf "BEGIN\nMKDIR('C:\\\\DONE')\nCOPY('A:\\\\SMALL.TXT','C:\\\\DONE')\nCOPY('a')\nMKDIR('C:\\\\NEVER')\n" >fatal.scr
+KOLU_DRIVE_A=a KOLU_DRIVE_C=FATAL.FDI "$KOLU" fatal.scr text >out 2>err
+rc=$?
+[ "$rc" = 65 ] || fail "a fatal script error ended with $rc: $(cat err)"
+"$HERE/image/fsck-clean" FATAL.FDI 4096 || fail "the image after a fatal script error is not clean"
+rm -rf got && "$(dirname "$KOLU")/kolu_image_tool" unpack FATAL.FDI got
+cmp -s a/SMALL.TXT got/DONE/SMALL.TXT || fail "the changes before a fatal script error were lost"
+[ -e got/NEVER ] && fail "the script ran on after its fatal error"
+
 # A text file on a full image: APPEND and EXCHANGE end with I/O error 102 and leave it as it was.
 mkdir fill
 head -c 1024 /dev/zero | tr '\0' 'x' >fill/CONFIG.SYS
