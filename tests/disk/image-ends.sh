@@ -70,6 +70,18 @@ rm -rf got && "$(dirname "$KOLU")/kolu_image_tool" unpack FATAL.FDI got
 cmp -s a/SMALL.TXT got/DONE/SMALL.TXT || fail "the changes before a fatal script error were lost"
 [ -e got/NEVER ] && fail "the script ran on after its fatal error"
 
+# A run ended by a signal leaves its image as it was.
+cp GOOD.FDI SIGNAL.FDI
+printf '#!/bin/sh\nsleep 5\n' >slow.sh
+chmod +x slow.sh
+printf "BEGIN\nMKDIR('C:\\\\DONE')\nEXEC('WAIT','')\n" >signal.scr
+KOLU_SHELL=$work/slow.sh KOLU_DRIVE_C=SIGNAL.FDI "$KOLU" signal.scr text >out 2>err &
+pid=$!
+sleep 0.5
+kill -TERM "$pid"
+wait "$pid"
+cmp -s SIGNAL.FDI GOOD.FDI || fail "a run ended by a signal changed its image"
+
 # A text file on a full image: APPEND and EXCHANGE end with I/O error 102 and leave it as it was.
 mkdir fill
 head -c 1024 /dev/zero | tr '\0' 'x' >fill/CONFIG.SYS
