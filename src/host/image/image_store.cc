@@ -251,6 +251,8 @@ int ImageStore::Commit() {
   // Later reads see the new file, and a later commit starts from it.
   int fresh = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fresh >= 0) {
+    // The run keeps the image to itself: the lock goes to the new file too.
+    ::flock(fresh, LOCK_EX | LOCK_NB);
     ::close(fd_);
     fd_ = fresh;
     blocks_.clear();
