@@ -8,7 +8,7 @@ std::optional<KeyPress> RecordingKeySource::TakeKey() {
   std::optional<KeyPress> press = inner_.TakeKey();
   const uint64_t now = clock_.NowMicros();
   if (!press) {
-    if (!lookedSince_) lookedSince_ = now;
+    lastLook_ = now;
     return press;
   }
   // After a PAUSE that ran out the key comes a tick behind its end; in a PAUSE that waits now,
@@ -22,7 +22,7 @@ std::optional<KeyPress> RecordingKeySource::TakeKey() {
   keys_.push_back(ScriptedKey{at - lastKeyTick_, *press});
   tick_ = lastKeyTick_ = at;
   afterPause_ = pauseWaiting_ = false;
-  lookedSince_.reset();
+  lastLook_.reset();
   if (taken_) taken_();
   return press;
 }
@@ -32,14 +32,15 @@ KeyWait RecordingKeySource::WaitForKey(uint64_t deadline) {
     // The program waits for as long as the key takes: its moment does not matter.
     pauseWaiting_ = false;
     KeyWait result = inner_.WaitForKey(deadline);
-    lookedSince_.reset();
+    lastLook_.reset();
     return result;
   }
   // A PAUSE waits: a new one when the deadline is new; the same after a signal or a key that
-  // sent nothing. Its length is the ticks from the program's first look to the deadline, in
-  // whole ticks as the PAUSE counts them.
+  // sent nothing. It began just before the program's last look for a key (the look that ends a
+  // PAUSE before may come shortly before its start), and lasts the whole ticks from there to
+  // the deadline, as the PAUSE counts them.
   if (!pause_ || pause_->Deadline != deadline) {
-    const uint64_t start = lookedSince_.value_or(clock_.NowMicros());
+    const uint64_t start = lastLook_.value_or(clock_.NowMicros());
     const uint64_t ticks = deadline > start ? (deadline - start + kTickMicros - 1) / kTickMicros : 0;
     pause_ = Pause{deadline, start, tick_, std::max<uint64_t>(ticks, 1)};
   }
@@ -50,7 +51,7 @@ KeyWait RecordingKeySource::WaitForKey(uint64_t deadline) {
     afterPause_ = true;
     pauseWaiting_ = false;
     pause_.reset();
-    lookedSince_.reset();
+    lastLook_.reset();
   }
   return result;
 }

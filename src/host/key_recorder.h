@@ -55,8 +55,8 @@ class RecordingKeySource : public KeySource {
   uint64_t lastKeyTick_ = 0;
   // A PAUSE has run out since the last key: the next key must come after its end.
   bool afterPause_ = false;
-  // When the program last began to look for a key and found none.
-  std::optional<uint64_t> lookedSince_;
+  // When the program last looked for a key and found none.
+  std::optional<uint64_t> lastLook_;
   std::optional<Pause> pause_;
   bool pauseWaiting_ = false;  // the program is in pause_ now
 };
