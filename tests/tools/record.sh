@@ -34,6 +34,11 @@ diff -r first env >/dev/null || fail "KOLU_KEYS: the replay's screens differ"
 KOLU_KEYS="$(sed 's/wait:[0-9]*//g' rec)" "$KOLU" --screens bare script text </dev/null >out 2>&1
 diff -q first/index.txt bare/index.txt >/dev/null && fail "the waits of the recording change nothing"
 
+# A key that sends nothing (ROLL UP) does not end a PAUSE: the key after it still falls inside.
+printf 'VAR\nBEGIN\nPAUSE(50)\nPAUSE(0)\nPAUSE(50)\nPAUSE(0)\n' >roll.scr
+KOLU_KEYS='wait:10 RollUp wait:10 x wait:80 y' "$KOLU" --record roll roll.scr text </dev/null >out 2>err || fail "RollUp: $?"
+[ "$(cat roll)" = 'wait:10 RollUp wait:10 "x" wait:52 "y"' ] || fail "the RollUp recording: $(cat roll)"
+
 # A run that ends early keeps the keys taken up to then; a recording of a recording is itself.
 KOLU_KEYS='wait:20 x wait:100 "ab"' "$KOLU" --record short script text </dev/null >out 2>err
 [ $? = 66 ] || fail "too few keys: not exit 66"
