@@ -298,7 +298,9 @@ void LineTrace::RunLine(const CountedString& line) {
   if (kind == Kind::kNoStatement && !branchLabel && !before.IfSkip && !before.CaseSkip)
     sink_.Note("'" + host::SjisToUtf8(word.View()) + "' is no statement: nothing runs");
   const uint16_t level = before.ForDepth;
-  if (kind == Kind::kControl) {
+  if (kind == Kind::kControl && before.IfSkip && !control->RunsInSkippedIf) {
+    sink_.Note("skipped");
+  } else if (kind == Kind::kControl) {
     const std::string_view name = control->Word;
     if (name == "IF") {
       if (before.IfSkip) sink_.Note("in a skipped branch: not tested");
