@@ -25,9 +25,7 @@ constexpr int kMaxNotes = 24;
 std::string Outcome(int error) { return error == 0 ? "done" : std::strerror(error); }
 
 // A path as the trace shows it: a DOS path from the script in UTF-8, a host path as it stands.
-std::string PathText(const host::DiskPath& path) {
-  return path.IsHost() ? path.Text() : host::SjisToUtf8(path.Text());
-}
+std::string PathText(const host::DiskPath& path) { return path.IsHost() ? path.Text() : host::SjisToUtf8(path.Text()); }
 
 std::string Quoted(const CountedString& sjis) { return "'" + host::SjisToUtf8(sjis.View()) + "'"; }
 
@@ -43,7 +41,9 @@ std::string Readable(std::string_view bytes) {
       size_t end = i + 1;
       if (end < bytes.size() && bytes[end] == '[') {
         ++end;
-        while (end < bytes.size() && !((bytes[end] >= 'A' && bytes[end] <= 'Z') || (bytes[end] >= 'a' && bytes[end] <= 'z'))) ++end;
+        while (end < bytes.size() &&
+               !((bytes[end] >= 'A' && bytes[end] <= 'Z') || (bytes[end] >= 'a' && bytes[end] <= 'z')))
+          ++end;
       }
       i = end;
       continue;
@@ -68,7 +68,9 @@ struct LineTrace::Watchers {
       if (!result.Ok()) trace_.Note("write " + name_ + ": " + Outcome(result.Error), true);
       return result;
     }
-    host::IoResult ReadAt(int64_t offset, char* buffer, size_t size) override { return inner_->ReadAt(offset, buffer, size); }
+    host::IoResult ReadAt(int64_t offset, char* buffer, size_t size) override {
+      return inner_->ReadAt(offset, buffer, size);
+    }
     host::StampResult Stamp() override { return inner_->Stamp(); }
     host::IoResult Seek(int64_t offset, host::SeekFrom from) override { return inner_->Seek(offset, from); }
     int Truncate() override { return inner_->Truncate(); }
@@ -125,7 +127,8 @@ struct LineTrace::Watchers {
     }
     bool FindFirst(const host::DiskPath& pattern, uint8_t attributes, host::DosSearch& search) override {
       bool found = inner_.FindFirst(pattern, attributes, search);
-      trace_.Note("search " + PathText(pattern) + ": " + (found ? "found " + search.Found.Name : "nothing found"), true);
+      trace_.Note("search " + PathText(pattern) + ": " + (found ? "found " + search.Found.Name : "nothing found"),
+                  true);
       return found;
     }
 
@@ -163,7 +166,8 @@ struct LineTrace::Watchers {
     Runner(host::CommandRunner& inner, LineTrace& trace) : inner_(inner), trace_(trace) {}
     int Run(const std::string& commandLine) override {
       int status = inner_.Run(commandLine);
-      trace_.Note("run `" + commandLine + "`: " + (status < 0 ? std::string("could not start") : "exit status " + std::to_string(status)));
+      trace_.Note("run `" + commandLine +
+                  "`: " + (status < 0 ? std::string("could not start") : "exit status " + std::to_string(status)));
       return status;
     }
 
@@ -173,7 +177,9 @@ struct LineTrace::Watchers {
   };
 
   Watchers(const HostServices& services, LineTrace& trace)
-      : WatchedDisk(*services.Disk, trace), WatchedConsole(*services.Console, trace), WatchedRunner(*services.Runner, trace) {}
+      : WatchedDisk(*services.Disk, trace),
+        WatchedConsole(*services.Console, trace),
+        WatchedRunner(*services.Runner, trace) {}
   Disk WatchedDisk;
   Console WatchedConsole;
   Runner WatchedRunner;
@@ -191,9 +197,17 @@ struct Snapshot {
   std::array<StringValue, kTableEntries> Strings;
 
   explicit Snapshot(const RunState& state)
-      : IfSkip(state.IfSkip), CaseSkip(state.CaseSkip), IfDepth(state.IfDepth), IfSkipDepth(state.IfSkipDepth),
-        CaseDepth(state.CaseDepth), CaseNest(state.CaseNest), ForDepth(state.ForDepth), Line(state.LineNumber),
-        Words(state.WordVars.Values), Ints(state.IntVars.Values), Strings(state.StringVars.Values) {}
+      : IfSkip(state.IfSkip),
+        CaseSkip(state.CaseSkip),
+        IfDepth(state.IfDepth),
+        IfSkipDepth(state.IfSkipDepth),
+        CaseDepth(state.CaseDepth),
+        CaseNest(state.CaseNest),
+        ForDepth(state.ForDepth),
+        Line(state.LineNumber),
+        Words(state.WordVars.Values),
+        Ints(state.IntVars.Values),
+        Strings(state.StringVars.Values) {}
 };
 
 // What the line is, as the statement loop decides it.
@@ -270,11 +284,11 @@ void LineTrace::RunLine(const CountedString& line) {
   const ControlWord* control = FindControlWord(first);
   const BlockEnd* blockEnd = FindBlockEnd(word);
   const Keyword* keyword = FindKeyword(word);
-  const Kind kind = control != nullptr                       ? Kind::kControl
-                    : HasAssignment(line)                    ? Kind::kAssignment
-                    : blockEnd != nullptr                    ? Kind::kBlockEnd
+  const Kind kind = control != nullptr                         ? Kind::kControl
+                    : HasAssignment(line)                      ? Kind::kAssignment
+                    : blockEnd != nullptr                      ? Kind::kBlockEnd
                     : keyword != nullptr && keyword->Statement ? Kind::kStatement
-                                                             : Kind::kNoStatement;
+                                                               : Kind::kNoStatement;
   const bool branchLabel = state.CaseDepth != 0 && HasColonOutsideQuotes(CutAtSemicolon(line));
   const Snapshot before(state);
 
@@ -320,14 +334,16 @@ void LineTrace::RunLine(const CountedString& line) {
       if (state.ForDepth < level) sink_.Note(count + " passes " + limit + ": the loop ends");
       else sink_.Note(count + ", up to " + limit + ": again");
     } else if (name == "ENDELSE") {
-      if (state.IfSkip != before.IfSkip) sink_.Note(state.IfSkip ? "the other branch is skipped" : "the other branch runs");
+      if (state.IfSkip != before.IfSkip)
+        sink_.Note(state.IfSkip ? "the other branch is skipped" : "the other branch runs");
       else sink_.Note("belongs to an IF in a skipped branch");
     } else if (name == "ENDIF") {
       if (state.IfSkipDepth < before.IfSkipDepth) sink_.Note("closes an IF in a skipped branch");
-      else if (state.IfDepth < before.IfDepth) sink_.Note(before.IfSkip ? "closes the IF: the lines after it run" : "closes the IF");
+      else if (state.IfDepth < before.IfDepth)
+        sink_.Note(before.IfSkip ? "closes the IF: the lines after it run" : "closes the IF");
     } else if (name == "CASEEND") {
       sink_.Note(state.CaseNest < before.CaseNest ? "closes the inner CASE: the rest of the branch is skipped"
-                                                   : "closes the CASE");
+                                                  : "closes the CASE");
     }
   }
   if (kind == Kind::kAssignment && !skipped) {
@@ -337,7 +353,8 @@ void LineTrace::RunLine(const CountedString& line) {
   }
   // Values the line changed besides: INC, DEC, the target of a value statement. A FOR and its
   // FOREND show their variable in their own note.
-  const bool loopLine = (kind == Kind::kControl && control->Word == "FOR") || (kind == Kind::kBlockEnd && blockEnd->Word == "FOREND");
+  const bool loopLine =
+      (kind == Kind::kControl && control->Word == "FOR") || (kind == Kind::kBlockEnd && blockEnd->Word == "FOREND");
   if (kind != Kind::kAssignment && !loopLine) {
     for (int i = 0; i < state.WordVarCount; ++i)
       if (state.WordVars.Values[i] != before.Words[i]) sink_.Note(WordValue(state, i));

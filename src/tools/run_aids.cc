@@ -30,7 +30,8 @@ RunAids::RunAids() {
     // The file is there from the start, so that one that cannot be written stops the run
     // before anything happens; it holds no key yet.
     std::FILE* file = std::fopen(recordPath_->c_str(), "w");
-    if (file == nullptr) throw std::runtime_error("cannot write the key file " + *recordPath_ + ": " + std::strerror(errno));
+    if (file == nullptr)
+      throw std::runtime_error("cannot write the key file " + *recordPath_ + ": " + std::strerror(errno));
     std::fclose(file);
   }
 }
@@ -39,7 +40,8 @@ RunAids::~RunAids() = default;
 
 HostServices RunAids::Services(HostServices services) {
   if (recordPath_ && services.Keys != nullptr && services.Clock != nullptr) {
-    recorder_ = std::make_unique<host::RecordingKeySource>(*services.Keys, *services.Clock, [this] { WriteRecording(); });
+    recorder_ =
+        std::make_unique<host::RecordingKeySource>(*services.Keys, *services.Clock, [this] { WriteRecording(); });
     services.Keys = recorder_.get();
   }
   return services;
