@@ -94,12 +94,12 @@ constexpr OptionSpec kOptions[] = {
        Set(o, "KOLU_SCREENS", v);
        return std::string();
      }},
-    {"--trace", "FILE", "KOLU_TRACE", "write each script line the run reads, with what it decided and did, into FILE",
+    {"--trace", "FILE", "KOLU_TRACE", "write each line run, with what it decided and did, into FILE",
      [](Options& o, std::string_view v) {
        Set(o, "KOLU_TRACE", v);
        return std::string();
      }},
-    {"--record", "FILE", "KOLU_RECORD", "write the keys the run takes into FILE as a key script (see --keys-file)",
+    {"--record", "FILE", "KOLU_RECORD", "write the keys pressed into FILE as a key script (see --keys-file)",
      [](Options& o, std::string_view v) {
        Set(o, "KOLU_RECORD", v);
        return std::string();
@@ -199,8 +199,8 @@ std::string HelpText() {
       "2-5, 100-103 an I/O error; 64 a wrong command line; 65 a fatal script error; 66 the script\n"
       "or text file cannot be opened; 69 a terminal that cannot be drawn on; 78 a key script that\n"
       "cannot be read, a KOLU_CURRENT_DRIVE that is no letter, a screens folder that cannot be\n"
-      "made or a trace or record file that cannot be written; 79 a key was awaited and none could come. --check, --render and --test stand\n"
-      "instead of a run: see kolu(1).\n";
+      "made or a trace or record file that cannot be written; 79 a key was awaited and none\n"
+      "could come. --check, --render and --test stand instead of a run: see kolu(1).\n";
   return out;
 }
 

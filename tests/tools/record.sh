@@ -41,7 +41,7 @@ KOLU_KEYS='wait:10 RollUp wait:10 x wait:80 y' "$KOLU" --record roll roll.scr te
 
 # A run that ends early keeps the keys taken up to then; a recording of a recording is itself.
 KOLU_KEYS='wait:20 x wait:100 "ab"' "$KOLU" --record short script text </dev/null >out 2>err
-[ $? = 66 ] || fail "too few keys: not exit 66"
+[ $? = 79 ] || fail "too few keys: not exit 79"
 [ "$(cat short)" = 'wait:20 "xab"' ] || fail "the short recording: $(cat short)"
 "$KOLU" --keys-file rec --record rec2 script text </dev/null >out 2>err || fail "recording a replay: $?"
 cmp -s rec rec2 || fail "the replay's recording differs: $(cat rec2)"
@@ -49,8 +49,8 @@ cmp -s rec rec2 || fail "the replay's recording differs: $(cat rec2)"
 # Files that cannot be used stop the run before it starts.
 code=0
 KOLU_KEYS= "$KOLU" --record nodir/rec script text </dev/null >out 2>err || code=$?
-[ "$code" = 64 ] && grep -q 'cannot write the key file nodir/rec' err || fail "an unwritable record file: $code $(cat err)"
+[ "$code" = 78 ] && grep -q 'cannot write the key file nodir/rec' err || fail "an unwritable record file: $code $(cat err)"
 code=0
 "$KOLU" --keys-file missing script text </dev/null >out 2>err || code=$?
-[ "$code" = 64 ] && grep -q 'cannot read the key file missing' err || fail "a missing key file: $code $(cat err)"
+[ "$code" = 78 ] && grep -q 'cannot read the key file missing' err || fail "a missing key file: $code $(cat err)"
 echo "record and replay ok"

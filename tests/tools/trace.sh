@@ -37,7 +37,7 @@ printf 'VAR\nBEGIN\nMKDIR(%s)\n' "'C:\\NEW'" >mk.scr
 mkdir c
 code=0
 KOLU_KEYS= KOLU_DRIVE_C=$PWD/c "$KOLU" --trace nodir/t.txt mk.scr text </dev/null >out 2>err || code=$?
-[ "$code" = 64 ] && grep -q '^kolu: cannot write the trace file nodir/t.txt' err || fail "an unwritable trace: $code $(cat err)"
+[ "$code" = 78 ] && grep -q '^kolu: cannot write the trace file nodir/t.txt' err || fail "an unwritable trace: $code $(cat err)"
 [ ! -e c/NEW ] || fail "the script ran without its trace"
 
 # KOLU_TRACE does the same as --trace, and a program EXEC starts does not inherit it.
