@@ -29,7 +29,7 @@ RunAids::RunAids() {
   if (recordPath_) {
     // The file is there from the start, so that one that cannot be written stops the run
     // before anything happens; it holds no key yet.
-    std::FILE* file = std::fopen(recordPath_->c_str(), "w");
+    std::FILE* file = OpenPrivateFile(*recordPath_);
     if (file == nullptr)
       throw std::runtime_error("cannot write the key file " + *recordPath_ + ": " + std::strerror(errno));
     std::fclose(file);
@@ -56,7 +56,7 @@ void RunAids::WriteRecording() {
   // The whole recording anew after every key: the file is a sound key script at every moment,
   // also when the run is killed.
   const std::string text = host::KeyScriptText(recorder_->Keys());
-  std::FILE* file = std::fopen(recordPath_->c_str(), "w");
+  std::FILE* file = OpenPrivateFile(*recordPath_);
   bool whole = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
   if (file != nullptr && std::fclose(file) != 0) whole = false;
   if (!whole && recordProblem_.empty())

@@ -11,9 +11,15 @@
 
 namespace kolu::tools {
 
+/// Opens `path` for writing from its start, made when missing: readable by its owner only, as
+/// a trace and a key recording hold what the person typed; a program EXEC starts does not
+/// inherit it. Null, with errno set, when it cannot.
+std::FILE* OpenPrivateFile(const std::string& path);
+
 class TraceFile : public host::TraceSink {
  public:
-  /// Makes (or empties) the file; throws std::runtime_error with the reason when it cannot.
+  /// Makes (or empties) the file, as OpenPrivateFile; throws std::runtime_error with the reason
+  /// when it cannot.
   explicit TraceFile(const std::string& path);
   ~TraceFile() override;
   TraceFile(const TraceFile&) = delete;

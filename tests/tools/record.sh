@@ -24,6 +24,8 @@ KOLU_KEYS="$keys" "$KOLU" --record rec --screens first script text </dev/null >o
 [ "$(sed -n 7p first/0011.txt)" = "xab/cd" ] || fail "the keys do not give xab/cd: $(sed -n 7p first/0011.txt)"
 printf '%s\n' 'wait:20 "xab" Enter' 'wait:32 "cd" Enter' 'Down Enter' >want
 diff -u want rec || fail "the recording differs"
+# What the person typed is for the person's eyes: the file is readable by its owner only.
+[ "$(stat -c %a rec)" = 600 ] || fail "the recording is readable by others: $(stat -c %a rec)"
 
 # The recording replays to the same screens, from its file and from KOLU_KEYS.
 "$KOLU" --keys-file rec --screens again script text </dev/null >out 2>err || fail "replay: exit code $? ($(cat err))"

@@ -14,6 +14,7 @@ pid=$!
 exec 3>keys
 for _ in $(seq 100); do grep -q '^5: PAUSE(0)$' hang.txt 2>/dev/null && break; sleep 0.05; done
 printf '4: N = 1 => N = 1\n5: PAUSE(0)' | cmp -s - hang.txt || fail "the waiting line is not in the trace: $(cat hang.txt)"
+[ "$(stat -c %a hang.txt)" = 600 ] || fail "the trace is readable by others"
 kill "$pid"
 wait "$pid" 2>/dev/null
 exec 3>&-
