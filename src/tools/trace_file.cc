@@ -22,7 +22,7 @@ TraceFile::TraceFile(const std::string& path) : file_(OpenPrivateFile(path)), pa
 }
 
 TraceFile::~TraceFile() {
-  if (inLine_) LineEnds();
+  if (inLine_) Put("\n");  // a line the run left on its way out
   if (std::fclose(file_) != 0 && error_ == 0) error_ = errno;
 }
 
