@@ -14,6 +14,7 @@
 #include "host/standard_streams.h"
 #include "startup/main_sequence.h"
 #include "tools/options.h"
+#include "tools/run_aids.h"
 #include "tools/screen_dumps.h"
 #include "tools/tool_modes.h"
 
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
 
   kolu::startup::ProgramEnd end;
   std::string screenFilesReport;
+  std::string aidsReport;
   std::string outputFailure;
   std::string runReport;
   std::vector<std::string> imageReports;
@@ -69,11 +71,21 @@ int main(int argc, char** argv) {
         throw kolu::startup::ProgramEnd{Code(ExitCode::kBadConfiguration), std::string("kolu: ") + why.what()};
       }
     }
+    // --trace FILE (KOLU_TRACE) and --record FILE (KOLU_RECORD) watch it too.
+    std::unique_ptr<kolu::tools::RunAids> aids;
+    try {
+      aids = std::make_unique<kolu::tools::RunAids>();
+    } catch (const std::runtime_error& why) {
+      throw kolu::startup::ProgramEnd{Code(ExitCode::kBadConfiguration), std::string("kolu: ") + why.what()};
+    }
     kolu::host::RealHost host(names.size() == 2);
-    auto state = std::make_unique<kolu::RunState>(host.Services());
+    auto state = std::make_unique<kolu::RunState>(aids->Services(host.Services()));
     state->Host.KeyWaits = dumps.get();
     host.AttachScreen(state->Screen);
+    std::unique_ptr<kolu::engine::LineTrace> trace = aids->StartTrace(*state);
     end = kolu::startup::RunMainSequence(*state, names);
+    trace.reset();
+    aidsReport = aids->Problems();
     // Every end: the last screen to the terminal, and to the files KOLU_SCREEN and KOLU_VRAM name.
     kolu::console::PresentScreen(*state);
     screenFilesReport = kolu::host::WriteScreenFiles(state->Screen);
@@ -102,6 +114,7 @@ int main(int argc, char** argv) {
   if (!end.Report.empty()) std::fprintf(stderr, "%s\n", end.Report.c_str());
   if (!screenFilesReport.empty()) std::fprintf(stderr, "%s\n", screenFilesReport.c_str());
   for (const std::string& line : imageReports) std::fprintf(stderr, "%s\n", line.c_str());
+  if (!aidsReport.empty()) std::fprintf(stderr, "%s\n", aidsReport.c_str());
   // Messages that never reached standard output make a run that went well a failure, as in
   // the core utilities; a run that failed keeps its own code.
   if (!outputFailure.empty()) {

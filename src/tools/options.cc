@@ -94,6 +94,16 @@ constexpr OptionSpec kOptions[] = {
        Set(o, "KOLU_SCREENS", v);
        return std::string();
      }},
+    {"--trace", "FILE", "KOLU_TRACE", "write each line run, with what it decided and did, into FILE",
+     [](Options& o, std::string_view v) {
+       Set(o, "KOLU_TRACE", v);
+       return std::string();
+     }},
+    {"--record", "FILE", "KOLU_RECORD", "write the keys pressed into FILE as a key script (see --keys-file)",
+     [](Options& o, std::string_view v) {
+       Set(o, "KOLU_RECORD", v);
+       return std::string();
+     }},
     {"--strict", "", "KOLU_STRICT=1", "end with exit code 1 when the run report is not empty",
      [](Options& o, std::string_view) {
        Set(o, "KOLU_STRICT", "1");
@@ -180,15 +190,17 @@ std::string HelpText() {
       "  KOLU_VRAM             file for the raw text planes at the end\n"
       "  KOLU_SCREENS          folder for a screen at every key wait and at the end\n"
       "  KOLU_SHELL            the command interpreter for EXEC (default /bin/sh)\n"
+      "  KOLU_TRACE            file for the trace, as --trace\n"
+      "  KOLU_RECORD           file for the keys taken, as --record\n"
       "  KOLU_STRICT=1         as --strict\n"
       "  NO_COLOR              when set and not empty, no colours (reverse, underline and blink stay)\n"
       "  TERM                  the terminal's type, for terminfo\n"
       "\nExit codes: 0 the end of the script or HALT; 1 --strict and the run report is not empty;\n"
       "2-5, 100-103 an I/O error; 64 a wrong command line; 65 a fatal script error; 66 the script\n"
       "or text file cannot be opened; 69 a terminal that cannot be drawn on; 78 a key script that\n"
-      "cannot be read, a KOLU_CURRENT_DRIVE that is no letter or a screens folder that cannot be\n"
-      "made; 79 a key was awaited and none could come. --check, --render and --test stand\n"
-      "instead of a run: see kolu(1).\n";
+      "cannot be read, a KOLU_CURRENT_DRIVE that is no letter, a screens folder that cannot be\n"
+      "made or a trace or record file that cannot be written; 79 a key was awaited and none\n"
+      "could come. --check, --render and --test stand instead of a run: see kolu(1).\n";
   return out;
 }
 
