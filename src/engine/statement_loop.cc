@@ -4,6 +4,7 @@
 
 #include "engine/control.h"
 #include "engine/keywords.h"
+#include "engine/line_trace.h"
 #include "language/evaluators.h"
 #include "language/scanners.h"
 #include "language/tables.h"
@@ -75,11 +76,7 @@ void Statement(RunState& state, const CountedString& line) {
 }  // namespace
 
 void HandleLine(RunState& state, const CountedString& line) {
-  if (line.Length() > 0 && line[0] == ';') return;
-  bool blank = true;
-  for (int i = 0; i < line.Length() && blank; ++i) blank = IsBlank(line[i]);
-  if (blank) return;
-  if (line == "END") return;
+  if (PassedOver(line)) return;
   SplitWords(state, line);
   if (state.CaseDepth != 0) CaseBranchCheck(state, line);
   const CountedString first = state.ArgSlots[1];
@@ -108,7 +105,12 @@ void RunScript(RunState& state) {
     state.ScriptFile.ReadLine(line);
     ++state.LineNumber;
     if (state.LineLimit != 0 && ++state.LinesRun > state.LineLimit) startup::EndProgram();
-    HandleLine(state, line);
+    // A trace costs a run without one this test alone.
+    if (state.Trace != nullptr) [[unlikely]] {
+      state.Trace->RunLine(line);
+    } else {
+      HandleLine(state, line);
+    }
   }
 }
 

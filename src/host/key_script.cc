@@ -119,9 +119,12 @@ class Parser {
     for (const NamedKey& key : kNamedKeys) {
       if (lower == key.Name) return Add(key.Press);
     }
-    if (lower.size() >= 2 && lower.size() <= 3 && lower[0] == 'f' && lower[1] >= '1' && lower[1] <= '9') {
-      int number = lower.size() == 2 ? lower[1] - '0' : lower == "f10" ? 10 : 0;
-      if (number != 0) return Add(KeyPress::TableKey(static_cast<uint8_t>(kF1 + number - 1)));
+    // F1 .. F10 and ShiftF1 .. ShiftF10.
+    const bool shifted = lower.rfind("shiftf", 0) == 0;
+    const std::string_view function = std::string_view(lower).substr(shifted ? 5 : 0);
+    if (function.size() >= 2 && function.size() <= 3 && function[0] == 'f' && function[1] >= '1' && function[1] <= '9') {
+      int number = function.size() == 2 ? function[1] - '0' : function == "f10" ? 10 : 0;
+      if (number != 0) return Add(KeyPress::TableKey(static_cast<uint8_t>((shifted ? kShiftF1 : kF1) + number - 1)));
     }
     if (lower.rfind("0x", 0) == 0) {
       int high = lower.size() >= 3 ? HexDigit(lower[2]) : -1;
@@ -154,6 +157,105 @@ class Parser {
 }  // namespace
 
 KeyScript ParseKeyScript(std::string_view text) { return Parser(text).Parse(); }
+
+namespace {
+
+// The name of a table key, as the key script writes it.
+std::string TableKeyName(uint8_t key) {
+  if (key >= kF1 && key < kShiftF1) return "F" + std::to_string(key - kF1 + 1);
+  if (key >= kShiftF1 && key < kRollUp) return "ShiftF" + std::to_string(key - kShiftF1 + 1);
+  static constexpr std::pair<uint8_t, std::string_view> kNames[] = {
+      {kUpArrow, "Up"},     {kDownArrow, "Down"}, {kLeftArrow, "Left"}, {kRightArrow, "Right"},
+      {kIns, "Ins"},        {kDel, "Del"},        {kHomeClr, "Home"},   {kShiftHomeClr, "ShiftHome"},
+      {kHelp, "Help"},      {kRollUp, "RollUp"},  {kRollDown, "RollDown"},
+  };
+  for (const auto& [number, name] : kNames)
+    if (number == key) return std::string(name);
+  return {};
+}
+
+// The name of a byte that has one; empty for the others.
+std::string_view ByteName(char byte) {
+  switch (byte) {
+    case '\r': return "Enter";
+    case '\x1b': return "Esc";
+    case '\x08': return "Bs";
+    case '\t': return "Tab";
+    default: return {};
+  }
+}
+
+std::string HexByte(unsigned char byte) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  return std::string("0x") + kDigits[byte >> 4] + kDigits[byte & 15];
+}
+
+// The character `bytes` types, in UTF-8, when a text can type it: it reads back as the same
+// bytes. Empty otherwise.
+std::string TypedCharacter(const std::string& bytes) {
+  if (bytes.empty() || bytes == "\"") return {};
+  const unsigned char first = static_cast<unsigned char>(bytes[0]);
+  if (bytes.size() == 1 && (first < 0x20 || first == 0x7f)) return {};
+  std::string utf8 = SjisToUtf8(bytes);
+  if (utf8.empty() || Utf8ToSjis(utf8) != bytes) return {};
+  return utf8;
+}
+
+}  // namespace
+
+std::string KeyScriptText(const std::vector<ScriptedKey>& keys) {
+  std::string out;
+  bool inText = false;
+  auto separate = [&] {
+    if (inText) {
+      out += '"';
+      inText = false;
+    }
+    if (!out.empty() && out.back() != '\n') out += ' ';
+  };
+  for (const ScriptedKey& key : keys) {
+    if (key.Press.Key == kNoKeyNumber && key.Press.Bytes.empty()) continue;  // sends nothing
+    const std::string character = key.Press.Key == kNoKeyNumber ? TypedCharacter(key.Press.Bytes) : std::string();
+    if (key.WaitTicks != 0) {
+      separate();
+      out += "wait:" + std::to_string(key.WaitTicks);
+    }
+    // A blank alone is the space bar; inside a text it stays in the text.
+    if (character == " " && !inText) {
+      separate();
+      out += "Space";
+      continue;
+    }
+    if (!character.empty()) {
+      if (!inText) {
+        separate();
+        out += '"';
+        inText = true;
+      }
+      out += character;
+      continue;
+    }
+    separate();
+    if (key.Press.Key != kNoKeyNumber) {
+      out += TableKeyName(key.Press.Key);
+      continue;
+    }
+    std::string_view name = key.Press.Bytes.size() == 1 ? ByteName(key.Press.Bytes[0]) : std::string_view();
+    if (!name.empty()) {
+      out += name;
+      if (name == "Enter") out += '\n';
+      continue;
+    }
+    // A byte without a name, or a character no text can type: each byte a key of its own.
+    for (size_t i = 0; i < key.Press.Bytes.size(); ++i) {
+      if (i != 0) out += ' ';
+      out += HexByte(static_cast<unsigned char>(key.Press.Bytes[i]));
+    }
+  }
+  if (inText) out += '"';
+  if (!out.empty() && out.back() != '\n') out += '\n';
+  return out;
+}
 
 std::optional<KeyPress> ScriptKeySource::TakeKey() {
   if (next_ == keys_.size() || clock_.NowMicros() < NextDue()) return std::nullopt;

@@ -3,7 +3,7 @@
 // A key script is a list of tokens separated by blanks:
 //   Enter Esc Bs Tab Space               the byte of that key (0Dh 1Bh 08h 09h 20h)
 //   Up Down Left Right Ins Del Home ShiftHome Help RollUp RollDown F1 .. F10
-//                                        that key of the function-key table: it sends what
+//   ShiftF1 .. ShiftF10                  that key of the function-key table: it sends what
 //                                        the table holds for it when the program reads it
 //   "text"                               each character typed as one key, in Shift-JIS
 //   a single character                   that character typed
@@ -46,6 +46,11 @@ struct KeyScript {
 
 /// Reads a key script (UTF-8 text). Waits after the last key are dropped: no key follows them.
 KeyScript ParseKeyScript(std::string_view text);
+
+/// Writes keys as a key script that ParseKeyScript reads back as the same keys: names for the
+/// special keys, quoted text for typed characters (the quote itself as 0x22), 0xNN for other
+/// bytes, "wait:N" before a key that waits. A line ends after each Enter.
+std::string KeyScriptText(const std::vector<ScriptedKey>& keys);
 
 /// Types the keys of a key script on a virtual clock.
 class ScriptKeySource : public KeySource {

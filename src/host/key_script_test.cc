@@ -38,6 +38,7 @@ TEST(ParseKeyScript, NamesInAnyCase) {
       {"Ins Del Home ShiftHome Help", "k23 k24 k29 k31 k30"},
       {"RollUp rolldown", "k21 k22"},
       {"F1 f5 F10", "k1 k5 k10"},
+      {"ShiftF1 shiftf10", "k11 k20"},
       {"", ""},
       {" \t\n ", ""},
   };
@@ -82,6 +83,7 @@ TEST(ParseKeyScript, MistakesAreNamed) {
   const std::pair<std::string, std::string> rows[] = {
       {"Enter Foo", "KOLU_KEYS: unknown key \"Foo\""},
       {"F11", "KOLU_KEYS: unknown key \"F11\""},
+      {"ShiftF11", "KOLU_KEYS: unknown key \"ShiftF11\""},
       {"0xZZ", "KOLU_KEYS: \"0xZZ\" is no byte (0x00 to 0xFF)"},
       {"0x123", "KOLU_KEYS: \"0x123\" is no byte (0x00 to 0xFF)"},
       {"0x", "KOLU_KEYS: \"0x\" is no byte (0x00 to 0xFF)"},
@@ -96,6 +98,39 @@ TEST(ParseKeyScript, MistakesAreNamed) {
     SCOPED_TRACE(script);
     EXPECT_EQ(Keys(script), want);
   }
+}
+
+// Keys written as a key script read back as the same keys, in the form a person would write.
+TEST(KeyScriptText, ReadsBackAsTheSameKeys) {
+  const std::pair<std::string, std::string> rows[] = {
+      {"Space Down Enter", "Space Down Enter\n"},
+      {"\"MYAPP\" Enter Space", "\"MYAPP\" Enter\nSpace\n"},
+      {"\"a b\" Space x", "\"a b x\"\n"},  // typed in a row: one text, blanks and all
+      {"Up Down Left Right Ins Del Home ShiftHome Help RollUp RollDown", "Up Down Left Right Ins Del Home ShiftHome Help RollUp RollDown\n"},
+      {"F1 F10 ShiftF1 ShiftF10", "F1 F10 ShiftF1 ShiftF10\n"},
+      {"Esc Bs Tab", "Esc Bs Tab\n"},
+      {"0x22 \"a\" 0x22", "0x22 \"a\" 0x22\n"},  // the quote cannot stand in a text
+      {"\"インストール\" \"ｶﾅ\\\"", "\"インストールｶﾅ\\\"\n"},
+      {"0x00 0x7f 0x03 0xfd 0x46", "0x00 0x7F 0x03 0xFD \"F\"\n"},
+      {"wait:52 \"ab\" wait:3 c Enter", "wait:52 \"ab\" wait:3 \"c\" Enter\n"},
+      {"", ""},
+  };
+  for (const auto& [script, want] : rows) {
+    SCOPED_TRACE(script);
+    KeyScript keys = ParseKeyScript(script);
+    ASSERT_EQ(keys.Error, "");
+    const std::string text = KeyScriptText(keys.Keys);
+    EXPECT_EQ(text, want);
+    EXPECT_EQ(ParseKeyScript(text).Keys, keys.Keys);
+  }
+}
+
+TEST(KeyScriptText, BytesNoTextCanTypeAreBytes) {
+  // A lone lead byte of a double-byte character, and a pair with no character behind it.
+  const std::vector<ScriptedKey> keys = {{0, KeyPress::Text("\x82")}, {0, KeyPress::Text("\x85\x40")}};
+  const std::string text = KeyScriptText(keys);
+  EXPECT_EQ(text, "0x82 0x85 0x40\n");
+  EXPECT_EQ(Keys(text), "82 85 40");
 }
 
 TEST(ScriptKeySource, KeysArriveOnTheVirtualClock) {

@@ -11,12 +11,13 @@
 
 #include "host/clock_source.h"
 #include "host/command_runner.h"
-#include "host/dos_console.h"
-#include "host/environment.h"
-#include "host/key_script.h"
-#include "host/standard_streams.h"
 #include "host/disk/drive_map.h"
 #include "host/disk/posix_disk.h"
+#include "host/dos_console.h"
+#include "host/environment.h"
+#include "host/image/image_drives.h"
+#include "host/key_script.h"
+#include "host/standard_streams.h"
 #include "host/terminal_keys.h"
 #include "host/terminal_session.h"
 #include "startup/program_end.h"
@@ -58,6 +59,9 @@ struct RealHost::Parts {
   Utf8StreamConsole Console{stdout, StandardOutputWasClosed()};
   RunDrives Drive = DrivesFromEnvironment();
   DriveFolders Folders = Drive.Folders;
+  // The drives whose variable names an image file; the folder disk serves the others.
+  image::ImageDrives Images;
+  std::string ImageError = Images.Open(Folders);
   PosixDisk FolderDisk{Folders};
   DriveMap Drives{FolderDisk};
   ShellRunner Runner{ShellFromEnvironment()};
@@ -79,9 +83,13 @@ RealHost::RealHost(bool drawsScreen) : parts_(std::make_unique<Parts>()) {
   if (drawsScreen && !parts_->Terminal.Refusal().empty())
     startup::EndProgram(startup::ExitCode::kTerminalUnusable, parts_->Terminal.Refusal());
   if (!parts_->Drive.Error.empty()) startup::EndProgram(startup::ExitCode::kBadConfiguration, parts_->Drive.Error);
-  // Every drive that names a folder is served by the folder disk; the others are missing.
-  for (int drive = 0; drive < 26; ++drive)
-    if (!parts_->Folders[drive].empty()) parts_->Drives.Map(drive, &parts_->FolderDisk);
+  if (!parts_->ImageError.empty()) startup::EndProgram(startup::ExitCode::kBadConfiguration, parts_->ImageError);
+  // Every drive that names an image is served by its image, every other that names a folder by
+  // the folder disk; the others are missing.
+  for (int drive = 0; drive < 26; ++drive) {
+    if (Disk* image = parts_->Images.Drive(static_cast<char>('A' + drive))) parts_->Drives.Map(drive, image);
+    else if (!parts_->Folders[drive].empty()) parts_->Drives.Map(drive, &parts_->FolderDisk);
+  }
   CurrentDrive& current = parts_->Drives.Current();
   current.SetDrive(parts_->Drive.Start.Index);
   current.SetDirectory(parts_->Drive.Start.Index, parts_->Drive.Start.Directory);
@@ -118,6 +126,14 @@ std::string RealHost::OutputFailure() const {
   const int err = parts_->Console.WriteError();
   if (err == 0) return {};
   return std::string("kolu: cannot write standard output: ") + std::strerror(err);
+}
+
+std::vector<std::string> RealHost::PutImagesInPlace(bool& failed) {
+  std::vector<std::string> lines = parts_->Images.Notices();
+  std::vector<std::string> failures = parts_->Images.Commit();
+  failed = !failures.empty();
+  for (std::string& failure : failures) lines.push_back(std::move(failure));
+  return lines;
 }
 
 void RealHost::AttachScreen(console::TextScreen& screen) { parts_->ScreenOutput.Attach(&screen); }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/host_services.h"
 
@@ -30,6 +31,9 @@ class RealHost {
   void AttachScreen(console::TextScreen& screen);
   /// The keys of the key script that were never read (0 without a key script).
   size_t ScriptKeysLeft() const;
+  /// Puts the changes of the run into the drives' image files, as the run ends: the lines to
+  /// report (drives that could only be read, images whose changes could not be put in place).
+  std::vector<std::string> PutImagesInPlace(bool& failed);
 
  private:
   struct Parts;

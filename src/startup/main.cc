@@ -18,6 +18,7 @@
 #include "tools/journal_disk.h"
 #include "tools/options.h"
 #include "tools/overlay_disk.h"
+#include "tools/run_aids.h"
 #include "tools/screen_dumps.h"
 #include "tools/tool_modes.h"
 #include "tools/undo.h"
@@ -95,9 +96,11 @@ int main(int argc, char** argv) {
 
   kolu::startup::ProgramEnd end;
   std::string screenFilesReport;
+  std::string aidsReport;
   std::string outputFailure;
   std::string runReport;
   std::string plan;
+  std::vector<std::string> imageReports;
   try {
     if (screensFolder) {
       try {
@@ -107,8 +110,15 @@ int main(int argc, char** argv) {
         throw kolu::startup::ProgramEnd{Code(ExitCode::kBadConfiguration), std::string("kolu: ") + why.what()};
       }
     }
+    // --trace FILE (KOLU_TRACE) and --record FILE (KOLU_RECORD) watch it too.
+    std::unique_ptr<kolu::tools::RunAids> aids;
+    try {
+      aids = std::make_unique<kolu::tools::RunAids>();
+    } catch (const std::runtime_error& why) {
+      throw kolu::startup::ProgramEnd{Code(ExitCode::kBadConfiguration), std::string("kolu: ") + why.what()};
+    }
     kolu::host::RealHost host(names.size() == 2);
-    auto state = std::make_unique<kolu::RunState>(tools.Wrap(host.Services(), options));
+    auto state = std::make_unique<kolu::RunState>(tools.Wrap(aids->Services(host.Services()), options));
     if (tools.Journaled && names.size() == 2) {
       if (int err =
               kolu::tools::StartJournal(tools.Journal, host.Services(), kolu::host::DiskPath::CommandLine(names[1])))
@@ -117,7 +127,10 @@ int main(int argc, char** argv) {
     }
     state->Host.KeyWaits = dumps.get();
     host.AttachScreen(state->Screen);
+    std::unique_ptr<kolu::engine::LineTrace> trace = aids->StartTrace(*state);
     end = kolu::startup::RunMainSequence(*state, names);
+    trace.reset();
+    aidsReport = aids->Problems();
     // Every end: the last screen to the terminal, and to the files KOLU_SCREEN and KOLU_VRAM name.
     kolu::console::PresentScreen(*state);
     screenFilesReport = kolu::host::WriteScreenFiles(state->Screen);
@@ -134,6 +147,14 @@ int main(int argc, char** argv) {
     runReport = state->Report.Render(state->ScriptFileName.Str());
     if (tools.Overlay && names.size() == 2)
       plan = kolu::tools::RenderPlan(*tools.Overlay, tools.Programs.Commands, state->TextPath);
+    // The images take the run's changes at every end the program makes itself, a script
+    // error's included, as folder drives keep what was done before it. A run killed by a
+    // signal never gets here: its images stay as they were.
+    // A dry run changed nothing on them.
+    bool imagesFailed = false;
+    if (!options.DryRun) imageReports = host.PutImagesInPlace(imagesFailed);
+    if (imagesFailed && end.ExitCode == 0)
+      end.ExitCode = static_cast<int>(kolu::startup::IoErrorNumber::kDiskWriteError);
   } catch (const kolu::startup::ProgramEnd& hostEnd) {
     end = hostEnd;  // a host configuration that cannot be used
   }
@@ -141,6 +162,8 @@ int main(int argc, char** argv) {
   // The host is gone and the terminal restored: only now may the reports reach the user.
   if (!end.Report.empty()) std::fprintf(stderr, "%s\n", end.Report.c_str());
   if (!screenFilesReport.empty()) std::fprintf(stderr, "%s\n", screenFilesReport.c_str());
+  for (const std::string& line : imageReports) std::fprintf(stderr, "%s\n", line.c_str());
+  if (!aidsReport.empty()) std::fprintf(stderr, "%s\n", aidsReport.c_str());
   // Messages that never reached standard output make a run that went well a failure, as in
   // the core utilities; a run that failed keeps its own code.
   if (!outputFailure.empty()) {

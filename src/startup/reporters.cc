@@ -110,7 +110,9 @@ bool NoteUnmappedDrive(RunState& state, std::string_view dosPath) {
   int index = host::DriveIndex(dosPath);
   if (index < 0) index = state.Host.Current->Index();
   const std::string root = std::string(1, static_cast<char>('A' + index)) + ":\\";
-  if (state.Host.Disk->Resolve(root)) return false;
+  // A folder drive resolves to its folder; a drive without host folders (a disk image) has
+  // a root all the same.
+  if (state.Host.Disk->Resolve(root) || state.Host.Disk->Stamp(host::DiskPath(root)).Ok()) return false;
   state.Report.DriveNotMapped(root[0], state.LineNumber);
   return true;
 }

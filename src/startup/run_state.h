@@ -15,6 +15,10 @@
 #include "host/stand_ins.h"
 #include "language/counted_string.h"
 
+namespace kolu::engine {
+class LineTrace;
+}
+
 namespace kolu {
 
 using language::CountedString;
@@ -93,6 +97,8 @@ struct RunState {
   /// that run untrusted scripts, so that endless jumps end.
   uint64_t LineLimit = 0;
   uint64_t LinesRun = 0;
+  /// The trace of the body lines when one was asked for; null in an ordinary run.
+  engine::LineTrace* Trace = nullptr;
   /// The lines are in the branch of an IF that does not run: statements and assignments are
   /// passed over; block ends and the control words FOR, IF and CASE still act.
   bool IfSkip = false;

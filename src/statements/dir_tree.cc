@@ -27,9 +27,18 @@ struct TreeWalk {
   std::string DriveFolder;
 };
 
-std::string JoinHost(const std::string& folder, const std::string& name) {
-  if (!folder.empty() && folder.back() == '/') return folder + name;
-  return folder + "/" + name;
+// A name inside a folder of the walk: host folders join with "/", DOS directories (which end
+// in "\\") with nothing.
+host::DiskPath Join(const host::DiskPath& folder, const std::string& name) {
+  const std::string& text = folder.Text();
+  if (!folder.IsHost()) return host::DiskPath(text + name);
+  if (!text.empty() && text.back() == '/') return host::DiskPath::Host(text + name);
+  return host::DiskPath::Host(text + "/" + name);
+}
+
+host::DiskPath Below(const host::DiskPath& folder, const std::string& name) {
+  host::DiskPath inside = Join(folder, name);
+  return inside.IsHost() ? inside : host::DiskPath(inside.Text() + "\\");
 }
 
 // One directory of a listing that the tree takes.
@@ -51,17 +60,16 @@ bool LeadsOut(const TreeWalk& walk, const std::string& hostPath) {
 // The directories of one folder, in the order of the search. An entry has a successor when
 // the search delivers a further directory after it; "." and ".." count as successors but are
 // never taken themselves.
-std::vector<FoundDirectory> ListDirectories(RunState& state, const TreeWalk& walk, const std::string& hostFolder) {
+std::vector<FoundDirectory> ListDirectories(RunState& state, const TreeWalk& walk, const host::DiskPath& folder) {
   std::vector<FoundDirectory> found;
   host::DosSearch search;
-  if (!state.Host.Disk->FindFirst(host::DiskPath::Host(JoinHost(hostFolder, "*.*")), host::attribute::kDirectory,
-                                  search))
-    return found;
+  if (!state.Host.Disk->FindFirst(Join(folder, "*.*"), host::attribute::kDirectory, search)) return found;
   std::vector<host::DosEntry> directories;
   do {
     if ((search.Found.Attribute & host::attribute::kDirectory) == 0) continue;
     // A link out of the drive is as if it were not there.
-    if (!search.Found.HostName.empty() && LeadsOut(walk, JoinHost(hostFolder, search.Found.HostName))) continue;
+    if (folder.IsHost() && !search.Found.HostName.empty() && LeadsOut(walk, Join(folder, search.Found.HostName).Text()))
+      continue;
     directories.push_back(std::move(search.Found));
   } while (host::FindNext(search));
   for (size_t i = 0; i < directories.size(); ++i) {
@@ -84,9 +92,9 @@ void ShowCount(RunState& state, DirSelection& selection) {
   }
 }
 
-void ScanFolder(RunState& state, DirSelection& selection, TreeWalk& walk, const std::string& hostFolder,
-                uint32_t depth, uint32_t parent) {
-  for (FoundDirectory& directory : ListDirectories(state, walk, hostFolder)) {
+void ScanFolder(RunState& state, DirSelection& selection, TreeWalk& walk, const host::DiskPath& folder, uint32_t depth,
+                uint32_t parent) {
+  for (FoundDirectory& directory : ListDirectories(state, walk, folder)) {
     DirNode node;
     node.Depth = depth;
     node.Parent = parent;
@@ -97,7 +105,7 @@ void ScanFolder(RunState& state, DirSelection& selection, TreeWalk& walk, const 
     // A folder read before (through a link) is listed but not read again.
     if (directory.HostName.empty() || !walk.Read.insert(directory.Id).second) continue;
     const auto number = static_cast<uint32_t>(selection.DirNodes.size() - 1);
-    ScanFolder(state, selection, walk, JoinHost(hostFolder, directory.HostName), depth + 1, number);
+    ScanFolder(state, selection, walk, Below(folder, directory.HostName), depth + 1, number);
   }
 }
 
@@ -138,13 +146,13 @@ void DrawTreeRow(RunState& state, const DirSelection& selection, size_t entry, i
 
 }  // namespace
 
-void ScanDirectoryTree(RunState& state, DirSelection& selection, const std::string& hostFolder,
+void ScanDirectoryTree(RunState& state, DirSelection& selection, const host::DiskPath& folder,
                        const std::string& driveFolder) {
   selection.LastShown = console::ClockSourceOf(state).NowMicros();
   console::PresentScreen(state);
   TreeWalk walk;
-  walk.DriveFolder = host::RealFolder(driveFolder);
-  ScanFolder(state, selection, walk, hostFolder, 1, 0);
+  if (folder.IsHost()) walk.DriveFolder = host::RealFolder(driveFolder);
+  ScanFolder(state, selection, walk, folder, 1, 0);
 }
 
 void DrawTreeRows(RunState& state, const DirSelection& selection, size_t top) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/disk/disk.h"
 #include "startup/run_state.h"
 
 namespace kolu::statements {
@@ -55,12 +56,13 @@ inline constexpr uint64_t kScanShowMicros = 50000;
 /// The last column a row may write: the frame's right side stands in column 78.
 inline constexpr int kLastTreeColumn = 77;
 
-/// Reads every directory below the host folder `hostFolder` into `selection.DirNodes`, depth
+/// Reads every directory below `folder` (a host folder, or a DOS directory ending in "\" on a
+/// drive that has no host folders, such as a disk image) into `selection.DirNodes`, depth
 /// first in name order, writing the running count on the frame's top edge as entries are
 /// found. A folder that cannot be searched gives no entries. A folder that is one of its own
 /// ancestors (reached again through a link) is listed but not read again; a link that leads out
 /// of `driveFolder`, the folder of the drive, is not listed.
-void ScanDirectoryTree(RunState& state, DirSelection& selection, const std::string& hostFolder,
+void ScanDirectoryTree(RunState& state, DirSelection& selection, const host::DiskPath& folder,
                        const std::string& driveFolder);
 
 /// Writes the list rows from entry `top` on; rows without an entry are not written.

@@ -83,18 +83,18 @@ void SelectEntry(RunState& state, DirSelection& selection, bool hasRows) {
   }
 }
 
-// Resolves the start directory to its host folder; empty when its drive is not mapped.
-std::string StartFolder(RunState& state, const CountedString& start) {
-  std::optional<std::string> folder = state.Host.Disk->Resolve(host::DiskPath(start.Str()));
-  if (!folder) {
-    // The tree of a drive without a folder is empty; the run report names the drive.
-    startup::NoteUnmappedDrive(state, start.View());
-    return {};
-  }
-  return *folder;
+// The start directory as its host folder, when its drive has one; else as the DOS path on a
+// drive without host folders (a disk image), which the walk then follows through the disk's
+// searches. Nothing when the drive is not mapped: its tree is empty, and the run report names
+// the drive.
+std::optional<host::DiskPath> StartFolder(RunState& state, const CountedString& start) {
+  if (std::optional<std::string> folder = state.Host.Disk->Resolve(host::DiskPath(start.Str())))
+    return host::DiskPath::Host(*folder);
+  if (startup::NoteUnmappedDrive(state, start.View())) return std::nullopt;
+  return host::DiskPath(start.Str());
 }
 
-// The folder of the start directory's drive.
+// The folder of the start directory's drive (empty on a drive without host folders).
 std::string DriveFolder(RunState& state, const CountedString& start) {
   int index = host::DriveIndex(start.View());
   if (index < 0) index = state.Host.Current->Index();
@@ -120,8 +120,8 @@ CountedString DirSelectStatement(RunState& state, const CountedString& rightPart
   selection.H = height;
   state.Screen.DrawFrame(1, y, height + 1, 77, 7);
   state.Screen.PutText(2, y, CountedString(kScanMessage), 7);
-  const std::string folder = StartFolder(state, start);
-  if (!folder.empty()) ScanDirectoryTree(state, selection, folder, DriveFolder(state, start));
+  if (const std::optional<host::DiskPath> folder = StartFolder(state, start))
+    ScanDirectoryTree(state, selection, *folder, DriveFolder(state, start));
 
   const bool hasRows = height > 0 && !selection.DirNodes.empty();
   SelectEntry(state, selection, hasRows);

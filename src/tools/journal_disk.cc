@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 
 #include "host/charset.h"
@@ -53,8 +54,17 @@ int StartJournal(JournalWriter& journal, const HostServices& services, const Dis
   for (int drive = 0; drive < 26; ++drive) {
     const std::string letter(1, static_cast<char>('A' + drive));
     const std::optional<std::string> folder = services.Disk->Resolve(host::DiskPath(letter + ":\\"));
-    if (!folder) continue;
-    if (int err = journal.Append("drive", {letter, Escape(AbsoluteHostPath(*folder))}, false)) return err;
+    std::string spec;
+    if (folder) {
+      spec = AbsoluteHostPath(*folder);
+    } else if (const char* image = std::getenv(("KOLU_DRIVE_" + letter).c_str()); image != nullptr && *image != '\0') {
+      // A drive with no host place of its own: a disk image, named as the run was given it (an
+      // undo works from the same working directory).
+      spec = image;
+    } else {
+      continue;
+    }
+    if (int err = journal.Append("drive", {letter, Escape(spec)}, false)) return err;
   }
   const DiskPath text = textFile.IsHost() ? DiskPath::Host(AbsoluteHostPath(textFile.Text())) : textFile;
   if (int err = journal.Append("text", {EncodePath(text)}, false)) return err;

@@ -94,6 +94,16 @@ constexpr OptionSpec kOptions[] = {
        Set(o, "KOLU_SCREENS", v);
        return std::string();
      }},
+    {"--trace", "FILE", "KOLU_TRACE", "write each line run, with what it decided and did, into FILE",
+     [](Options& o, std::string_view v) {
+       Set(o, "KOLU_TRACE", v);
+       return std::string();
+     }},
+    {"--record", "FILE", "KOLU_RECORD", "write the keys pressed into FILE as a key script (see --keys-file)",
+     [](Options& o, std::string_view v) {
+       Set(o, "KOLU_RECORD", v);
+       return std::string();
+     }},
     {"--strict", "", "KOLU_STRICT=1", "end with exit code 1 when the run report is not empty",
      [](Options& o, std::string_view) {
        Set(o, "KOLU_STRICT", "1");
@@ -211,6 +221,8 @@ std::string HelpText() {
       "  KOLU_VRAM             file for the raw text planes at the end\n"
       "  KOLU_SCREENS          folder for a screen at every key wait and at the end\n"
       "  KOLU_SHELL            the command interpreter for EXEC (default /bin/sh)\n"
+      "  KOLU_TRACE            file for the trace, as --trace\n"
+      "  KOLU_RECORD           file for the keys taken, as --record\n"
       "  KOLU_STRICT=1         as --strict\n"
       "  NO_COLOR              when set and not empty, no colours (reverse, underline and blink stay)\n"
       "  TERM                  the terminal's type, for terminfo\n"
@@ -218,9 +230,10 @@ std::string HelpText() {
       "2-5, 100-103 an I/O error; 64 a wrong command line; 65 a fatal script error; 66 the script\n"
       "or text file cannot be opened; 69 a terminal that cannot be drawn on; 73 a journal that\n"
       "cannot be made; 78 a key script that cannot be read, a KOLU_CURRENT_DRIVE that is no\n"
-      "letter or a screens folder that cannot be made; 79 a key was awaited and none could come.\n"
-      "--check, --render and --test stand instead of a run; --undo takes a journal back (0 all\n"
-      "undone, 1 some changes left, 65 no journal, 66 it cannot be read): see kolu(1).\n";
+      "letter, a screens folder that cannot be made or a trace or record file that cannot be\n"
+      "written; 79 a key was awaited and none could come. --check, --render and --test stand\n"
+      "instead of a run; --undo takes a journal back (0 all undone, 1 some changes left, 65 no\n"
+      "journal, 66 it cannot be read): see kolu(1).\n";
   return out;
 }
 

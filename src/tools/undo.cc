@@ -14,6 +14,7 @@
 #include "host/disk/dos_names.h"
 #include "host/disk/drive_map.h"
 #include "host/disk/posix_disk.h"
+#include "host/image/image_drives.h"
 #include "startup/program_end.h"
 #include "tools/disk_keys.h"
 
@@ -88,7 +89,14 @@ class Undoer {
     if (it == last_.end() || it->second.Now == LastState::Kind::kChanging) return false;
     host::StampResult now = disk_.Stamp(path);
     if (it->second.Now == LastState::Kind::kGone) return now.Ok();
-    return !now.Ok() || now.Stamp != it->second.Stamp;
+    if (!now.Ok()) return true;
+    const host::FileStamp& then = it->second.Stamp;
+    if (now.Stamp.Device == then.Device) return now.Stamp != then;
+    // A disk image names its device, and counts its writes within a time step, anew in every
+    // run: its entry, size and time of the last change are what stays.
+    constexpr int64_t kSecond = 1000000000;
+    return now.Stamp.Inode != then.Inode || now.Stamp.Size != then.Size ||
+           now.Stamp.ModifiedNs / kSecond != then.ModifiedNs / kSecond;
   }
   bool GoneAtEnd(const std::string& field) {
     auto it = last_.find(field);
@@ -240,12 +248,26 @@ int RunUndo(const std::string& journalName, bool force) {
                  std::strerror(errno));
     return Code(ExitCode::kNoInput);
   }
+  // The drives as a run sets them up: an image file is served by its image, a folder by the
+  // folder disk.
+  host::image::ImageDrives images;
+  if (std::string error = images.Open(folders); !error.empty()) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return Code(ExitCode::kBadConfiguration);
+  }
   host::PosixDisk folderDisk(folders);
   host::PosixDisk hostDisk(host::DriveFolders{});
   host::DriveMap drives(hostDisk);
-  for (int drive = 0; drive < 26; ++drive)
-    if (!folders[drive].empty()) drives.Map(drive, &folderDisk);
+  for (int drive = 0; drive < 26; ++drive) {
+    if (host::Disk* image = images.Drive(static_cast<char>('A' + drive))) drives.Map(drive, image);
+    else if (!folders[drive].empty()) drives.Map(drive, &folderDisk);
+  }
   UndoResult result = Undo(drives, journal, force);
+  // The images take the undo's changes.
+  for (const std::string& failure : images.Commit()) {
+    std::fprintf(stderr, "%s\n", failure.c_str());
+    ++result.Left;
+  }
   std::fputs(result.Report.c_str(), stdout);
   const std::string how = !finished          ? "the installation was stopped part-way"
                           : *finished == "0" ? "the installation had run to its end"

@@ -192,6 +192,22 @@ bool MatchesPattern(std::string_view dosName, std::string_view pattern) {
 
 bool HasWildcard(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
 
+std::vector<std::string> SplitPathNames(std::string_view path) {
+  std::vector<std::string> parts(1);
+  for (size_t i = 0; i < path.size(); ++i) {
+    const auto c = static_cast<uint8_t>(path[i]);
+    if (IsSjisLead(c) && i + 1 < path.size()) {
+      parts.back() += path.substr(i, 2);
+      ++i;
+    } else if (c == '\\' || c == '/') {
+      parts.emplace_back();
+    } else {
+      parts.back() += static_cast<char>(c);
+    }
+  }
+  return parts;
+}
+
 std::string_view DirectoryPart(std::string_view path) {
   size_t end = 0;
   for (size_t i = 0; i < path.size();) {

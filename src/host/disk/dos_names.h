@@ -69,6 +69,10 @@ inline int DriveIndex(std::string_view dosPath) {
   return letter >= 'A' && letter <= 'Z' ? letter - 'A' : -1;
 }
 
+/// The names of a DOS path between its separators ("\\" or "/"), empty ones included; the byte
+/// after a Shift-JIS lead byte is never a separator.
+std::vector<std::string> SplitPathNames(std::string_view path);
+
 /// The directory part of a path, uncut: through the last "\", "/" or ":" (Shift-JIS aware).
 std::string_view DirectoryPart(std::string_view path);
 

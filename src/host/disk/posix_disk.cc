@@ -31,24 +31,6 @@ bool IsDiskFull(int err) { return err == ENOSPC || err == EFBIG || err == EDQUOT
 
 bool IsPathSeparator(uint8_t c) { return c == '\\' || c == '/'; }
 
-// The names of a DOS path between its separators; the byte after a Shift-JIS lead byte is
-// never a separator.
-std::vector<std::string> SplitComponents(std::string_view text) {
-  std::vector<std::string> parts(1);
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint8_t c = static_cast<uint8_t>(text[i]);
-    if (IsSjisLead(c) && i + 1 < text.size()) {
-      parts.back() += text.substr(i, 2);
-      ++i;
-    } else if (IsPathSeparator(c)) {
-      parts.emplace_back();
-    } else {
-      parts.back() += static_cast<char>(c);
-    }
-  }
-  return parts;
-}
-
 std::string Join(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;
   if (dir.back() == '/') return dir + name;
@@ -397,7 +379,7 @@ bool PosixDisk::Locate(const DiskPath& path, Place& place) {
   // Inside a drive, or inside the confining folder, ".." never climbs above the start.
   const bool rooted = drive || !hostRoot_.empty();
   int depth = 0;
-  for (const std::string& component : SplitComponents(std::string_view(text).substr(start))) {
+  for (const std::string& component : SplitPathNames(std::string_view(text).substr(start))) {
     if (component.empty()) continue;
     place.Last = component;
     if (component == ".") continue;

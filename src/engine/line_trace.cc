@@ -1,0 +1,370 @@
+#include "engine/line_trace.h"
+
+#include <cstring>
+#include <string>
+
+#include "engine/keywords.h"
+#include "engine/statement_loop.h"
+#include "host/charset.h"
+#include "host/command_runner.h"
+#include "host/dos_console.h"
+#include "language/scanners.h"
+#include "language/text_helpers.h"
+#include "startup/program_end.h"
+
+namespace kolu::engine {
+
+using namespace language;
+
+namespace {
+
+// A line's entry keeps its first notes of the disk and the console; a directory walk of
+// DIRSELECT would otherwise make one line of thousands.
+constexpr int kMaxNotes = 24;
+
+std::string Outcome(int error) { return error == 0 ? "done" : std::strerror(error); }
+
+// A path as the trace shows it: a DOS path from the script in UTF-8, a host path as it stands.
+std::string PathText(const host::DiskPath& path) { return path.IsHost() ? path.Text() : host::SjisToUtf8(path.Text()); }
+
+std::string Quoted(const CountedString& sjis) { return "'" + host::SjisToUtf8(sjis.View()) + "'"; }
+
+std::string Name(const CountedString& name) { return StripBlanks(name).Str(); }
+
+// The text of the console's output without its line ends and escape sequences.
+std::string Readable(std::string_view bytes) {
+  std::string kept;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c == 0x1b) {
+      // ESC "[" ... a letter: a screen sequence, not text.
+      size_t end = i + 1;
+      if (end < bytes.size() && bytes[end] == '[') {
+        ++end;
+        while (end < bytes.size() &&
+               !((bytes[end] >= 'A' && bytes[end] <= 'Z') || (bytes[end] >= 'a' && bytes[end] <= 'z')))
+          ++end;
+      }
+      i = end;
+      continue;
+    }
+    if (c >= 0x20) kept += static_cast<char>(c);
+  }
+  return host::SjisToUtf8(kept);
+}
+
+}  // namespace
+
+// The services the trace watches: each hands every call on to the run's own and notes what
+// came of it.
+struct LineTrace::Watchers {
+  class File : public host::DosFile {
+   public:
+    File(std::unique_ptr<host::DosFile> inner, LineTrace& trace, std::string name)
+        : inner_(std::move(inner)), trace_(trace), name_(std::move(name)) {}
+    host::IoResult Read(char* buffer, size_t size) override { return inner_->Read(buffer, size); }
+    host::IoResult Write(const char* buffer, size_t size) override {
+      host::IoResult result = inner_->Write(buffer, size);
+      if (!result.Ok()) trace_.Note("write " + name_ + ": " + Outcome(result.Error), true);
+      return result;
+    }
+    host::IoResult ReadAt(int64_t offset, char* buffer, size_t size) override {
+      return inner_->ReadAt(offset, buffer, size);
+    }
+    host::StampResult Stamp() override { return inner_->Stamp(); }
+    host::IoResult Seek(int64_t offset, host::SeekFrom from) override { return inner_->Seek(offset, from); }
+    int Truncate() override { return inner_->Truncate(); }
+    host::CopyResult CopyTo(host::DosFile& destination) override {
+      // The destination may be a watched file too: the copy goes between the files themselves.
+      File* watched = dynamic_cast<File*>(&destination);
+      host::CopyResult result = inner_->CopyTo(watched != nullptr ? *watched->Inner() : destination);
+      std::string what = "copy " + name_ + (watched != nullptr ? " to " + watched->name_ : "") + ": ";
+      trace_.Note(what + (result.Error == 0 ? std::to_string(result.Count) + " bytes" : Outcome(result.Error)), true);
+      return result;
+    }
+    int Sync() override { return inner_->Sync(); }
+    host::DosFile* Inner() { return inner_.get(); }
+    int Close() override {
+      int error = inner_->Close();
+      if (error != 0) trace_.Note("close " + name_ + ": " + Outcome(error), true);
+      return error;
+    }
+
+   private:
+    std::unique_ptr<host::DosFile> inner_;
+    LineTrace& trace_;
+    std::string name_;
+  };
+
+  class Disk : public host::Disk {
+   public:
+    Disk(host::Disk& inner, LineTrace& trace) : inner_(inner), trace_(trace) {}
+    std::optional<std::string> Resolve(const host::DiskPath& path) override { return inner_.Resolve(path); }
+    host::OpenResult Open(const host::DiskPath& path, host::OpenMode mode) override {
+      host::OpenResult result = inner_.Open(path, mode);
+      // The statement loop reopens the script at every jump: that is the loop's own reading.
+      if (mode == host::OpenMode::kRead && path == trace_.state_.ScriptPath) return result;
+      static constexpr const char* kModes[] = {"for reading", "for writing", "for reading and writing"};
+      return Opened(std::move(result), "open " + PathText(path) + " " + kModes[static_cast<int>(mode)], path);
+    }
+    host::OpenResult Create(const host::DiskPath& path) override {
+      return Opened(inner_.Create(path), "create " + PathText(path), path);
+    }
+    int Delete(const host::DiskPath& path) override { return Noted("delete " + PathText(path), inner_.Delete(path)); }
+    int MakeDirectory(const host::DiskPath& path) override {
+      return Noted("make directory " + PathText(path), inner_.MakeDirectory(path));
+    }
+    int RemoveDirectory(const host::DiskPath& path) override {
+      return Noted("remove directory " + PathText(path), inner_.RemoveDirectory(path));
+    }
+    int Replace(const host::DiskPath& from, const host::DiskPath& to) override {
+      return Noted("put " + PathText(from) + " in the place of " + PathText(to), inner_.Replace(from, to));
+    }
+    host::StampResult Stamp(const host::DiskPath& path) override { return inner_.Stamp(path); }
+    bool SameFile(host::DosFile& file, const host::DiskPath& path) override {
+      File* watched = dynamic_cast<File*>(&file);
+      return inner_.SameFile(watched != nullptr ? *watched->Inner() : file, path);
+    }
+    bool FindFirst(const host::DiskPath& pattern, uint8_t attributes, host::DosSearch& search) override {
+      bool found = inner_.FindFirst(pattern, attributes, search);
+      trace_.Note("search " + PathText(pattern) + ": " + (found ? "found " + search.Found.Name : "nothing found"),
+                  true);
+      return found;
+    }
+
+   private:
+    host::OpenResult Opened(host::OpenResult result, const std::string& what, const host::DiskPath& path) {
+      trace_.Note(what + ": " + Outcome(result.File != nullptr ? 0 : result.Error), true);
+      if (result.File != nullptr) result.File = std::make_unique<File>(std::move(result.File), trace_, PathText(path));
+      return result;
+    }
+    int Noted(const std::string& what, int error) {
+      trace_.Note(what + ": " + Outcome(error), true);
+      return error;
+    }
+
+    host::Disk& inner_;
+    LineTrace& trace_;
+  };
+
+  class Console : public host::DosConsole {
+   public:
+    Console(host::DosConsole& inner, LineTrace& trace) : inner_(inner), trace_(trace) {}
+    void Write(std::string_view bytes) override {
+      inner_.Write(bytes);
+      std::string text = Readable(bytes);
+      if (!text.empty()) trace_.Note("says " + text);
+    }
+
+   private:
+    host::DosConsole& inner_;
+    LineTrace& trace_;
+  };
+
+  class Runner : public host::CommandRunner {
+   public:
+    Runner(host::CommandRunner& inner, LineTrace& trace) : inner_(inner), trace_(trace) {}
+    int Run(const std::string& commandLine) override {
+      int status = inner_.Run(commandLine);
+      trace_.Note("run `" + commandLine +
+                  "`: " + (status < 0 ? std::string("could not start") : "exit status " + std::to_string(status)));
+      return status;
+    }
+
+   private:
+    host::CommandRunner& inner_;
+    LineTrace& trace_;
+  };
+
+  Watchers(const HostServices& services, LineTrace& trace)
+      : WatchedDisk(*services.Disk, trace),
+        WatchedConsole(*services.Console, trace),
+        WatchedRunner(*services.Runner, trace) {}
+  Disk WatchedDisk;
+  Console WatchedConsole;
+  Runner WatchedRunner;
+};
+
+namespace {
+
+// What the trace compares before and after a line.
+struct Snapshot {
+  bool IfSkip, CaseSkip;
+  uint16_t IfDepth, IfSkipDepth, CaseDepth, CaseNest, ForDepth;
+  uint32_t Line;
+  std::array<uint16_t, kTableEntries> Words;
+  std::array<int16_t, kTableEntries> Ints;
+  std::array<StringValue, kTableEntries> Strings;
+
+  explicit Snapshot(const RunState& state)
+      : IfSkip(state.IfSkip),
+        CaseSkip(state.CaseSkip),
+        IfDepth(state.IfDepth),
+        IfSkipDepth(state.IfSkipDepth),
+        CaseDepth(state.CaseDepth),
+        CaseNest(state.CaseNest),
+        ForDepth(state.ForDepth),
+        Line(state.LineNumber),
+        Words(state.WordVars.Values),
+        Ints(state.IntVars.Values),
+        Strings(state.StringVars.Values) {}
+};
+
+// What the line is, as the statement loop decides it.
+enum class Kind { kControl, kAssignment, kBlockEnd, kStatement, kNoStatement };
+
+std::string WordValue(const RunState& state, int entry) {
+  return Name(state.WordVars.Names[entry]) + " = " + std::to_string(state.WordVars.Values[entry]);
+}
+std::string IntValue(const RunState& state, int entry) {
+  return Name(state.IntVars.Names[entry]) + " = " + std::to_string(state.IntVars.Values[entry]);
+}
+std::string StringValueText(const RunState& state, int entry) {
+  return Name(state.StringVars.Names[entry]) + " = " + Quoted(state.StringVars.Values[entry]);
+}
+
+// The value of the assignment's target, found without the lookups that move the Found indices.
+std::string TargetValue(const RunState& state, const CountedString& target) {
+  for (int i = 0; i < state.StringVarCount; ++i)
+    if (state.StringVars.Names[i] == target) return StringValueText(state, i);
+  for (int i = 0; i < state.WordVarCount; ++i)
+    if (state.WordVars.Names[i] == target) return WordValue(state, i);
+  for (int i = 0; i < state.IntVarCount; ++i)
+    if (state.IntVars.Names[i] == target) return IntValue(state, i);
+  return {};
+}
+
+std::string Selector(const CaseSelectorRecord& selector) {
+  std::string text;
+  if (selector.HasString) text += Quoted(selector.StringValue);
+  if (selector.HasWord) text += (text.empty() ? "" : " and ") + std::to_string(selector.WordValue);
+  if (selector.HasInt) text += (text.empty() ? "" : " and ") + std::to_string(selector.IntValue);
+  return text;
+}
+
+}  // namespace
+
+LineTrace::LineTrace(RunState& state, host::TraceSink& sink)
+    : state_(state), sink_(sink), watchers_(std::make_unique<Watchers>(state.Host, *this)), original_(state.Host) {
+  state_.Host.Disk = &watchers_->WatchedDisk;
+  state_.Host.Console = &watchers_->WatchedConsole;
+  state_.Host.Runner = &watchers_->WatchedRunner;
+  state_.Trace = this;
+}
+
+LineTrace::~LineTrace() {
+  state_.Trace = nullptr;
+  state_.Host.Disk = original_.Disk;
+  state_.Host.Console = original_.Console;
+  state_.Host.Runner = original_.Runner;
+}
+
+void LineTrace::Note(std::string_view what, bool inLineOnly) {
+  if (!inLine_) {
+    if (!inLineOnly) sink_.Note(what);
+    return;
+  }
+  if (++notes_ > kMaxNotes) {
+    ++dropped_;
+    return;
+  }
+  sink_.Note(what);
+}
+
+void LineTrace::RunLine(const CountedString& line) {
+  if (PassedOver(line)) {
+    HandleLine(state_, line);
+    return;
+  }
+  RunState& state = state_;
+  // The loop's own first split, made early to tell the line's kind; the loop splits again.
+  SplitWords(state, line);
+  const CountedString first = state.ArgSlots[1];
+  const CountedString word = LeadingWord(line);
+  const ControlWord* control = FindControlWord(first);
+  const BlockEnd* blockEnd = FindBlockEnd(word);
+  const Keyword* keyword = FindKeyword(word);
+  const Kind kind = control != nullptr                         ? Kind::kControl
+                    : HasAssignment(line)                      ? Kind::kAssignment
+                    : blockEnd != nullptr                      ? Kind::kBlockEnd
+                    : keyword != nullptr && keyword->Statement ? Kind::kStatement
+                                                               : Kind::kNoStatement;
+  const bool branchLabel = state.CaseDepth != 0 && HasColonOutsideQuotes(CutAtSemicolon(line));
+  const Snapshot before(state);
+
+  sink_.LineBegins(state.LineNumber, host::SjisToUtf8(line.View()));
+  inLine_ = true;
+  notes_ = dropped_ = 0;
+  try {
+    HandleLine(state, line);
+  } catch (const startup::ProgramEnd& end) {
+    Note(end.ExitCode == 0 ? "the run ends" : "the run ends with exit code " + std::to_string(end.ExitCode));
+    inLine_ = false;
+    sink_.LineEnds();
+    throw;
+  }
+  inLine_ = false;
+  if (dropped_ != 0) sink_.Note("and " + std::to_string(dropped_) + " more");
+
+  const bool skipped = (before.IfSkip || before.CaseSkip) && (kind == Kind::kAssignment || kind == Kind::kStatement);
+  if (branchLabel) sink_.Note(state.CaseSkip ? "branch passed over" : "branch taken");
+  if (skipped && !branchLabel) sink_.Note("skipped");
+  if (kind == Kind::kNoStatement && !branchLabel && !before.IfSkip && !before.CaseSkip)
+    sink_.Note("'" + host::SjisToUtf8(word.View()) + "' is no statement: nothing runs");
+  const uint16_t level = before.ForDepth;
+  if (kind == Kind::kControl && before.IfSkip && !control->RunsInSkippedIf) {
+    sink_.Note("skipped");
+  } else if (kind == Kind::kControl) {
+    const std::string_view name = control->Word;
+    if (name == "IF") {
+      if (before.IfSkip) sink_.Note("in a skipped branch: not tested");
+      else if (state.IfDepth != before.IfDepth) sink_.Note(state.IfSkip ? "false: skips to ENDELSE or ENDIF" : "true");
+    } else if (name == "FOR" && state.ForDepth > level) {
+      const uint16_t entry = state.ForVar[state.ForDepth];
+      sink_.Note("loop " + WordValue(state, entry) + " to " + std::to_string(state.ForLimit[state.ForDepth]));
+    } else if (name == "CASE") {
+      if (state.CaseNest > before.CaseNest) sink_.Note("a CASE inside a CASE: its labels meet the outer selector");
+      else sink_.Note("branch labels meet " + Selector(state.CaseSelector));
+    }
+  } else if (kind == Kind::kBlockEnd) {
+    const std::string_view name = blockEnd->Word;
+    if (name == "FOREND" && level != 0) {
+      const std::string count = WordValue(state, state.ForVar[level]);
+      const std::string limit = std::to_string(state.ForLimit[level]);
+      if (state.ForDepth < level) sink_.Note(count + " passes " + limit + ": the loop ends");
+      else sink_.Note(count + ", up to " + limit + ": again");
+    } else if (name == "ENDELSE") {
+      if (state.IfSkip != before.IfSkip)
+        sink_.Note(state.IfSkip ? "the other branch is skipped" : "the other branch runs");
+      else sink_.Note("belongs to an IF in a skipped branch");
+    } else if (name == "ENDIF") {
+      if (state.IfSkipDepth < before.IfSkipDepth) sink_.Note("closes an IF in a skipped branch");
+      else if (state.IfDepth < before.IfDepth)
+        sink_.Note(before.IfSkip ? "closes the IF: the lines after it run" : "closes the IF");
+    } else if (name == "CASEEND") {
+      sink_.Note(state.CaseNest < before.CaseNest ? "closes the inner CASE: the rest of the branch is skipped"
+                                                  : "closes the CASE");
+    }
+  }
+  if (kind == Kind::kAssignment && !skipped) {
+    SplitAssignment(state, line);
+    std::string value = TargetValue(state, UpperCase(StripBlanks(state.LeftPart)));
+    if (!value.empty()) sink_.Note(value);
+  }
+  // Values the line changed besides: INC, DEC, the target of a value statement. A FOR and its
+  // FOREND show their variable in their own note.
+  const bool loopLine =
+      (kind == Kind::kControl && control->Word == "FOR") || (kind == Kind::kBlockEnd && blockEnd->Word == "FOREND");
+  if (kind != Kind::kAssignment && !loopLine) {
+    for (int i = 0; i < state.WordVarCount; ++i)
+      if (state.WordVars.Values[i] != before.Words[i]) sink_.Note(WordValue(state, i));
+    for (int i = 0; i < state.IntVarCount; ++i)
+      if (state.IntVars.Values[i] != before.Ints[i]) sink_.Note(IntValue(state, i));
+    for (int i = 0; i < state.StringVarCount; ++i)
+      if (!(state.StringVars.Values[i] == before.Strings[i])) sink_.Note(StringValueText(state, i));
+  }
+  if (state.LineNumber != before.Line) sink_.Note("goes on at line " + std::to_string(state.LineNumber + 1));
+  sink_.LineEnds();
+}
+
+}  // namespace kolu::engine

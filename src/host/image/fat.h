@@ -1,0 +1,111 @@
+// FAT12 and FAT16 as PC-98 MS-DOS wrote them: the logical sector size from the boot sector
+// (256 to 4096 bytes), 8.3 names in Shift-JIS stored as DOS stores them, no long names
+// written (those found are passed over).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "host/image/container.h"
+
+namespace kolu::host::image {
+
+/// The 11 name bytes of a directory entry: the name padded with blanks to 8, the extension to 3.
+using ShortName = std::array<uint8_t, 11>;
+
+/// The stored form of a DOS name: letters raised, the name cut to 8 and the extension to 3
+/// bytes as DOS cuts them (never inside a double-byte character), a first byte E5h stored as
+/// 05h. False for a name that DOS could not store ("." and ".." included).
+bool ToShortName(std::string_view name, ShortName& stored);
+/// The DOS name ("NAME.EXT") a stored name stands for.
+std::string FromShortName(const ShortName& stored);
+
+/// One 32-byte slot of a directory and where it lies in the volume.
+struct DirSlot {
+  uint64_t Offset = 0;
+  std::array<uint8_t, 32> Bytes{};
+  bool Unused() const { return Bytes[0] == 0x00 || Bytes[0] == 0xE5; }
+  /// A file or directory (not a free slot, a long-name piece or a volume label).
+  bool IsEntry() const { return !Unused() && (Bytes[11] & 0x08) == 0; }
+  ShortName Name() const;
+  uint8_t Attribute() const { return Bytes[11]; }
+  uint32_t FirstCluster() const { return Bytes[26] | (Bytes[27] << 8); }
+  uint32_t Size() const {
+    return Bytes[28] | (Bytes[29] << 8) | (Bytes[30] << 16) | (static_cast<uint32_t>(Bytes[31]) << 24);
+  }
+  void SetFirstCluster(uint32_t c) { Bytes[26] = c & 0xFF, Bytes[27] = (c >> 8) & 0xFF; }
+  void SetSize(uint32_t n) {
+    Bytes[28] = n & 0xFF, Bytes[29] = (n >> 8) & 0xFF, Bytes[30] = (n >> 16) & 0xFF, Bytes[31] = n >> 24;
+  }
+  /// Sets the time and date of the last change to now (local time).
+  void Stamp();
+};
+
+class FatFilesystem {
+ public:
+  /// The filesystem of the volume, checked whole (its boot sector, its FAT and every chain of
+  /// its tree): nullptr and `error` when it is malformed.
+  static std::unique_ptr<FatFilesystem> Mount(Volume& volume, std::string& error);
+
+  Volume& Disk() { return volume_; }
+  uint32_t ClusterBytes() const { return clusterBytes_; }
+  uint32_t FreeClusters() const { return freeCount_; }
+
+  /// The slots of a directory (0: the root), every one of them.
+  int ReadDirectory(uint32_t cluster, std::vector<DirSlot>& slots) const;
+  int WriteSlot(const DirSlot& slot) {
+    ++generations_[slot.Offset];
+    return volume_.Write(slot.Offset, reinterpret_cast<const char*>(slot.Bytes.data()), 32);
+  }
+  /// How often the run has written the slot at `offset`: with the entry's DOS time (2-second
+  /// steps) it tells one state of a file from another.
+  uint64_t Generation(uint64_t offset) const {
+    auto it = generations_.find(offset);
+    return it == generations_.end() ? 0 : it->second;
+  }
+  /// A slot free for a new entry in the directory, growing a subdirectory by a cluster when it
+  /// has none; ENOSPC when the root is full or the disk has no free cluster.
+  int FreeSlot(uint32_t cluster, DirSlot& slot);
+
+  /// The cluster after `cluster` in its chain, or 0 at the chain's end.
+  uint32_t Next(uint32_t cluster) const;
+  /// A free cluster linked after `last` (0: a new chain), zeroed when `zero`; ENOSPC when none.
+  int Allocate(uint32_t last, uint32_t& cluster, bool zero);
+  /// Frees the chain from `first` on.
+  void FreeChain(uint32_t first);
+  /// Makes `cluster` the end of its chain and frees what followed it.
+  void CutAfter(uint32_t cluster);
+  uint64_t ClusterOffset(uint32_t cluster) const {
+    return dataStart_ + static_cast<uint64_t>(cluster - 2) * clusterBytes_;
+  }
+
+  /// Writes the FAT into every copy on the volume, when it changed.
+  int Flush();
+
+ private:
+  explicit FatFilesystem(Volume& volume) : volume_(volume) {}
+  uint32_t Entry(uint32_t cluster) const;
+  void SetEntry(uint32_t cluster, uint32_t value);
+  std::string Check();
+  std::string CheckTree(uint32_t cluster, int depth, std::vector<uint8_t>& used);
+
+  Volume& volume_;
+  bool fat16_ = false;
+  uint32_t sectorBytes_ = 0;
+  uint32_t clusterBytes_ = 0;
+  uint32_t clusters_ = 0;  // data clusters: numbers 2 .. clusters_ + 1
+  uint32_t fatCopies_ = 0;
+  uint64_t fatStart_ = 0, fatBytes_ = 0, rootStart_ = 0, rootSlots_ = 0, dataStart_ = 0;
+  std::vector<uint8_t> fat_;
+  bool fatChanged_ = false;
+  uint32_t freeCount_ = 0;
+  uint32_t nextFree_ = 2;
+  std::unordered_map<uint64_t, uint64_t> generations_;
+};
+
+}  // namespace kolu::host::image

@@ -1,0 +1,113 @@
+#include "host/image/image_disk.h"
+
+#include "engine/passes.h"
+#include "engine/statement_loop.h"
+#include "host/disk/drive_map.h"
+#include "host/disk/posix_disk.h"
+#include "host/image/image_drives.h"
+#include "host/image/image_test_support.h"
+#include "startup/program_end.h"
+#include "startup/run_state.h"
+
+namespace kolu::host::image {
+namespace {
+
+// Searches, attributes and the refusals of the DOS functions.
+TEST_F(ImageTest, DosFunctionsKeepTheirContract) {
+  const std::string image = Make("fdi", "RULES.FDI");
+  std::ofstream(root_ / "RO.TXT") << "locked";
+  std::ofstream(root_ / "HID.SYS") << "h";
+  const std::string at = image + "@@4096";
+  Shell("mcopy -i " + at + " " + (root_ / "RO.TXT").string() + " " + (root_ / "HID.SYS").string() + " ::");
+  Shell("mattrib -i " + at + " +r ::RO.TXT");
+  Shell("mattrib -i " + at + " +h ::HID.SYS");
+  auto disk = OpenImage(image);
+  ASSERT_NE(disk, nullptr);
+  EXPECT_EQ(disk->MakeDirectory("A:\\DIR"), 0);
+  EXPECT_EQ(disk->MakeDirectory("A:\\DIR"), EEXIST);
+  Put(*disk, "A:\\DIR\\B.TXT", "b");
+  Put(*disk, "A:\\DIR\\A.TXT", "a");
+  EXPECT_EQ(Listing(*disk, "A:\\*.*", attribute::kAll), "DIR:10 HID.SYS:22 RO.TXT:21");
+  EXPECT_EQ(Listing(*disk, "A:\\*.*", 0), "RO.TXT:21");
+  EXPECT_EQ(Listing(*disk, "A:\\DIR\\*.*", 0), "A.TXT:20 B.TXT:20");
+  EXPECT_EQ(Listing(*disk, "a:\\dir\\..\\..\\DIR\\*.*", attribute::kDirectory), ".:10 ..:10 A.TXT:20 B.TXT:20");
+  EXPECT_EQ(Listing(*disk, "A:\\DIR\\B.TXT", 0), "B.TXT:20");
+
+  EXPECT_EQ(Get(*disk, "A:\\RO.TXT"), "locked");
+  EXPECT_EQ(disk->Open("A:\\RO.TXT", OpenMode::kReadWrite).Error, EACCES);
+  EXPECT_EQ(disk->Create("A:\\RO.TXT").Error, EACCES);
+  EXPECT_EQ(disk->Delete("A:\\RO.TXT"), EACCES);
+  EXPECT_EQ(disk->Replace("A:\\DIR\\A.TXT", "A:\\RO.TXT"), EACCES);
+  EXPECT_EQ(disk->Open("A:\\DIR", OpenMode::kRead).Error, EACCES);
+  EXPECT_EQ(disk->Open("A:\\*.TXT", OpenMode::kRead).Error, ENOENT);
+  EXPECT_EQ(disk->Open("A:\\NONE\\X.TXT", OpenMode::kRead).Error, ENOENT);
+  EXPECT_EQ(disk->Open("A:\\RO.TXT\\X.TXT", OpenMode::kRead).Error, ENOTDIR);
+  EXPECT_EQ(disk->Delete("A:\\DIR"), EACCES);
+  EXPECT_EQ(disk->RemoveDirectory("A:\\DIR"), ENOTEMPTY);
+  EXPECT_EQ(disk->RemoveDirectory("A:\\"), EACCES);
+  EXPECT_EQ(disk->RemoveDirectory("A:\\DIR\\.."), EACCES);
+  EXPECT_EQ(disk->RemoveDirectory("A:\\RO.TXT"), ENOTDIR);
+
+  // Replace: the target's old content stays readable through a handle open on it, and its
+  // clusters are free once that handle is gone; the source's handle follows it.
+  Put(*disk, "A:\\DIR\\NEW.TMP", std::string(4000, 'n'));
+  OpenResult old = disk->Open("A:\\DIR\\A.TXT", OpenMode::kRead);
+  OpenResult moving = disk->Open("A:\\DIR\\NEW.TMP", OpenMode::kRead);
+  const uint32_t free = disk->Filesystem().FreeClusters();
+  EXPECT_EQ(disk->Replace("A:\\DIR\\NEW.TMP", "A:\\DIR\\A.TXT"), 0);
+  EXPECT_TRUE(disk->SameFile(*moving.File, "A:\\DIR\\A.TXT"));
+  EXPECT_FALSE(disk->SameFile(*old.File, "A:\\DIR\\A.TXT"));
+  char c = 0;
+  EXPECT_EQ(old.File->Read(&c, 1).Count, 1);
+  EXPECT_EQ(c, 'a');
+  old.File.reset();
+  EXPECT_EQ(disk->Filesystem().FreeClusters(), free + 1);
+  EXPECT_EQ(Get(*disk, "A:\\DIR\\A.TXT"), std::string(4000, 'n'));
+  EXPECT_EQ(Listing(*disk, "A:\\DIR\\*.*", 0), "A.TXT:20 B.TXT:20");
+  // Replace onto a new name moves the file.
+  EXPECT_EQ(disk->Replace("A:\\DIR\\B.TXT", "A:\\MOVED.TXT"), 0);
+  EXPECT_EQ(Get(*disk, "A:\\MOVED.TXT"), "b");
+  moving.File.reset();
+  EXPECT_EQ(disk->Delete("A:\\DIR\\A.TXT"), 0);
+  EXPECT_EQ(disk->RemoveDirectory("A:\\DIR"), 0);
+  EXPECT_EQ(disk->Commit(), "");
+  ExpectClean(image, 4096);
+  EXPECT_EQ(Shell("mtype -i " + at + " ::MOVED.TXT"), "b");
+}
+
+// A script kept on an image drive is read through the drive, jumps included, and its statements
+// change the image.
+TEST_F(ImageTest, AScriptRunsFromAnImageDrive) {
+  const std::string image = Make("hdi", "RUN.HDI");
+  std::array<std::string, 26> specs;
+  specs['C' - 'A'] = image;
+  ImageDrives drives;
+  ASSERT_EQ(drives.Open(specs), "");
+  Put(*drives.Drive('C'), "C:\\INSTALL.SCR",
+      "VAR\r\nI:WORD\r\nLABEL\r\nCOPYING\r\nBEGIN\r\nMKDIR('C:\\APP')\r\nFOR I = 1 TO 3\r\nGOTO COPYING\r\n"
+      "COPY('C:\\INSTALL.SCR','C:\\NEVER')\r\nCOPYING:\r\nFOREND\r\n"
+      "COPY('C:\\INSTALL.SCR','C:\\APP\\COPY.SCR')\r\n");
+  PosixDisk folders(DriveFolders{});
+  DriveMap map(folders);
+  map.Map(2, drives.Drive('C'));
+  HostServices services;
+  services.Disk = &map;
+  auto state = std::make_unique<RunState>(services);
+  state->ScriptFileName = CountedString("C:\\INSTALL.SCR");
+  state->ScriptPath = DiskPath("C:\\INSTALL.SCR");
+  try {
+    engine::DeclarationPass(*state);
+    engine::LabelPass(*state);
+    engine::RunScript(*state);
+  } catch (const startup::ProgramEnd& end) {
+    EXPECT_EQ(end.ExitCode, 0) << end.Report;
+  }
+  EXPECT_EQ(Get(*drives.Drive('C'), "C:\\APP\\COPY.SCR"), Get(*drives.Drive('C'), "C:\\INSTALL.SCR"));
+  EXPECT_EQ(Get(*drives.Drive('C'), "C:\\NEVER"), "error 2");
+  state.reset();
+  EXPECT_TRUE(drives.Commit().empty());
+  ExpectClean(image, 4096 + 67584);
+}
+
+}  // namespace
+}  // namespace kolu::host::image

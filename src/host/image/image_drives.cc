@@ -1,0 +1,71 @@
+#include "host/image/image_drives.h"
+
+#include <cctype>
+#include <cstdlib>
+
+namespace kolu::host::image {
+
+std::string ImageDrives::Open(const std::array<std::string, 26>& specs) {
+  for (size_t i = 0; i < specs.size(); ++i) {
+    std::string file, error;
+    int partition = 0;
+    if (specs[i].empty() || !SplitImageSpec(specs[i], file, partition)) continue;
+    // Drives on partitions of one image share one journal, so that its changes are put in
+    // place together.
+    std::shared_ptr<ImageStore> store;
+    if (char* real = ::realpath(file.c_str(), nullptr)) {
+      for (const auto& other : drives_)
+        if (other && other->Store()->Path() == real) store = other->Store();
+      std::free(real);
+    }
+    if (!store) store = ImageStore::Open(file, error);
+    if (!store) return "kolu: " + error;
+    drives_[i] = ImageDisk::Open(specs[i], error, store);
+    if (!drives_[i]) return error;
+    for (size_t j = 0; j < i; ++j)
+      if (drives_[j] && drives_[j]->Store() == store && drives_[j]->FilesystemStart() == drives_[i]->FilesystemStart())
+        return "kolu: " + specs[i] + ": drives " + std::string(1, static_cast<char>('A' + j)) + " and " +
+               std::string(1, static_cast<char>('A' + i)) + " name the same filesystem";
+  }
+  return {};
+}
+
+ImageDisk* ImageDrives::Drive(char letter) const {
+  const int c = std::toupper(static_cast<unsigned char>(letter));
+  if (c < 'A' || c > 'Z') return nullptr;
+  return drives_[static_cast<size_t>(c - 'A')].get();
+}
+
+bool ImageDrives::Any() const {
+  for (const auto& drive : drives_)
+    if (drive) return true;
+  return false;
+}
+
+std::vector<std::string> ImageDrives::Notices() const {
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < drives_.size(); ++i)
+    if (drives_[i] && !drives_[i]->WriteRefusal().empty())
+      lines.push_back("kolu: drive " + std::string(1, static_cast<char>('A' + i)) + ": " + drives_[i]->ImagePath() +
+                      ": " + drives_[i]->WriteRefusal() + "; the drive can only be read");
+  return lines;
+}
+
+std::vector<std::string> ImageDrives::Commit() {
+  std::vector<std::string> failures;
+  for (auto& drive : drives_)
+    if (drive)
+      if (std::string failure = drive->FlushFilesystem(); !failure.empty()) failures.push_back(failure);
+  if (!failures.empty()) return failures;
+  // Every FAT is in its journal: now each image once.
+  for (size_t i = 0; i < drives_.size(); ++i) {
+    if (!drives_[i]) continue;
+    bool done = false;
+    for (size_t j = 0; j < i; ++j) done = done || (drives_[j] && drives_[j]->Store() == drives_[i]->Store());
+    if (!done)
+      if (std::string failure = drives_[i]->Commit(); !failure.empty()) failures.push_back(failure);
+  }
+  return failures;
+}
+
+}  // namespace kolu::host::image

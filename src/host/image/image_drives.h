@@ -1,0 +1,31 @@
+// The drives whose KOLU_DRIVE_ variable names an image file rather than a folder.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/image/image_disk.h"
+
+namespace kolu::host::image {
+
+class ImageDrives {
+ public:
+  /// Opens the image of every drive in `specs` (A to Z) that names a regular file, optionally
+  /// with ":N"; the others are left alone. Empty, or the line that says why an image cannot
+  /// be a drive.
+  std::string Open(const std::array<std::string, 26>& specs);
+  /// The image drive of a letter, or nullptr.
+  ImageDisk* Drive(char letter) const;
+  bool Any() const;
+  /// One line for each drive that can only be read, saying why.
+  std::vector<std::string> Notices() const;
+  /// Puts every image's changes in place; the lines of those that failed.
+  std::vector<std::string> Commit();
+
+ private:
+  std::array<std::unique_ptr<ImageDisk>, 26> drives_;
+};
+
+}  // namespace kolu::host::image
