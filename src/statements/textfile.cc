@@ -39,17 +39,17 @@ CountedString ArgumentText(RunState& state, const CountedString& argument) {
   return VariableFirstText(state, argument, EmptyVariable::kPassedOver);
 }
 
-// The names of the text file and its temporary file are command-line names: host names, or DOS
-// paths when they begin with a drive letter.
-[[noreturn]] void FailIo(int err, bool writing, const std::string& name) {
-  startup::IoError(startup::IoErrorFromErrno(err, writing), DiskPath::CommandLine(name));
+// The text file and its temporary file are named as the disk takes them (a host path, or a DOS
+// path when the command line gave a drive letter); the report shows either in UTF-8.
+[[noreturn]] void FailIo(int err, bool writing, const DiskPath& name) {
+  startup::IoError(startup::IoErrorFromErrno(err, writing), name);
 }
 
 
 // Reads the text file line by line, by the DOS rules.
 class LineReader {
  public:
-  LineReader(host::DosFile& file, const std::string& name) : file_(file), name_(name), buffer_(kBufferSize) {}
+  LineReader(host::DosFile& file, const DiskPath& name) : file_(file), name_(name), buffer_(kBufferSize) {}
 
   /// True at the physical end of the file or at a Ctrl-Z.
   bool AtEnd() { return (pos_ == length_ && !Fill()) || buffer_[pos_] == kCtrlZ; }
@@ -84,7 +84,7 @@ class LineReader {
   }
 
   host::DosFile& file_;
-  const std::string& name_;
+  const DiskPath& name_;
   std::vector<char> buffer_;
   size_t pos_ = 0, length_ = 0;
   bool end_ = false;
@@ -94,7 +94,7 @@ class LineReader {
 // were written is full.
 class LineWriter {
  public:
-  LineWriter(host::DosFile& file, const std::string& name) : file_(file), name_(name) { buffer_.reserve(kBufferSize); }
+  LineWriter(host::DosFile& file, const DiskPath& name) : file_(file), name_(name) { buffer_.reserve(kBufferSize); }
 
   void Put(std::string_view line) {
     if (buffer_.size() + line.size() + 2 > kBufferSize) Flush();
@@ -121,24 +121,24 @@ class LineWriter {
   }
 
   host::DosFile& file_;
-  const std::string& name_;
+  const DiskPath& name_;
   std::string buffer_;
 };
 
-host::OpenResult OpenTextFile(host::Disk& disk, const std::string& name, OpenMode mode) {
-  host::OpenResult file = disk.Open(DiskPath::CommandLine(name), mode);
+host::OpenResult OpenTextFile(host::Disk& disk, const DiskPath& name, OpenMode mode) {
+  host::OpenResult file = disk.Open(name, mode);
   if (!file.File) FailIo(file.Error, false, name);
   return file;
 }
 
 // Moves the file pointer; the new position, or the end of the program with the I/O report.
-int64_t SeekOrFail(host::DosFile& file, int64_t offset, host::SeekFrom from, const std::string& name) {
+int64_t SeekOrFail(host::DosFile& file, int64_t offset, host::SeekFrom from, const DiskPath& name) {
   host::IoResult at = file.Seek(offset, from);
   if (!at.Ok()) FailIo(at.Error, false, name);
   return at.Count;
 }
 
-void CloseFile(host::DosFile& file, bool writing, const std::string& name) {
+void CloseFile(host::DosFile& file, bool writing, const DiskPath& name) {
   if (int err = file.Close()) FailIo(err, writing, name);
 }
 
@@ -159,13 +159,13 @@ void ExchangeStatement(RunState& state, const CountedString& line) {
   CountedString replaced = prefix;
   replaced.Append(replacement);
 
-  const std::string& textName = state.TextPath.Text();
+  const DiskPath& textName = state.TextPath;
   host::Disk& disk = *state.Host.Disk;
   host::OpenResult in = OpenTextFile(disk, textName, OpenMode::kRead);
   // The temporary file is made anew beside the file the text file's name leads to, and is
   // removed again on every way out until it has taken that file's place.
   host::ReplacementResult out = disk.BeginReplacement(state.TextPath, kTempFileName);
-  const std::string& tempName = out.Name.Text();
+  const DiskPath& tempName = out.Name;
   if (!out.File) FailIo(out.Error, true, out.AtTarget ? textName : tempName);
 
   LineReader reader(*in.File, textName);
@@ -189,7 +189,7 @@ void AppendStatement(RunState& state, const CountedString& line) {
   const CountedString first = state.ArgSlots[1];
   const CountedString text = ArgumentText(state, first);
 
-  const std::string& textName = state.TextPath.Text();
+  const DiskPath& textName = state.TextPath;
   host::Disk& disk = *state.Host.Disk;
   host::OpenResult file = OpenTextFile(disk, textName, OpenMode::kReadWrite);
   const int64_t size = SeekOrFail(*file.File, 0, host::SeekFrom::kEnd, textName);
@@ -229,7 +229,7 @@ CountedString GetStringStatement(RunState& state, const CountedString& rightPart
   const CountedString first = state.ArgSlots[1];
   const CountedString prefix = ArgumentText(state, first);
 
-  const std::string& textName = state.TextPath.Text();
+  const DiskPath& textName = state.TextPath;
   host::Disk& disk = *state.Host.Disk;
   host::OpenResult file = OpenTextFile(disk, textName, OpenMode::kRead);
   CountedString result;

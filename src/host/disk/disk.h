@@ -38,13 +38,13 @@ class DiskPath {
     return path;
   }
   /// A name from the command line: a host path, unless it begins with a drive letter and a
-  /// colon as a PC-98 user writes it ("A:\INSTALL.SCR", "C:CONFIG.SYS"): then a DOS path.
-  static DiskPath CommandLine(std::string_view name) {
-    const char letter = name.size() >= 2 && name[1] == ':' ? static_cast<char>(name[0] & ~0x20) : 0;
-    return letter >= 'A' && letter <= 'Z' ? DiskPath(name) : Host(name);
-  }
+  /// colon as a PC-98 user writes it ("A:\INSTALL.SCR", "C:CONFIG.SYS"): then a DOS path, its
+  /// UTF-8 turned into the Shift-JIS a script would write.
+  static DiskPath CommandLine(std::string_view name);
   const std::string& Text() const { return text_; }
   bool IsHost() const { return host_; }
+  /// The path in UTF-8, as messages show it.
+  std::string Shown() const;
   bool operator==(const DiskPath&) const = default;
 
  private:
