@@ -66,8 +66,9 @@ std::string ScreenHtml(const console::TextScreen& screen, std::string_view title
       "</title>\n<style>\n"
       "body { background: #202020; }\n"
       ".screen { display: inline-block; background: #000; padding: 0.5em; "
-      "font-family: monospace; font-size: 16px; line-height: 1.25; }\n"
-      ".row { white-space: pre; height: 1.25em; }\n"
+      "font-family: monospace; font-size: 16px; line-height: 1.15; }\n"
+      // Rows as high as a monospace font's own line, so that the vertical line graphics join.
+      ".row { white-space: pre; height: 1.15em; }\n"
       ".row span { display: inline-block; overflow: visible; text-align: center; vertical-align: top; }\n"
       ".s { width: 1ch; } .w { width: 2ch; }\n"
       ".u { text-decoration: underline; }\n"
