@@ -1,6 +1,7 @@
 #include "host/run_report.h"
 
 #include <cctype>
+#include <cstdlib>
 
 namespace kolu::host {
 namespace {
@@ -27,8 +28,18 @@ void RunReport::DriveNotMapped(char letter, uint32_t line) {
   letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
   if (drivesSeen_.find(letter) != std::string::npos) return;
   drivesSeen_ += letter;
+  const std::string variable = std::string("KOLU_DRIVE_") + letter;
+  const char* folder = std::getenv(variable.c_str());
+  if (folder != nullptr && *folder != '\0') {
+    // Mapped, but to a folder that is not there: say so, rather than ask for the variable that
+    // is already set.
+    Record(ReportKind::kDriveNotMapped, line,
+           std::string("drive ") + letter + ": is used but its folder " + folder + " (" + variable +
+               ") is missing or no folder; nothing on it was done");
+    return;
+  }
   Record(ReportKind::kDriveNotMapped, line,
-         std::string("drive ") + letter + ": is used but not mapped; nothing on it was done (set KOLU_DRIVE_" + letter +
+         std::string("drive ") + letter + ": is used but not mapped; nothing on it was done (set " + variable +
              " or --drive " + letter + "=DIR)");
 }
 
