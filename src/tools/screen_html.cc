@@ -1,9 +1,12 @@
 #include "tools/screen_html.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
+#include "host/file_kind.h"
 #include "host/glyphs.h"
 
 namespace kolu::tools {
@@ -92,12 +95,21 @@ std::string ScreenHtml(const console::TextScreen& screen, std::string_view title
 }
 
 int RenderMode(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "kolu: --render: cannot open %s\n", path.c_str());
+  // A FIFO would block and a device such as /dev/zero never end: only regular files are read.
+  if (std::string_view kind = host::SpecialFileKind(path.c_str()); !kind.empty()) {
+    std::fprintf(stderr, "kolu: --render: %s is %.*s, not a screen dump\n", path.c_str(), static_cast<int>(kind.size()),
+                 kind.data());
     return 2;
   }
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "kolu: --render: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
+    return 2;
+  }
+  // One byte more than a dump holds is enough to tell that a file is none.
+  std::string bytes(kVramDumpBytes + 1, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(in.gcount()));
   const std::optional<console::TextScreen> screen = ScreenFromVram(bytes);
   if (!screen) {
     std::fprintf(stderr, "kolu: --render: %s is no screen dump: %zu bytes, a dump has %zu\n", path.c_str(),
