@@ -8,7 +8,9 @@
 #include "console/clock.h"
 #include "engine/passes.h"
 #include "engine/statement_loop.h"
+#include "host/disk/dos_names.h"
 #include "host/file_kind.h"
+#include "host/run_report.h"
 #include "startup/messages.h"
 #include "startup/reporters.h"
 
@@ -36,7 +38,15 @@ std::string CannotOpen(std::string_view what, std::string_view given, int err) {
   WriteDosLine(state, message);
   std::optional<std::string> host = state.Host.Disk->Resolve(name);
   std::string_view kind = host ? host::SpecialFileKind(host->c_str()) : std::string_view();
-  if (kind.empty()) EndProgram(ExitCode::kNoInput, CannotOpen(what, given, err));
+  if (kind.empty()) {
+    std::string line = CannotOpen(what, given, err);
+    // A drive letter with no folder behind it: say which variable would give it one.
+    const int drive = name.IsHost() ? -1 : host::DriveIndex(name.Text());
+    const char letter = static_cast<char>('A' + drive);
+    if (drive >= 0 && !state.Host.Disk->Resolve(std::string(1, letter) + ":\\"))
+      line += std::string("; drive ") + letter + ": is " + host::WhyNoDriveFolder(letter);
+    EndProgram(ExitCode::kNoInput, line);
+  }
   EndProgram(ExitCode::kNoInput,
              "kolu: the " + std::string(what) + " " + std::string(given) + " is " + std::string(kind) + ", not a regular file");
 }
