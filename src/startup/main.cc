@@ -53,9 +53,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   kolu::tools::ApplyVariables(options);
-  // --screens DIR (or KOLU_SCREENS) watches the run.
-  std::vector<std::string> names = options.Names;
-  const std::optional<std::string> screensFolder = kolu::tools::TakeScreensOption(names);
+  // --screens DIR (or KOLU_SCREENS) watches the run; names after "--" are names, whatever they say.
+  const std::vector<std::string>& names = options.Names;
+  const std::optional<std::string> screensFolder = kolu::tools::ScreensFolder();
   std::unique_ptr<kolu::tools::ScreenDumps> dumps;
 
   kolu::startup::ProgramEnd end;

@@ -24,12 +24,7 @@ std::optional<int> RunToolMode(const std::vector<std::string>& args) {
   return std::nullopt;
 }
 
-std::optional<std::string> TakeScreensOption(std::vector<std::string>& args) {
-  if (args.size() >= 2 && args[0] == "--screens") {
-    std::string folder = args[1];
-    args.erase(args.begin(), args.begin() + 2);
-    return folder;
-  }
+std::optional<std::string> ScreensFolder() {
   const char* folder = std::getenv("KOLU_SCREENS");
   if (folder != nullptr && *folder != '\0') return std::string(folder);
   return std::nullopt;
