@@ -99,12 +99,12 @@ int RenderMode(const std::string& path) {
   if (std::string_view kind = host::SpecialFileKind(path.c_str()); !kind.empty()) {
     std::fprintf(stderr, "kolu: --render: %s is %.*s, not a screen dump\n", path.c_str(), static_cast<int>(kind.size()),
                  kind.data());
-    return 2;
+    return 66;
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "kolu: --render: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
-    return 2;
+    return 66;
   }
   // One byte more than a dump holds is enough to tell that a file is none.
   std::string bytes(kVramDumpBytes + 1, '\0');
@@ -114,7 +114,7 @@ int RenderMode(const std::string& path) {
   if (!screen) {
     std::fprintf(stderr, "kolu: --render: %s is no screen dump: %zu bytes, a dump has %zu\n", path.c_str(),
                  bytes.size(), kVramDumpBytes);
-    return 2;
+    return 66;
   }
   const std::string page = ScreenHtml(*screen, path);
   std::fwrite(page.data(), 1, page.size(), stdout);

@@ -1007,7 +1007,7 @@ int CheckMode(const std::vector<std::string>& args) {
   }
   if (scripts.empty()) {
     std::fprintf(stderr, "Usage: kolu --check [--strict] [--] SCRIPT...\n");
-    return 2;
+    return 64;
   }
   bool errors = false, warnings = false;
   for (const std::string& script : scripts) {

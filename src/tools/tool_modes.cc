@@ -17,7 +17,7 @@ std::optional<int> RunToolMode(const std::vector<std::string>& args) {
   if (args[0] == "--render") {
     if (rest.size() != 1) {
       std::fprintf(stderr, "Usage: kolu --render DUMP > screen.html\n");
-      return 2;
+      return 64;
     }
     return RenderMode(rest[0]);
   }
