@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/disk/disk.h"
+#include "host/disk/folder_index.h"
 
 namespace kolu::host {
 
@@ -43,6 +44,7 @@ class PosixDisk : public Disk {
   std::string hostRoot_;
   std::array<std::string, 26> realDrives_;
   std::string realHostRoot_;
+  FolderIndex index_;
 };
 
 }  // namespace kolu::host

@@ -1,0 +1,258 @@
+#include "host/disk/folder_index.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "host/disk/dos_names.h"
+
+namespace kolu::host {
+namespace {
+
+constexpr uint32_t kWatched = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
+
+std::string AsciiUpper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+  return s;
+}
+
+// The entries of an open folder but "." and ".."; the descriptor is closed.
+std::vector<std::string> ReadNames(int fd) {
+  std::vector<std::string> names;
+  DIR* d = fdopendir(fd);
+  if (d == nullptr) {
+    ::close(fd);
+    return names;
+  }
+  while (dirent* e = readdir(d)) {
+    std::string_view name = e->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  closedir(d);
+  return names;
+}
+
+int OpenFolder(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+
+std::vector<FolderIndex::Named> Settle(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> dos = AssignDosNames(names);
+  std::vector<FolderIndex::Named> listing(names.size());
+  for (size_t i = 0; i < names.size(); ++i) listing[i] = {std::move(names[i]), std::move(dos[i])};
+  return listing;
+}
+
+}  // namespace
+
+struct FolderIndex::Folder {
+  int Watch = -1;
+  // Host names by their upper-cased form (most forms have one name).
+  std::unordered_map<std::string, std::vector<std::string>> ByUpper;
+  // The names of rounds 1 and 2 by the DOS name they stand to take, with their round.
+  std::unordered_map<std::string, std::vector<std::pair<std::string, int>>> ByForm;
+  // The DOS names, settled when asked for and dropped again by any change.
+  bool Settled = false;
+  std::vector<Named> Listing;
+  std::unordered_map<std::string, size_t> ByDos, ByHost;
+
+  bool Has(const std::string& name) const {
+    auto it = ByUpper.find(AsciiUpper(name));
+    return it != ByUpper.end() && std::find(it->second.begin(), it->second.end(), name) != it->second.end();
+  }
+
+  void Add(const std::string& name) {
+    std::vector<std::string>& same = ByUpper[AsciiUpper(name)];
+    if (std::find(same.begin(), same.end(), name) != same.end()) return;
+    same.push_back(name);
+    DosForm form = DosFormOf(name);
+    if (form.Round < 3) ByForm[form.Upper].emplace_back(name, form.Round);
+    Unsettle();
+  }
+
+  void Remove(const std::string& name) {
+    auto it = ByUpper.find(AsciiUpper(name));
+    if (it == ByUpper.end()) return;
+    auto at = std::find(it->second.begin(), it->second.end(), name);
+    if (at == it->second.end()) return;
+    it->second.erase(at);
+    if (it->second.empty()) ByUpper.erase(it);
+    DosForm form = DosFormOf(name);
+    if (auto f = ByForm.find(form.Upper); f != ByForm.end()) {
+      std::erase_if(f->second, [&](const auto& entry) { return entry.first == name; });
+      if (f->second.empty()) ByForm.erase(f);
+    }
+    Unsettle();
+  }
+
+  void Unsettle() {
+    if (!Settled) return;
+    Settled = false;
+    Listing.clear();
+    ByDos.clear();
+    ByHost.clear();
+  }
+
+  void Settle() {
+    if (Settled) return;
+    std::vector<std::string> names;
+    for (const auto& [upper, hosts] : ByUpper) names.insert(names.end(), hosts.begin(), hosts.end());
+    Listing = host::Settle(std::move(names));
+    for (size_t i = 0; i < Listing.size(); ++i) {
+      ByDos.emplace(Listing[i].Dos, i);
+      ByHost.emplace(Listing[i].Host, i);
+    }
+    Settled = true;
+  }
+
+  // The entry that takes the DOS name `dos` in rounds 1 and 2: its round-1 holder, else the
+  // first of round 2 in byte order. Empty when none does (the name can only be an alias).
+  std::string FormHolder(const std::string& dos) const {
+    auto it = ByForm.find(dos);
+    if (it == ByForm.end()) return {};
+    const std::string* first = nullptr;
+    for (const auto& [name, round] : it->second) {
+      if (round == 1) return name;
+      if (first == nullptr || name < *first) first = &name;
+    }
+    return *first;
+  }
+};
+
+FolderIndex::FolderIndex() = default;
+
+FolderIndex::~FolderIndex() {
+  if (notify_ >= 0) ::close(notify_);
+}
+
+void FolderIndex::Forget(const Key& key) {
+  auto it = folders_.find(key);
+  if (it == folders_.end()) return;
+  byWatch_.erase(it->second->Watch);
+  recent_.remove(key);
+  folders_.erase(it);
+}
+
+// Takes in what the host reported of the watched folders since the last use.
+void FolderIndex::TakeReports() {
+  if (notify_ < 0) return;
+  alignas(inotify_event) char buffer[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(notify_, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    for (ssize_t at = 0; at < n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      if (event->mask & IN_Q_OVERFLOW) {
+        // Reports were lost: no index can be trusted.
+        for (const auto& [watch, key] : byWatch_) ::inotify_rm_watch(notify_, watch);
+        byWatch_.clear();
+        folders_.clear();
+        recent_.clear();
+        continue;
+      }
+      auto watched = byWatch_.find(event->wd);
+      if (watched == byWatch_.end()) continue;
+      if (event->mask & IN_IGNORED) {
+        Forget(watched->second);  // the folder is gone, or its file system
+        continue;
+      }
+      if (event->len == 0) continue;
+      Folder& folder = *folders_.at(watched->second);
+      const std::string name(event->name);
+      if (event->mask & (IN_CREATE | IN_MOVED_TO)) folder.Add(name);
+      if (event->mask & (IN_DELETE | IN_MOVED_FROM)) folder.Remove(name);
+    }
+  }
+}
+
+FolderIndex::Folder* FolderIndex::Kept(const std::string& path) {
+  TakeReports();
+  if (folders_.empty()) return nullptr;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return nullptr;
+  auto it = folders_.find({st.st_dev, st.st_ino});
+  if (it == folders_.end()) return nullptr;
+  recent_.remove(it->first);
+  recent_.push_front(it->first);
+  return it->second.get();
+}
+
+FolderIndex::Folder* FolderIndex::Keep(const std::string& path, std::unique_ptr<Folder>& scratch) {
+  if (Folder* kept = Kept(path)) return kept;
+  int fd = OpenFolder(path);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  if (notify_ == -2) notify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  auto folder = std::make_unique<Folder>();
+  // The watch is set before the folder is read, so that no change falls between the two; a
+  // report of a change the reading saw already changes nothing.
+  if (notify_ >= 0) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    folder->Watch = ::inotify_add_watch(notify_, self.c_str(), kWatched);
+    if (folder->Watch < 0) folder->Watch = ::inotify_add_watch(notify_, path.c_str(), kWatched);
+  }
+  for (const std::string& name : ReadNames(fd)) folder->Add(name);
+  if (folder->Watch < 0) {
+    scratch = std::move(folder);
+    return scratch.get();
+  }
+  const Key key{st.st_dev, st.st_ino};
+  if (auto old = byWatch_.find(folder->Watch); old != byWatch_.end()) Forget(old->second);
+  Forget(key);
+  byWatch_[folder->Watch] = key;
+  recent_.push_front(key);
+  Folder* kept = (folders_[key] = std::move(folder)).get();
+  while (folders_.size() > kKeptFolders) {
+    const Key oldest = recent_.back();
+    ::inotify_rm_watch(notify_, folders_.at(oldest)->Watch);
+    Forget(oldest);
+  }
+  return kept;
+}
+
+std::string FolderIndex::Match(const std::string& folder, const std::string& hostForm, std::string_view component) {
+  std::unique_ptr<Folder> scratch;
+  Folder* index = Keep(folder, scratch);
+  if (index == nullptr) return {};
+  if (auto it = index->ByUpper.find(AsciiUpper(hostForm)); it != index->ByUpper.end())
+    return *std::min_element(it->second.begin(), it->second.end());
+  const std::string dos = UpperDosName(component);
+  // Without a "~" the name is no alias: rounds 1 and 2 settle it, without making any alias.
+  if (dos.find('~') == std::string::npos) return index->FormHolder(dos);
+  index->Settle();
+  auto it = index->ByDos.find(dos);
+  return it == index->ByDos.end() ? std::string() : index->Listing[it->second].Host;
+}
+
+std::string FolderIndex::DosNameOf(const std::string& folder, const std::string& hostName) {
+  std::unique_ptr<Folder> scratch;
+  Folder* index = Keep(folder, scratch);
+  if (index == nullptr || !index->Has(hostName)) return {};
+  DosForm form = DosFormOf(hostName);
+  if (form.Round < 3 && index->FormHolder(form.Upper) == hostName) return form.Upper;
+  index->Settle();
+  return index->Listing[index->ByHost.at(hostName)].Dos;
+}
+
+std::vector<FolderIndex::Named> FolderIndex::List(const std::string& folder) {
+  if (Folder* kept = Kept(folder)) {
+    kept->Settle();
+    return kept->Listing;
+  }
+  int fd = OpenFolder(folder);
+  if (fd < 0) return {};
+  return Settle(ReadNames(fd));
+}
+
+}  // namespace kolu::host
