@@ -56,10 +56,11 @@ std::string CutChars(std::string_view s, size_t limit) {
   return std::string(s.substr(0, end));
 }
 
-// A part made fit for an alias: blanks and dots left out, refused characters as "_".
-std::string SanitizePart(std::string_view part) {
+// A part made fit for an alias: blanks and dots left out, refused characters as "_". Only its
+// first `limit` bytes (and the rest of a character cut there) are made: an alias holds no more.
+std::string SanitizePart(std::string_view part, size_t limit) {
   std::string out;
-  for (size_t i = 0; i < part.size();) {
+  for (size_t i = 0; i < part.size() && out.size() < limit;) {
     size_t n = CharLength(part, i);
     uint8_t c = static_cast<uint8_t>(part[i]);
     if (n == 2) {
@@ -102,8 +103,9 @@ class AliasMaker {
     std::string_view s = upper;
     while (!s.empty() && s.front() == '.') s.remove_prefix(1);
     size_t dot = s.rfind('.');
-    std::string base = SanitizePart(dot == std::string_view::npos ? s : s.substr(0, dot));
-    std::string ext = dot == std::string_view::npos ? "" : CutChars(SanitizePart(s.substr(dot + 1)), kExtensionBytes);
+    std::string base = SanitizePart(dot == std::string_view::npos ? s : s.substr(0, dot), kNameBytes);
+    std::string ext =
+        dot == std::string_view::npos ? "" : CutChars(SanitizePart(s.substr(dot + 1), kExtensionBytes), kExtensionBytes);
     if (base.empty()) base = "_";
     unsigned& next = next_[CutChars(base, kNameBytes - 2) + "." + ext];
     for (unsigned n = restart_ || next == 0 ? 1 : next;; ++n) {
@@ -164,6 +166,13 @@ bool IsDosName(std::string_view name) {
 }
 
 DosForm DosFormOf(const std::string& hostName) {
+  if (std::all_of(hostName.begin(), hostName.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; })) {
+    DosForm out{hostName, 3};
+    for (char& c : out.Upper)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+    if (IsDosName(out.Upper)) out.Round = out.Upper == hostName ? 1 : 2;
+    return out;
+  }
   SjisForm form = ToSjis(hostName);
   DosForm out{UpperDosName(form.Text), 3};
   if (form.Exact && IsDosName(form.Text) && form.Text == out.Upper) out.Round = 1;
@@ -176,7 +185,8 @@ namespace {
 std::vector<std::string> Assign(const std::vector<std::string>& hostNames, bool restart) {
   std::vector<size_t> order(hostNames.size());
   std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return hostNames[a] < hostNames[b]; });
+  if (!std::is_sorted(hostNames.begin(), hostNames.end()))
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return hostNames[a] < hostNames[b]; });
 
   std::vector<std::string> result(hostNames.size());
   std::vector<std::string> upper(hostNames.size());

@@ -22,30 +22,38 @@ std::string AsciiUpper(std::string s) {
   return s;
 }
 
-// The entries of an open folder but "." and ".."; the descriptor is closed.
-std::vector<std::string> ReadNames(int fd) {
-  std::vector<std::string> names;
+// The entries of an open folder but "." and "..", their DOS names not yet settled; the
+// descriptor is closed.
+std::vector<FolderIndex::Named> ReadEntries(int fd) {
+  std::vector<FolderIndex::Named> entries;
   DIR* d = fdopendir(fd);
   if (d == nullptr) {
     ::close(fd);
-    return names;
+    return entries;
   }
   while (dirent* e = readdir(d)) {
     std::string_view name = e->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
+    if (name == "." || name == "..") continue;
+    const bool maybeFolder = e->d_type == DT_DIR || e->d_type == DT_LNK || e->d_type == DT_UNKNOWN;
+    entries.push_back({std::string(name), {}, maybeFolder});
   }
   closedir(d);
-  return names;
+  return entries;
 }
 
 int OpenFolder(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
 
-std::vector<FolderIndex::Named> Settle(std::vector<std::string> names) {
-  std::sort(names.begin(), names.end());
+// Puts the entries in host-name byte order and gives them their DOS names.
+std::vector<FolderIndex::Named> Settle(std::vector<FolderIndex::Named> entries) {
+  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.Host < b.Host; });
+  std::vector<std::string> names(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) names[i] = std::move(entries[i].Host);
   std::vector<std::string> dos = AssignDosNames(names);
-  std::vector<FolderIndex::Named> listing(names.size());
-  for (size_t i = 0; i < names.size(); ++i) listing[i] = {std::move(names[i]), std::move(dos[i])};
-  return listing;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    entries[i].Host = std::move(names[i]);
+    entries[i].Dos = std::move(dos[i]);
+  }
+  return entries;
 }
 
 }  // namespace
@@ -100,9 +108,10 @@ struct FolderIndex::Folder {
 
   void Settle() {
     if (Settled) return;
-    std::vector<std::string> names;
-    for (const auto& [upper, hosts] : ByUpper) names.insert(names.end(), hosts.begin(), hosts.end());
-    Listing = host::Settle(std::move(names));
+    std::vector<Named> entries;
+    for (const auto& [upper, hosts] : ByUpper)
+      for (const std::string& name : hosts) entries.push_back({name, {}, true});
+    Listing = host::Settle(std::move(entries));
     for (size_t i = 0; i < Listing.size(); ++i) {
       ByDos.emplace(Listing[i].Dos, i);
       ByHost.emplace(Listing[i].Host, i);
@@ -202,7 +211,7 @@ FolderIndex::Folder* FolderIndex::Keep(const std::string& path, std::unique_ptr<
     folder->Watch = ::inotify_add_watch(notify_, self.c_str(), kWatched);
     if (folder->Watch < 0) folder->Watch = ::inotify_add_watch(notify_, path.c_str(), kWatched);
   }
-  for (const std::string& name : ReadNames(fd)) folder->Add(name);
+  for (const Named& entry : ReadEntries(fd)) folder->Add(entry.Host);
   if (folder->Watch < 0) {
     scratch = std::move(folder);
     return scratch.get();
@@ -252,7 +261,7 @@ std::vector<FolderIndex::Named> FolderIndex::List(const std::string& folder) {
   }
   int fd = OpenFolder(folder);
   if (fd < 0) return {};
-  return Settle(ReadNames(fd));
+  return Settle(ReadEntries(fd));
 }
 
 }  // namespace kolu::host

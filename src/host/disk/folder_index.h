@@ -27,6 +27,8 @@ class FolderIndex {
   struct Named {
     std::string Host;
     std::string Dos;
+    /// False when the host said the entry is neither a folder nor a link (it may be one else).
+    bool MaybeFolder = true;
   };
 
   /// At most this many folders are kept.

@@ -607,4 +607,23 @@ bool PosixDisk::FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch
   return FindNext(search);
 }
 
+// Only entries the host does not know to be files are looked at, relative to the open folder.
+std::vector<DosEntry> PosixDisk::FindDirectories(const DiskPath& folder) {
+  std::vector<DosEntry> found;
+  Place dir;
+  if (!Locate(folder, dir)) return found;
+  int fd = ::open(dir.Host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return found;
+  for (FolderIndex::Named& named : index_.List(dir.Host)) {
+    // A name with a leading "." is hidden, which a search for directories does not find.
+    if (!named.MaybeFolder || named.Host[0] == '.') continue;
+    struct stat st {};
+    if (::fstatat(fd, named.Host.c_str(), &st, 0) != 0 || !S_ISDIR(st.st_mode)) continue;
+    found.push_back({std::move(named.Dos), AttributeOf(named.Host, st), 0, std::move(named.Host), st.st_dev, st.st_ino});
+  }
+  ::close(fd);
+  std::sort(found.begin(), found.end(), [](const DosEntry& a, const DosEntry& b) { return a.Name < b.Name; });
+  return found;
+}
+
 }  // namespace kolu::host

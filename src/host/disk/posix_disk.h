@@ -33,6 +33,7 @@ class PosixDisk : public Disk {
   StampResult Stamp(const DiskPath& path) override;
   bool SameFile(DosFile& file, const DiskPath& path) override;
   bool FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch& search) override;
+  std::vector<DosEntry> FindDirectories(const DiskPath& folder) override;
 
  private:
   struct Place;
