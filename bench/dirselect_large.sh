@@ -13,7 +13,7 @@ run_dirselect() { KOLU_DRIVE_A="$1" KOLU_KEYS= "$KOLU" "$work/dirselect.scr" "$w
 # Peak resident memory of one run over the folder, in MB.
 peak_mb() {
   KOLU_DRIVE_A="$1" KOLU_KEYS= /usr/bin/time -f %M -o "$work/peak" "$KOLU" "$work/dirselect.scr" "$work/text" >/dev/null 2>&1 || true
-  awk '{ printf "%.1f", $1 / 1024 }' "$work/peak"
+  awk 'END { printf "%.1f", $1 / 1024 }' "$work/peak"
 }
 
 # 10 directories, 100 in each, 100 in each of those: 101,010.
@@ -27,11 +27,15 @@ echo "dirselect_100000_vs_find $(ratio "$k" "$f") (target <= 1.5)"
 echo "dirselect_100000_peak_mb $(peak_mb "$wide") (target <= 64)"
 rm -rf "$wide"
 
-# 2,000 folders over three levels, each holding 150 files whose long names share their start.
+# 2,020 folders over three levels, each holding 150 files whose long names share their start
+# (beside its folders, in the upper two levels).
 usr=$work/usr
 for a in $(seq -w 1 20); do
   for b in $(seq -w 1 100); do echo "$usr/share-$a/package-documentation-$b"; done
 done | xargs mkdir -p
+for d in "$usr" "$usr"/share-*; do
+  (cd "$d" && seq -f "shared-library-object-%03g.so.1.2" 1 150 | xargs touch)
+done
 for d in "$usr"/share-*/package-documentation-*; do
   (cd "$d" && seq -f "changelog-of-release-%03g.Debian.gz" 1 150 | xargs touch)
 done

@@ -9,7 +9,7 @@ trap 'rm -rf "$work"' EXIT
 # Peak resident memory of "$@", in MB.
 peak_mb() {
   /usr/bin/time -f %M -o "$work/peak" "$@" >/dev/null 2>&1 || { echo "memory FAILED: $*"; exit 1; }
-  awk '{ printf "%.1f", $1 / 1024 }' "$work/peak"
+  awk 'END { printf "%.1f", $1 / 1024 }' "$work/peak"
 }
 
 # 10 million empty lines, and a jump back over all of them.

@@ -254,14 +254,17 @@ std::string FolderIndex::DosNameOf(const std::string& folder, const std::string&
   return index->Listing[index->ByHost.at(hostName)].Dos;
 }
 
-std::vector<FolderIndex::Named> FolderIndex::List(const std::string& folder) {
+std::vector<FolderIndex::Named> FolderIndex::List(const std::string& folder, bool foldersOnly) {
   if (Folder* kept = Kept(folder)) {
     kept->Settle();
     return kept->Listing;
   }
   int fd = OpenFolder(folder);
   if (fd < 0) return {};
-  return Settle(ReadEntries(fd));
+  std::vector<Named> entries = ReadEntries(fd);
+  if (foldersOnly && std::none_of(entries.begin(), entries.end(), [](const Named& e) { return e.MaybeFolder; }))
+    return {};
+  return Settle(std::move(entries));
 }
 
 }  // namespace kolu::host

@@ -49,8 +49,10 @@ class FolderIndex {
   std::string DosNameOf(const std::string& folder, const std::string& hostName);
 
   /// Every entry of `folder` but "." and "..", in host-name byte order. A folder that is not
-  /// kept is read for this listing alone (a walk over a tree reads each folder once).
-  std::vector<Named> List(const std::string& folder);
+  /// kept is read for this listing alone (a walk over a tree reads each folder once). With
+  /// `foldersOnly`, a folder that the host says holds no folder lists as empty, without
+  /// settling DOS names that nobody asks for.
+  std::vector<Named> List(const std::string& folder, bool foldersOnly = false);
 
  private:
   struct Folder;

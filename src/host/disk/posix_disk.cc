@@ -614,7 +614,7 @@ std::vector<DosEntry> PosixDisk::FindDirectories(const DiskPath& folder) {
   if (!Locate(folder, dir)) return found;
   int fd = ::open(dir.Host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return found;
-  for (FolderIndex::Named& named : index_.List(dir.Host)) {
+  for (FolderIndex::Named& named : index_.List(dir.Host, true)) {
     // A name with a leading "." is hidden, which a search for directories does not find.
     if (!named.MaybeFolder || named.Host[0] == '.') continue;
     struct stat st {};
