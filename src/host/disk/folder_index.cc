@@ -41,6 +41,8 @@ std::vector<FolderIndex::Named> ReadEntries(int fd) {
   return entries;
 }
 
+int64_t Nanoseconds(const struct timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
 int OpenFolder(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
 
 // Puts the entries in host-name byte order and gives them their DOS names.
@@ -60,6 +62,11 @@ std::vector<FolderIndex::Named> Settle(std::vector<FolderIndex::Named> entries) 
 
 struct FolderIndex::Folder {
   int Watch = -1;
+  // The folder's change times when the index was last known to match it, and whether the
+  // host reported a change since: a folder whose times move without any report (a network
+  // file system changed from elsewhere) is read again.
+  int64_t Modified = 0, Changed = 0;
+  bool Reported = false;
   // Host names by their upper-cased form (most forms have one name).
   std::unordered_map<std::string, std::vector<std::string>> ByUpper;
   // The names of rounds 1 and 2 by the DOS name they stand to take, with their round.
@@ -112,11 +119,17 @@ struct FolderIndex::Folder {
     for (const auto& [upper, hosts] : ByUpper)
       for (const std::string& name : hosts) entries.push_back({name, {}, true});
     Listing = host::Settle(std::move(entries));
+    Settled = true;
+  }
+
+  // Settles the DOS names and maps them both ways (a listing alone needs no maps).
+  void Map() {
+    Settle();
+    if (!ByDos.empty() || Listing.empty()) return;
     for (size_t i = 0; i < Listing.size(); ++i) {
       ByDos.emplace(Listing[i].Dos, i);
       ByHost.emplace(Listing[i].Host, i);
     }
-    Settled = true;
   }
 
   // The entry that takes the DOS name `dos` in rounds 1 and 2: its round-1 holder, else the
@@ -175,6 +188,7 @@ void FolderIndex::TakeReports() {
       if (event->len == 0) continue;
       Folder& folder = *folders_.at(watched->second);
       const std::string name(event->name);
+      folder.Reported = true;
       if (event->mask & (IN_CREATE | IN_MOVED_TO)) folder.Add(name);
       if (event->mask & (IN_DELETE | IN_MOVED_FROM)) folder.Remove(name);
     }
@@ -186,11 +200,23 @@ FolderIndex::Folder* FolderIndex::Kept(const std::string& path) {
   if (folders_.empty()) return nullptr;
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return nullptr;
-  auto it = folders_.find({st.st_dev, st.st_ino});
+  const Key key{st.st_dev, st.st_ino};
+  auto it = folders_.find(key);
   if (it == folders_.end()) return nullptr;
-  recent_.remove(it->first);
-  recent_.push_front(it->first);
-  return it->second.get();
+  Folder& folder = *it->second;
+  const int64_t modified = Nanoseconds(st.st_mtim), changed = Nanoseconds(st.st_ctim);
+  if (folder.Reported) {
+    folder.Reported = false;
+  } else if (modified != folder.Modified || changed != folder.Changed) {
+    ::inotify_rm_watch(notify_, folder.Watch);
+    Forget(key);
+    return nullptr;
+  }
+  folder.Modified = modified;
+  folder.Changed = changed;
+  recent_.remove(key);
+  recent_.push_front(key);
+  return &folder;
 }
 
 FolderIndex::Folder* FolderIndex::Keep(const std::string& path, std::unique_ptr<Folder>& scratch) {
@@ -204,6 +230,8 @@ FolderIndex::Folder* FolderIndex::Keep(const std::string& path, std::unique_ptr<
   }
   if (notify_ == -2) notify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   auto folder = std::make_unique<Folder>();
+  folder->Modified = Nanoseconds(st.st_mtim);
+  folder->Changed = Nanoseconds(st.st_ctim);
   // The watch is set before the folder is read, so that no change falls between the two; a
   // report of a change the reading saw already changes nothing.
   if (notify_ >= 0) {
@@ -239,7 +267,7 @@ std::string FolderIndex::Match(const std::string& folder, const std::string& hos
   const std::string dos = UpperDosName(component);
   // Without a "~" the name is no alias: rounds 1 and 2 settle it, without making any alias.
   if (dos.find('~') == std::string::npos) return index->FormHolder(dos);
-  index->Settle();
+  index->Map();
   auto it = index->ByDos.find(dos);
   return it == index->ByDos.end() ? std::string() : index->Listing[it->second].Host;
 }
@@ -250,19 +278,21 @@ std::string FolderIndex::DosNameOf(const std::string& folder, const std::string&
   if (index == nullptr || !index->Has(hostName)) return {};
   DosForm form = DosFormOf(hostName);
   if (form.Round < 3 && index->FormHolder(form.Upper) == hostName) return form.Upper;
-  index->Settle();
+  index->Map();
   return index->Listing[index->ByHost.at(hostName)].Dos;
 }
 
-std::vector<FolderIndex::Named> FolderIndex::List(const std::string& folder, bool foldersOnly) {
-  if (Folder* kept = Kept(folder)) {
+std::vector<FolderIndex::Named> FolderIndex::List(const std::string& folder, ListFor use) {
+  std::unique_ptr<Folder> scratch;
+  if (Folder* kept = use == ListFor::kSearch ? Keep(folder, scratch) : Kept(folder)) {
     kept->Settle();
     return kept->Listing;
   }
+  if (use == ListFor::kSearch) return {};  // the folder cannot be read
   int fd = OpenFolder(folder);
   if (fd < 0) return {};
   std::vector<Named> entries = ReadEntries(fd);
-  if (foldersOnly && std::none_of(entries.begin(), entries.end(), [](const Named& e) { return e.MaybeFolder; }))
+  if (std::none_of(entries.begin(), entries.end(), [](const Named& e) { return e.MaybeFolder; }))
     return {};
   return Settle(std::move(entries));
 }

@@ -48,11 +48,17 @@ class FolderIndex {
   /// The DOS name of the entry `hostName` of `folder`; empty when there is no such entry.
   std::string DosNameOf(const std::string& folder, const std::string& hostName);
 
-  /// Every entry of `folder` but "." and "..", in host-name byte order. A folder that is not
-  /// kept is read for this listing alone (a walk over a tree reads each folder once). With
-  /// `foldersOnly`, a folder that the host says holds no folder lists as empty, without
-  /// settling DOS names that nobody asks for.
-  std::vector<Named> List(const std::string& folder, bool foldersOnly = false);
+  /// What a listing is for.
+  enum class ListFor {
+    kSearch,  ///< a directory search: the folder is kept, as it may well be listed again
+    /// a walk over a tree, which reads each folder once and wants its folders only: a folder
+    /// that is not kept is read for this listing alone, and one that the host says holds no
+    /// folder lists as empty, without settling DOS names that nobody asks for
+    kWalk,
+  };
+
+  /// Every entry of `folder` but "." and "..", in host-name byte order.
+  std::vector<Named> List(const std::string& folder, ListFor use);
 
  private:
   struct Folder;

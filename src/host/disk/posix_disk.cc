@@ -76,7 +76,7 @@ bool EntryOf(const std::string& dir, const std::string& name, std::string dosNam
 
 std::vector<ListedEntry> ListEntries(FolderIndex& index, const std::string& dir, bool driveRoot) {
   std::vector<ListedEntry> entries;
-  for (FolderIndex::Named& named : index.List(dir.empty() ? "." : dir)) {
+  for (FolderIndex::Named& named : index.List(dir.empty() ? "." : dir, FolderIndex::ListFor::kSearch)) {
     ListedEntry entry;
     if (EntryOf(dir, named.Host, std::move(named.Dos), entry)) entries.push_back(std::move(entry));
   }
@@ -614,7 +614,7 @@ std::vector<DosEntry> PosixDisk::FindDirectories(const DiskPath& folder) {
   if (!Locate(folder, dir)) return found;
   int fd = ::open(dir.Host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return found;
-  for (FolderIndex::Named& named : index_.List(dir.Host, true)) {
+  for (FolderIndex::Named& named : index_.List(dir.Host, FolderIndex::ListFor::kWalk)) {
     // A name with a leading "." is hidden, which a search for directories does not find.
     if (!named.MaybeFolder || named.Host[0] == '.') continue;
     struct stat st {};
