@@ -592,10 +592,11 @@ bool PosixDisk::FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch
   if (!wildcard && name != "." && name != "..") {
     // One name: only its own entry is looked at.
     std::string wanted = MatchName(index_, dir.Host, name);
-    std::string dosName = index_.DosNameOf(dir.Host, wanted);
     ListedEntry entry;
-    if (dosName.empty() || !EntryOf(dir.Host, wanted, std::move(dosName), entry)) return false;
-    if ((entry.Dos.Attribute & special & ~attributes) != 0 || leadsOut(entry)) return false;
+    if (!EntryOf(dir.Host, wanted, {}, entry) || (entry.Dos.Attribute & special & ~attributes) != 0) return false;
+    if (leadsOut(entry)) return false;
+    entry.Dos.Name = index_.DosNameOf(dir.Host, wanted);
+    if (entry.Dos.Name.empty()) return false;
     search.Pending.push_back(std::move(entry.Dos));
     return FindNext(search);
   }
