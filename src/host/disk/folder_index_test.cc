@@ -94,5 +94,31 @@ TEST_F(FolderIndexTest, ListsWhatAFreshReadWould) {
   EXPECT_EQ(index.DosNameOf(root_.string(), "longname c.txt"), "LONGNA~4.TXT");
 }
 
+// More folders than are kept, and a kept folder removed and made again under its name: each
+// look-up still sees the folder as it is.
+TEST_F(FolderIndexTest, FoldersLeftOrRemovedAreReadAgain) {
+  const size_t folders = FolderIndex::kKeptFolders + 6;
+  for (size_t i = 0; i < folders; ++i) fs::create_directories(root_ / ("d" + std::to_string(i)));
+  for (int round = 0; round < 2; ++round) {
+    for (size_t i = 0; i < folders; ++i) {
+      const std::string dir = "d" + std::to_string(i);
+      const std::string name = "late file " + std::to_string(round) + ".txt";
+      ASSERT_EQ(Place("C:\\" + dir + "\\LATEFI~" + std::to_string(round + 1) + ".TXT"),
+                dir + "/LATEFI~" + std::to_string(round + 1) + ".TXT");
+      std::ofstream(root_ / dir / name) << "x";
+    }
+    for (size_t i = 0; i < folders; ++i) {
+      const std::string dir = "d" + std::to_string(i);
+      EXPECT_EQ(Place("C:\\" + dir + "\\LATEFI~" + std::to_string(round + 1) + ".TXT"),
+                dir + "/late file " + std::to_string(round) + ".txt");
+    }
+  }
+  fs::remove_all(root_ / "d0");
+  fs::create_directories(root_ / "d0");
+  EXPECT_EQ(Place("C:\\D0\\LATEFI~1.TXT"), "d0/LATEFI~1.TXT");
+  std::ofstream(root_ / "d0" / "Late File.txt") << "x";
+  EXPECT_EQ(Place("C:\\D0\\LATEFI~1.TXT"), "d0/Late File.txt");
+}
+
 }  // namespace
 }  // namespace kolu::host
