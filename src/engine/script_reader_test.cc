@@ -100,7 +100,8 @@ TEST_F(ScriptReaderTest, SkipLinesLandsOnTheSameLineWithOrWithoutTheIndex) {
 TEST_F(ScriptReaderTest, SkipLinesLandsOnBlockEdgesWithMixedLineEnds) {
   std::string text;
   const char* ends[] = {"\r\n", "\r", "\n\r\n"};
-  for (int i = 1; i <= 200; ++i) text += "L" + std::to_string(i) + (i % 7 == 0 ? std::string(300, 'x') : "") + ends[i % 3];
+  for (int i = 1; i <= 200; ++i)
+    text += "L" + std::to_string(i) + (i % 7 == 0 ? std::string(300, 'x') : "") + ends[i % 3];
   Write(text);
   std::vector<std::string> lines;
   reader_.Reopen(disk_, host::DiskPath::Host(path_));

@@ -104,8 +104,9 @@ class AliasMaker {
     while (!s.empty() && s.front() == '.') s.remove_prefix(1);
     size_t dot = s.rfind('.');
     std::string base = SanitizePart(dot == std::string_view::npos ? s : s.substr(0, dot), kNameBytes);
-    std::string ext =
-        dot == std::string_view::npos ? "" : CutChars(SanitizePart(s.substr(dot + 1), kExtensionBytes), kExtensionBytes);
+    std::string ext = dot == std::string_view::npos
+                          ? ""
+                          : CutChars(SanitizePart(s.substr(dot + 1), kExtensionBytes), kExtensionBytes);
     if (base.empty()) base = "_";
     unsigned& next = next_[CutChars(base, kNameBytes - 2) + "." + ext];
     for (unsigned n = restart_ || next == 0 ? 1 : next;; ++n) {
@@ -216,9 +217,7 @@ std::vector<std::string> Assign(const std::vector<std::string>& hostNames, bool 
 
 }  // namespace
 
-std::vector<std::string> AssignDosNames(const std::vector<std::string>& hostNames) {
-  return Assign(hostNames, false);
-}
+std::vector<std::string> AssignDosNames(const std::vector<std::string>& hostNames) { return Assign(hostNames, false); }
 
 std::vector<std::string> AssignDosNamesByFullSearch(const std::vector<std::string>& hostNames) {
   return Assign(hostNames, true);

@@ -57,10 +57,12 @@ TEST(AssignDosNames, ManySimilarNamesGetThePlainSearchesAliases) {
     const std::string n = std::to_string(i);
     host.push_back("installer_part_" + n + ".txt");
     if (i % 3 == 0) host.push_back("installer_part_" + n + ".TEXT");
-    if (i % 7 == 0) host.push_back("instal" + n + ".txt");    // a name part of 6 to 10 bytes
-    if (i % 11 == 0) host.push_back("INSTAX" + n + ".txt");   // shares the first 5 bytes only
-    if (i % 13 == 0) host.push_back("Insta~" + n + ".TXT");   // upper-cases to a DOS name
-    if (i % 17 == 0) host.push_back("INSTAL~" + std::to_string(i / 17 + 1) + ".TXT");  // holds an alias
+    // Name parts of 6 to 10 bytes; parts that share only their first 5 bytes; names that
+    // upper-case to a DOS name; DOS names that hold an alias.
+    if (i % 7 == 0) host.push_back("instal" + n + ".txt");
+    if (i % 11 == 0) host.push_back("INSTAX" + n + ".txt");
+    if (i % 13 == 0) host.push_back("Insta~" + n + ".TXT");
+    if (i % 17 == 0) host.push_back("INSTAL~" + std::to_string(i / 17 + 1) + ".TXT");
     if (i % 19 == 0) host.push_back("ソフトウェア" + n + ".txt");
   }
   host.push_back("INSTA~10.TXT");

@@ -292,8 +292,7 @@ std::vector<FolderIndex::Named> FolderIndex::List(const std::string& folder, Lis
   int fd = OpenFolder(folder);
   if (fd < 0) return {};
   std::vector<Named> entries = ReadEntries(fd);
-  if (std::none_of(entries.begin(), entries.end(), [](const Named& e) { return e.MaybeFolder; }))
-    return {};
+  if (std::none_of(entries.begin(), entries.end(), [](const Named& e) { return e.MaybeFolder; })) return {};
   return Settle(std::move(entries));
 }
 

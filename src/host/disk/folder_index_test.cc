@@ -87,7 +87,8 @@ TEST_F(FolderIndexTest, ListsWhatAFreshReadWould) {
     std::vector<std::string> dos = AssignDosNamesByFullSearch(names);
     std::string want, listed;
     for (size_t i = 0; i < names.size(); ++i) want += names[i] + "=" + dos[i] + " ";
-    for (const FolderIndex::Named& entry : index.List(root_.string(), FolderIndex::ListFor::kSearch)) listed += entry.Host + "=" + entry.Dos + " ";
+    for (const FolderIndex::Named& entry : index.List(root_.string(), FolderIndex::ListFor::kSearch))
+      listed += entry.Host + "=" + entry.Dos + " ";
     EXPECT_EQ(listed, want);
   }
   EXPECT_EQ(index.Match(root_.string(), "LONGNA~2.TXT", "LONGNA~2.TXT"), "longname a.txt");

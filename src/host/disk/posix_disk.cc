@@ -67,9 +67,9 @@ struct ListedEntry {
 bool EntryOf(const std::string& dir, const std::string& name, std::string dosName, ListedEntry& entry) {
   struct stat st {};
   if (stat(Join(dir, name).c_str(), &st) != 0) return false;
-  uint32_t size = S_ISREG(st.st_mode) ? static_cast<uint32_t>(std::min<int64_t>(
-                                            st.st_size, std::numeric_limits<uint32_t>::max()))
-                                      : 0;
+  uint32_t size = S_ISREG(st.st_mode)
+                      ? static_cast<uint32_t>(std::min<int64_t>(st.st_size, std::numeric_limits<uint32_t>::max()))
+                      : 0;
   entry = {name, {std::move(dosName), AttributeOf(name, st), size, name, st.st_dev, st.st_ino}};
   return true;
 }
@@ -620,7 +620,8 @@ std::vector<DosEntry> PosixDisk::FindDirectories(const DiskPath& folder) {
     if (!named.MaybeFolder || named.Host[0] == '.') continue;
     struct stat st {};
     if (::fstatat(fd, named.Host.c_str(), &st, 0) != 0 || !S_ISDIR(st.st_mode)) continue;
-    found.push_back({std::move(named.Dos), AttributeOf(named.Host, st), 0, std::move(named.Host), st.st_dev, st.st_ino});
+    found.push_back(
+        {std::move(named.Dos), AttributeOf(named.Host, st), 0, std::move(named.Host), st.st_dev, st.st_ino});
   }
   ::close(fd);
   std::sort(found.begin(), found.end(), [](const DosEntry& a, const DosEntry& b) { return a.Name < b.Name; });
