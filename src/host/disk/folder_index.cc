@@ -142,7 +142,7 @@ struct FolderIndex::Folder {
       if (round == 1) return name;
       if (first == nullptr || name < *first) first = &name;
     }
-    return *first;
+    return first != nullptr ? *first : std::string();
   }
 };
 
