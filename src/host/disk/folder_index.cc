@@ -152,7 +152,7 @@ FolderIndex::~FolderIndex() {
   if (notify_ >= 0) ::close(notify_);
 }
 
-void FolderIndex::Forget(const Key& key) {
+void FolderIndex::Forget(Key key) {
   auto it = folders_.find(key);
   if (it == folders_.end()) return;
   byWatch_.erase(it->second->Watch);

@@ -73,7 +73,9 @@ class FolderIndex {
   // for this use alone into `scratch`. Null when the folder cannot be read.
   Folder* Keep(const std::string& path, std::unique_ptr<Folder>& scratch);
   void TakeReports();
-  void Forget(const Key& key);
+  // Drops a kept folder (its watch is the caller's). By value: callers pass keys held in the
+  // maps it changes.
+  void Forget(Key key);
 
   int notify_ = -2;  // the inotify descriptor; -2 before the first use, -1 when there is none
   std::unordered_map<Key, std::unique_ptr<Folder>, KeyHash> folders_;

@@ -114,11 +114,13 @@ TEST_F(FolderIndexTest, FoldersLeftOrRemovedAreReadAgain) {
                 dir + "/late file " + std::to_string(round) + ".txt");
     }
   }
-  fs::remove_all(root_ / "d0");
-  fs::create_directories(root_ / "d0");
-  EXPECT_EQ(Place("C:\\D0\\LATEFI~1.TXT"), "d0/LATEFI~1.TXT");
-  std::ofstream(root_ / "d0" / "Late File.txt") << "x";
-  EXPECT_EQ(Place("C:\\D0\\LATEFI~1.TXT"), "d0/Late File.txt");
+  // The last folder looked at is still kept.
+  const std::string last = "d" + std::to_string(folders - 1);
+  fs::remove_all(root_ / last);
+  fs::create_directories(root_ / last);
+  EXPECT_EQ(Place("C:\\" + last + "\\LATEFI~1.TXT"), last + "/LATEFI~1.TXT");
+  std::ofstream(root_ / last / "Late File.txt") << "x";
+  EXPECT_EQ(Place("C:\\" + last + "\\LATEFI~1.TXT"), last + "/Late File.txt");
 }
 
 }  // namespace
