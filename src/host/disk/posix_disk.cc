@@ -62,7 +62,6 @@ struct ListedEntry {
   DosEntry Dos;
 };
 
-// A folder's entries under their DOS names, in name order; "." and ".." first below a root.
 // The search entry of the host entry `name` of `dir`; false when it cannot be looked at.
 bool EntryOf(const std::string& dir, const std::string& name, std::string dosName, ListedEntry& entry) {
   struct stat st {};
@@ -74,6 +73,7 @@ bool EntryOf(const std::string& dir, const std::string& name, std::string dosNam
   return true;
 }
 
+// A folder's entries under their DOS names, in name order; "." and ".." first below a root.
 std::vector<ListedEntry> ListEntries(FolderIndex& index, const std::string& dir, bool driveRoot) {
   std::vector<ListedEntry> entries;
   for (FolderIndex::Named& named : index.List(dir.empty() ? "." : dir, FolderIndex::ListFor::kSearch)) {
@@ -615,11 +615,18 @@ std::vector<DosEntry> PosixDisk::FindDirectories(const DiskPath& folder) {
   if (!Locate(folder, dir)) return found;
   int fd = ::open(dir.Host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return found;
+  // In a drive, a link that leads out of its folder is missing, as in a search.
+  const int driveIndex = DriveIndex(folder.Text());
+  const bool confined = !folder.IsHost() && (driveIndex >= 0 || !hostRoot_.empty());
   for (FolderIndex::Named& named : index_.List(dir.Host, FolderIndex::ListFor::kWalk)) {
     // A name with a leading "." is hidden, which a search for directories does not find.
     if (!named.MaybeFolder || named.Host[0] == '.') continue;
     struct stat st {};
     if (::fstatat(fd, named.Host.c_str(), &st, 0) != 0 || !S_ISDIR(st.st_mode)) continue;
+    struct stat link {};
+    if (confined && ::fstatat(fd, named.Host.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode) &&
+        !LeadsInside(Join(dir.Host, named.Host), RealRoot(driveIndex)))
+      continue;
     found.push_back(
         {std::move(named.Dos), AttributeOf(named.Host, st), 0, std::move(named.Host), st.st_dev, st.st_ino});
   }

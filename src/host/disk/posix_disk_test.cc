@@ -120,6 +120,7 @@ TEST_F(PosixDiskTest, FindDirectoriesFindsWhatTheDirectorySearchFinds) {
   Write("c/file.txt", "x");
   Write("c/long folder name 1", "x");  // a file that takes an alias before a folder
   fs::create_directory_symlink(Host("c/zeta"), Host("c/link"));
+  fs::create_directory_symlink(Host("a"), Host("c/out"));  // leads out of drive C
   fs::create_symlink(Host("c/none"), Host("c/dangling"));
   mkfifo(Host("c/pipe").c_str(), 0666);
   fs::create_directories(Host("c/only/files"));
@@ -129,13 +130,14 @@ TEST_F(PosixDiskTest, FindDirectoriesFindsWhatTheDirectorySearchFinds) {
     for (const DosEntry& e : entries) out += e.Name + "=" + e.HostName + " ";
     return out;
   };
-  for (const std::string folder : {"c", "c/only/files", "c/zeta"}) {
-    SCOPED_TRACE(folder);
-    const DiskPath path = DiskPath::Host(Host(folder));
+  for (const DiskPath& path : {DiskPath::Host(Host("c")), DiskPath::Host(Host("c/only/files")),
+                                DiskPath::Host(Host("c/zeta")), DiskPath("C:\\"), DiskPath("c:\\only")}) {
+    SCOPED_TRACE(path.Text());
     EXPECT_EQ(names(disk_->FindDirectories(path)), names(disk_->Disk::FindDirectories(path)));
   }
-  EXPECT_EQ(names(disk_->FindDirectories(DiskPath::Host(Host("c")))),
+  EXPECT_EQ(names(disk_->FindDirectories(DiskPath("C:\\"))),
             "ALPHA=Alpha LINK=link LONGFO~1=long folder name LONGFO~3=long folder name 2 ONLY=only ZETA=zeta ");
+  EXPECT_NE(names(disk_->FindDirectories(DiskPath::Host(Host("c")))).find("OUT=out"), std::string::npos);
 }
 
 TEST_F(PosixDiskTest, ListedNamesOpenTheirOwnEntries) {
