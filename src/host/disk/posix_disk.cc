@@ -60,26 +60,35 @@ uint8_t AttributeOf(const std::string& name, const struct stat& st) {
 struct ListedEntry {
   std::string Host;
   DosEntry Dos;
+  bool Link = false;  ///< the host entry is a symbolic link (Dos describes where it leads)
 };
 
-// The search entry of the host entry `name` of `dir`; false when it cannot be looked at.
-bool EntryOf(const std::string& dir, const std::string& name, std::string dosName, ListedEntry& entry) {
+// The search entry of the host entry `name` of `dir` (open as `dirFd`, or -1); false when it
+// cannot be looked at. A link is looked at twice: as itself, and where it leads.
+bool EntryOf(int dirFd, const std::string& dir, const std::string& name, std::string dosName, ListedEntry& entry) {
   struct stat st {};
-  if (stat(Join(dir, name).c_str(), &st) != 0) return false;
+  const std::string path = dirFd >= 0 ? name : Join(dir, name);
+  const int at = dirFd >= 0 ? dirFd : AT_FDCWD;
+  if (::fstatat(at, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  const bool link = S_ISLNK(st.st_mode);
+  if (link && ::fstatat(at, path.c_str(), &st, 0) != 0) return false;
   uint32_t size = S_ISREG(st.st_mode)
                       ? static_cast<uint32_t>(std::min<int64_t>(st.st_size, std::numeric_limits<uint32_t>::max()))
                       : 0;
-  entry = {name, {std::move(dosName), AttributeOf(name, st), size, name, st.st_dev, st.st_ino}};
+  entry = {name, {std::move(dosName), AttributeOf(name, st), size, name, st.st_dev, st.st_ino}, link};
   return true;
 }
 
 // A folder's entries under their DOS names, in name order; "." and ".." first below a root.
 std::vector<ListedEntry> ListEntries(FolderIndex& index, const std::string& dir, bool driveRoot) {
   std::vector<ListedEntry> entries;
-  for (FolderIndex::Named& named : index.List(dir.empty() ? "." : dir, FolderIndex::ListFor::kSearch)) {
+  const std::string folder = dir.empty() ? "." : dir;
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (FolderIndex::Named& named : index.List(folder, FolderIndex::ListFor::kSearch)) {
     ListedEntry entry;
-    if (EntryOf(dir, named.Host, std::move(named.Dos), entry)) entries.push_back(std::move(entry));
+    if (EntryOf(fd, dir, named.Host, std::move(named.Dos), entry)) entries.push_back(std::move(entry));
   }
+  if (fd >= 0) ::close(fd);
   std::sort(entries.begin(), entries.end(),
             [](const ListedEntry& a, const ListedEntry& b) { return a.Dos.Name < b.Dos.Name; });
   if (!driveRoot) {
@@ -583,17 +592,15 @@ bool PosixDisk::FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch
   const int driveIndex = DriveIndex(dirText);
   const bool confined = !pattern.IsHost() && (driveIndex >= 0 || !hostRoot_.empty());
   auto leadsOut = [&](const ListedEntry& entry) {
-    if (!confined || entry.Dos.HostName.empty()) return false;
-    const std::string place = Join(dir.Host, entry.Host);
-    struct stat link {};
-    return lstat(place.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && !LeadsInside(place, RealRoot(driveIndex));
+    if (!confined || entry.Dos.HostName.empty() || !entry.Link) return false;
+    return !LeadsInside(Join(dir.Host, entry.Host), RealRoot(driveIndex));
   };
   bool wildcard = HasWildcard(name);
   if (!wildcard && name != "." && name != "..") {
     // One name: only its own entry is looked at.
     std::string wanted = MatchName(index_, dir.Host, name);
     ListedEntry entry;
-    if (!EntryOf(dir.Host, wanted, {}, entry) || (entry.Dos.Attribute & special & ~attributes) != 0) return false;
+    if (!EntryOf(-1, dir.Host, wanted, {}, entry) || (entry.Dos.Attribute & special & ~attributes) != 0) return false;
     if (leadsOut(entry)) return false;
     entry.Dos.Name = index_.DosNameOf(dir.Host, wanted);
     if (entry.Dos.Name.empty()) return false;
