@@ -5,6 +5,7 @@
 // failure ends the program with the numbered I/O error report.
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -54,25 +55,48 @@ class LineReader {
   /// True at the physical end of the file or at a Ctrl-Z.
   bool AtEnd() { return (pos_ == length_ && !Fill()) || buffer_[pos_] == kCtrlZ; }
 
-  /// The next line, whole (callers cut it where they compare); the line end is consumed.
-  std::string ReadLine() {
-    std::string line;
+  /// Hands the next bytes of the current line, at most `limit`, to `take` piece by piece (each
+  /// piece lies in the buffer, so a line of any length passes through a fixed amount of memory).
+  /// True when the line ended, its line end consumed; false when bytes of it are left.
+  template <typename Take>
+  bool ReadLinePart(size_t limit, Take&& take) {
     for (;;) {
-      if (pos_ == length_ && !Fill()) return line;
+      if (pos_ == length_ && !Fill()) return true;
       const char* start = buffer_.data() + pos_;
-      const char* end = buffer_.data() + length_;
-      const char* stop = std::find_if(start, end, [](char c) { return c == '\r' || c == kCtrlZ; });
-      line.append(start, stop);
-      pos_ += stop - start;
-      if (pos_ == length_) continue;
-      if (buffer_[pos_] == kCtrlZ) return line;
+      const size_t available = std::min(length_ - pos_, limit);
+      const char* stop = std::find_if(start, start + available, IsLineStop);
+      const auto taken = static_cast<size_t>(stop - start);
+      if (taken > 0) take(std::string_view(start, taken));
+      pos_ += taken;
+      limit -= taken;
+      if (taken == available) {
+        if (limit > 0) continue;
+        if (pos_ == length_ && !Fill()) return true;
+        if (!IsLineStop(buffer_[pos_])) return false;
+      }
+      if (buffer_[pos_] == kCtrlZ) return true;
       ++pos_;  // the CR, and one LF right after it
       if ((pos_ < length_ || Fill()) && buffer_[pos_] == '\n') ++pos_;
-      return line;
+      return true;
     }
   }
 
+  /// The first 255 bytes of the next line, which are what a prefix is compared with; `ended`
+  /// tells whether the line ended within them.
+  CountedString ReadHead(bool& ended) {
+    std::string head;
+    ended = ReadLinePart(kLineLimit, [&](std::string_view piece) { head.append(piece); });
+    return CountedString(head);
+  }
+
+  /// Passes over the rest of the current line and its line end.
+  void SkipRest() {
+    ReadLinePart(SIZE_MAX, [](std::string_view) {});
+  }
+
  private:
+  static bool IsLineStop(char c) { return c == '\r' || c == kCtrlZ; }
+
   bool Fill() {
     if (end_) return false;
     host::IoResult got = file_.Read(buffer_.data(), buffer_.size());
@@ -96,16 +120,23 @@ class LineWriter {
  public:
   LineWriter(host::DosFile& file, const DiskPath& name) : file_(file), name_(name) { buffer_.reserve(kBufferSize); }
 
+  /// Writes a line and CR LF.
   void Put(std::string_view line) {
-    if (buffer_.size() + line.size() + 2 > kBufferSize) Flush();
-    if (line.size() + 2 > kBufferSize) {
-      WriteOut(line);
-      WriteOut("\r\n");
+    Append(line);
+    EndLine();
+  }
+
+  /// Writes bytes of a line.
+  void Append(std::string_view bytes) {
+    if (buffer_.size() + bytes.size() > kBufferSize) Flush();
+    if (bytes.size() > kBufferSize) {
+      WriteOut(bytes);
       return;
     }
-    buffer_.append(line);
-    buffer_.append("\r\n");
+    buffer_.append(bytes);
   }
+
+  void EndLine() { Append("\r\n"); }
 
   void Flush() {
     WriteOut(buffer_);
@@ -142,9 +173,6 @@ void CloseFile(host::DosFile& file, bool writing, const DiskPath& name) {
   if (int err = file.Close()) FailIo(err, writing, name);
 }
 
-// The line's first 255 bytes: what a prefix is compared with.
-CountedString Head(std::string_view line) { return CountedString(line.substr(0, kLineLimit)); }
-
 }  // namespace
 
 // EXCHANGE(prefix, replacement): every line that begins with the prefix becomes prefix +
@@ -171,9 +199,17 @@ void ExchangeStatement(RunState& state, const CountedString& line) {
   LineReader reader(*in.File, textName);
   LineWriter writer(out.File->File(), tempName);
   do {
-    std::string text = reader.ReadLine();
-    if (StartsWith(Head(text), prefix)) writer.Put(replaced.View());
-    else writer.Put(text);
+    bool ended = false;
+    const CountedString head = reader.ReadHead(ended);
+    if (StartsWith(head, prefix)) {
+      writer.Put(replaced.View());
+      if (!ended) reader.SkipRest();
+      continue;
+    }
+    // Any other line stays whole, however long.
+    writer.Append(head.View());
+    if (!ended) reader.ReadLinePart(SIZE_MAX, [&](std::string_view piece) { writer.Append(piece); });
+    writer.EndLine();
   } while (!reader.AtEnd());
   writer.Flush();
   CloseFile(*in.File, false, textName);
@@ -235,7 +271,9 @@ CountedString GetStringStatement(RunState& state, const CountedString& rightPart
   CountedString result;
   LineReader reader(*file.File, textName);
   do {
-    CountedString head = Head(reader.ReadLine());
+    bool ended = false;
+    const CountedString head = reader.ReadHead(ended);
+    if (!ended) reader.SkipRest();
     if (StartsWith(head, prefix)) result = AfterPrefix(head, prefix);
   } while (!reader.AtEnd());
   CloseFile(*file.File, false, textName);
