@@ -61,8 +61,8 @@ bool TakeKeyPress(RunState& state) {
 
 [[noreturn]] void NoKeyCanCome(RunState& state) {
   host::KeyEnd reason = state.Host.Keys->EndReason();
-  // The script's name as the command line gave it: a host name, whole.
-  std::string where = "at line " + std::to_string(state.LineNumber) + " of " + state.ScriptPath.Text();
+  // The script's name as the command line gave it, whole.
+  std::string where = "at line " + std::to_string(state.LineNumber) + " of " + state.ScriptPath.Shown();
   std::string report = reason == host::KeyEnd::kScriptRanOut
                            ? "kolu: KOLU_KEYS has no key left for the key wait " + where
                            : "kolu: the keyboard input ended during the key wait " + where;

@@ -73,7 +73,8 @@ void ScriptReader::Load(host::Disk& disk, const host::DiskPath& path, const host
   if (!opened.File) Fail(opened.Error);
   file_ = std::move(opened.File);
   stamp_ = stamp;
-  lineStarts_.assign(1, 0);
+  blockStarts_.assign(1, 0);
+  targets_ = {};
   bufferLength_ = 0;
   bufferStart_ = 0;
   bool anyCr = false;
@@ -123,8 +124,10 @@ int ScriptReader::NextByte() {
   return static_cast<uint8_t>(buffer_[inBuffer]);
 }
 
-void ScriptReader::ReadLine(CountedString& line) {
-  line.Clear();
+void ScriptReader::ReadLine(CountedString& line) { TakeLine(&line); }
+
+void ScriptReader::TakeLine(CountedString* line) {
+  if (line != nullptr) line->Clear();
   const char lineEnd = static_cast<char>(lfEndsLines_ ? kLf : kCr);
   for (;;) {
     // Take the bytes up to the line end from the buffer in one step where possible.
@@ -134,7 +137,7 @@ void ScriptReader::ReadLine(CountedString& line) {
       size_t available = std::min<int64_t>(bufferLength_ - inBuffer, end_ - position_);
       const char* stop = static_cast<const char*>(std::memchr(from, lineEnd, available));
       size_t taken = stop ? static_cast<size_t>(stop - from) : available;
-      line.Append(std::string_view(from, taken));
+      if (line != nullptr) line->Append(std::string_view(from, taken));
       position_ += static_cast<int64_t>(taken);
       if (!stop && taken > 0) continue;
     }
@@ -148,29 +151,36 @@ void ScriptReader::ReadLine(CountedString& line) {
       }
       break;
     }
-    line.Append(static_cast<uint8_t>(c));
+    if (line != nullptr) line->Append(static_cast<uint8_t>(c));
   }
   ++lineIndex_;
-  if (lineIndex_ == lineStarts_.size()) lineStarts_.push_back(position_);
+  if (lineIndex_ % kIndexBlock == 0 && lineIndex_ / kIndexBlock == blockStarts_.size())
+    blockStarts_.push_back(position_);
 }
 
 void ScriptReader::SkipLines(uint32_t count) {
-  // Jump straight to the farthest known line start on the way, then read the rest.
-  uint32_t known = static_cast<uint32_t>(lineStarts_.size() - 1);
-  if (count > lineIndex_ && known > lineIndex_) {
-    uint32_t target = count < known ? count : known;
-    lineIndex_ = target;
-    Seek(lineStarts_[target]);
+  Target& recent = targets_[count % targets_.size()];
+  if (recent.Line == count && count > lineIndex_) {
+    lineIndex_ = count;
+    Seek(recent.Offset);
+    return;
   }
-  CountedString scratch;
+  // Jump straight to the farthest known block start on the way, then pass over the rest.
+  const uint32_t known = static_cast<uint32_t>(blockStarts_.size() - 1);
+  const uint32_t block = std::min(count / kIndexBlock, known);
+  if (block * kIndexBlock > lineIndex_) {
+    lineIndex_ = block * kIndexBlock;
+    Seek(blockStarts_[block]);
+  }
   while (lineIndex_ < count) {
     if (AtEnd()) {
       // Reading at the end of the file gives empty lines: nothing more can change.
       lineIndex_ = count;
       break;
     }
-    ReadLine(scratch);
+    TakeLine(nullptr);
   }
+  if (lineIndex_ == count && count % kIndexBlock != 0) recent = {count, position_};
 }
 
 }  // namespace kolu::engine

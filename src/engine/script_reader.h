@@ -1,11 +1,14 @@
 // The script file, read line by line by the DOS text-file rules.
 //
 // Every pass and every jump reopens the file at its first line. So that a jump does not cost
-// time in proportion to its target's line number, the reader keeps the offsets of the line
-// starts it has passed, and reuses them (and the open file) only while the file on its disk has
-// the same stamp (identity, size and modification time) as when they were taken.
+// time in proportion to its target's line number, the reader keeps the offset of every 32nd
+// line start it has passed (a jump reads at most 31 lines on from there, and the index costs
+// a quarter byte per line) and the exact starts of the lines jumped to last (a loop jumps to
+// the same line again and again), and reuses them (and the open file) only while the file on
+// its disk has the same stamp (identity, size and modification time) as when they were taken.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -36,6 +39,8 @@ class ScriptReader {
   void Load(host::Disk& disk, const host::DiskPath& path, const host::FileStamp& stamp);
   void Seek(int64_t offset);
   int NextByte();  // -1 at the end of the readable text
+  // Reads one line into `line`, or passes over it when `line` is null.
+  void TakeLine(language::CountedString* line);
   [[noreturn]] void Fail(int err) const;
 
   host::DiskPath path_ = host::DiskPath::Host("");
@@ -47,7 +52,14 @@ class ScriptReader {
   int64_t end_ = 0;           // offset of the first Ctrl-Z, or the size
   int64_t position_ = 0;      // offset of the next byte to be read
   uint32_t lineIndex_ = 0;    // lines read since the last reopen
-  std::vector<int64_t> lineStarts_;  // lineStarts_[k]: offset after k lines have been read
+  /// Lines per entry of the line index.
+  static constexpr uint32_t kIndexBlock = 32;
+  std::vector<int64_t> blockStarts_;  // blockStarts_[k]: offset after k * kIndexBlock lines
+  struct Target {
+    uint32_t Line = 0;  // lines read before it; 0 marks an unused place
+    int64_t Offset = 0;
+  };
+  std::array<Target, 16> targets_{};  // the lines jumped to last, by their number modulo 16
 
   std::vector<char> buffer_ = std::vector<char>(1 << 16);
   int64_t bufferStart_ = 0;  // file offset of buffer_[0]

@@ -94,6 +94,33 @@ TEST_F(ScriptReaderTest, SkipLinesLandsOnTheSameLineWithOrWithoutTheIndex) {
   }
 }
 
+// The index keeps every 32nd line start: a jump lands on the right line on either side of a
+// block's edge, through CR-only line ends, LFs inside lines and lines past 255 bytes, whether
+// the index reaches the target or not yet.
+TEST_F(ScriptReaderTest, SkipLinesLandsOnBlockEdgesWithMixedLineEnds) {
+  std::string text;
+  const char* ends[] = {"\r\n", "\r", "\n\r\n"};
+  for (int i = 1; i <= 200; ++i)
+    text += "L" + std::to_string(i) + (i % 7 == 0 ? std::string(300, 'x') : "") + ends[i % 3];
+  Write(text);
+  std::vector<std::string> lines;
+  reader_.Reopen(disk_, host::DiskPath::Host(path_));
+  language::CountedString line;
+  for (int i = 0; i < 200; ++i) {
+    reader_.ReadLine(line);
+    lines.push_back(line.Str());
+  }
+  ScriptReader fresh;
+  for (ScriptReader* reader : {&fresh, &reader_}) {
+    for (uint32_t target : {31u, 33u, 32u, 0u, 63u, 64u, 65u, 199u, 100u, 96u, 1u, 160u, 250u}) {
+      reader->Reopen(disk_, host::DiskPath::Host(path_));
+      reader->SkipLines(target);
+      reader->ReadLine(line);
+      EXPECT_EQ(line.Str(), target < 200 ? lines[target] : "") << target;
+    }
+  }
+}
+
 TEST_F(ScriptReaderTest, AChangedOrReplacedFileIsReadAgain) {
   Write("OLD\r\n");
   EXPECT_EQ(ReadAll(), "OLD|");

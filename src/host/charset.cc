@@ -47,6 +47,27 @@ class Converter {
   iconv_t cd_;
 };
 
+// Converts one UTF-8 sequence at a time so that a character without a Shift-JIS form is dropped
+// whole and never leaves broken bytes behind; `lost` is set when one was dropped.
+std::string ToSjis(std::string_view utf8, bool& lost) {
+  static Converter converter("CP932", "UTF-8");
+  std::string out;
+  size_t i = 0;
+  while (i < utf8.size()) {
+    unsigned char c = static_cast<unsigned char>(utf8[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+    if (i + n > utf8.size()) {
+      lost = true;
+      break;
+    }
+    std::string one = converter.Convert(utf8.substr(i, n), "", n);
+    if (one.empty()) lost = true;
+    out += one;
+    i += n;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string SjisToUtf8(std::string_view sjis) {
@@ -55,19 +76,15 @@ std::string SjisToUtf8(std::string_view sjis) {
 }
 
 std::string Utf8ToSjis(std::string_view utf8) {
-  static Converter converter("CP932", "UTF-8");
-  std::string out;
-  // Convert one UTF-8 sequence at a time so that a character without a Shift-JIS form is dropped
-  // whole and never leaves broken bytes behind.
-  size_t i = 0;
-  while (i < utf8.size()) {
-    unsigned char c = static_cast<unsigned char>(utf8[i]);
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-    if (i + n > utf8.size()) break;
-    out += converter.Convert(utf8.substr(i, n), "", n);
-    i += n;
-  }
-  return out;
+  bool lost = false;
+  return ToSjis(utf8, lost);
+}
+
+std::optional<std::string> Utf8ToSjisWhole(std::string_view utf8) {
+  bool lost = false;
+  std::string sjis = ToSjis(utf8, lost);
+  if (lost) return std::nullopt;
+  return sjis;
 }
 
 }  // namespace kolu::host

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,5 +15,8 @@ inline bool IsSjisLead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE
 std::string SjisToUtf8(std::string_view sjis);
 /// Converts UTF-8 to Shift-JIS. Characters without a Shift-JIS form are dropped.
 std::string Utf8ToSjis(std::string_view utf8);
+/// Converts UTF-8 to Shift-JIS; nothing when a character has no Shift-JIS form or the UTF-8 is
+/// broken.
+std::optional<std::string> Utf8ToSjisWhole(std::string_view utf8);
 
 }  // namespace kolu::host

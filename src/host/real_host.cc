@@ -106,6 +106,10 @@ RealHost::RealHost(bool drawsScreen) : parts_(std::make_unique<Parts>()) {
     if (!parsed.Error.empty()) startup::EndProgram(startup::ExitCode::kBadConfiguration, "kolu: " + parsed.Error);
     parts_->ScriptKeys = std::make_unique<ScriptedKeys>(std::move(parsed.Keys));
     parts_->ScriptKeys->Attach(services_);
+    // The keys are this run's: a program started by EXEC neither types them again (another
+    // installer would) nor carries a key file's worth of text in its environment, where a
+    // variable above the host's limit (128 KiB) would keep every program from starting.
+    unsetenv("KOLU_KEYS");
   } else {
     parts_->TerminalKeys = std::make_unique<TerminalKeySource>(STDIN_FILENO, parts_->Clock);
     services_.Keys = parts_->TerminalKeys.get();

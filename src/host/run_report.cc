@@ -1,6 +1,7 @@
 #include "host/run_report.h"
 
 #include <cctype>
+#include <cstdlib>
 
 namespace kolu::host {
 namespace {
@@ -15,6 +16,15 @@ constexpr std::array<std::string_view, static_cast<size_t>(ReportKind::kCount)> 
 
 }  // namespace
 
+std::string WhyNoDriveFolder(char letter) {
+  const std::string variable = std::string("KOLU_DRIVE_") + letter;
+  const char* folder = std::getenv(variable.c_str());
+  // Set, but to a folder that is not there: say so, rather than ask for the variable again.
+  if (folder != nullptr && *folder != '\0')
+    return "mapped to " + std::string(folder) + " (" + variable + "), which is missing or no folder";
+  return "not mapped (set " + variable + " or --drive " + letter + "=DIR)";
+}
+
 void RunReport::Record(ReportKind kind, uint32_t line, std::string text) {
   const size_t k = static_cast<size_t>(kind);
   if (k >= kKinds) return;
@@ -27,9 +37,13 @@ void RunReport::DriveNotMapped(char letter, uint32_t line) {
   letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
   if (drivesSeen_.find(letter) != std::string::npos) return;
   drivesSeen_ += letter;
-  Record(ReportKind::kDriveNotMapped, line,
-         std::string("drive ") + letter + ": is used but not mapped; nothing on it was done (set KOLU_DRIVE_" + letter +
-             " or --drive " + letter + "=DIR)");
+  std::string why = WhyNoDriveFolder(letter);
+  std::string text = std::string("drive ") + letter + ": is used but ";
+  // The line of an unset variable keeps its form: the reason, what was not done, the remedy.
+  if (const size_t open = why.find(" (set "); open != std::string::npos)
+    text += why.substr(0, open) + "; nothing on it was done" + why.substr(open);
+  else text += why + "; nothing on it was done";
+  Record(ReportKind::kDriveNotMapped, line, text);
 }
 
 std::string RunReport::Render(std::string_view scriptName) const {

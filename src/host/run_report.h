@@ -34,6 +34,11 @@ enum class ReportKind : uint8_t {
   kCount
 };
 
+/// Why drive `letter` has no folder, for a message: "not mapped (set KOLU_DRIVE_D or --drive
+/// D=DIR)", or, when the variable is set, "mapped to FOLDER (KOLU_DRIVE_D), which is missing or
+/// no folder".
+std::string WhyNoDriveFolder(char letter);
+
 class RunReport {
  public:
   /// How many records of one kind the report shows; the rest are counted.

@@ -67,8 +67,10 @@ int main(int argc, char** argv) {
   if (std::optional<int> toolExit = kolu::tools::RunToolMode(args)) return *toolExit;
   const kolu::tools::Options options = kolu::tools::ParseOptions(args);
   if (!options.Error.empty()) {
-    std::fprintf(stderr, "kolu: %s\nUsage: kolu [options] <Script file> <Text file> (kolu --help lists the options)\n",
-                 options.Error.c_str());
+    std::fprintf(stderr, "kolu: %s\n", options.Error.c_str());
+    // A key file that cannot be read is a setting that cannot be used, not a wrong command line.
+    if (options.ErrorCode == Code(ExitCode::kUsage))
+      std::fprintf(stderr, "Usage: kolu [options] <Script file> <Text file> (kolu --help lists the options)\n");
     return options.ErrorCode;
   }
   if (options.Help) {
@@ -89,9 +91,9 @@ int main(int argc, char** argv) {
       return Code(ExitCode::kCannotCreate);
     }
   }
-  // --screens DIR (or KOLU_SCREENS) watches the run.
-  std::vector<std::string> names = options.Names;
-  const std::optional<std::string> screensFolder = kolu::tools::TakeScreensOption(names);
+  // --screens DIR (or KOLU_SCREENS) watches the run; names after "--" are names, whatever they say.
+  const std::vector<std::string>& names = options.Names;
+  const std::optional<std::string> screensFolder = kolu::tools::ScreensFolder();
   std::unique_ptr<kolu::tools::ScreenDumps> dumps;
 
   kolu::startup::ProgramEnd end;

@@ -8,7 +8,9 @@
 #include "console/clock.h"
 #include "engine/passes.h"
 #include "engine/statement_loop.h"
+#include "host/disk/dos_names.h"
 #include "host/file_kind.h"
+#include "host/run_report.h"
 #include "startup/messages.h"
 #include "startup/reporters.h"
 
@@ -24,21 +26,29 @@ int OpenForReadingError(RunState& state, const host::DiskPath& name) {
 }
 
 // The line for standard error beside a not-found message: which file, and why.
-std::string CannotOpen(std::string_view what, const host::DiskPath& name, int err) {
-  return "kolu: cannot open the " + std::string(what) + " " + name.Text() + ": " + std::strerror(err);
+std::string CannotOpen(std::string_view what, std::string_view given, int err) {
+  return "kolu: cannot open the " + std::string(what) + " " + std::string(given) + ": " + std::strerror(err);
 }
 
 // The end for a command-line file that cannot be opened: its message, and a line for standard
 // error that names the file and says why; a FIFO or a device, which the disk refuses without
-// opening it, is named as such.
+// opening it, is named as such. The file is named as the command line gave it.
 [[noreturn]] void FileNotFound(RunState& state, std::string_view message, std::string_view what,
-                               const host::DiskPath& name, int err) {
+                               const host::DiskPath& name, std::string_view given, int err) {
   WriteDosLine(state, message);
   std::optional<std::string> host = state.Host.Disk->Resolve(name);
   std::string_view kind = host ? host::SpecialFileKind(host->c_str()) : std::string_view();
-  if (kind.empty()) EndProgram(ExitCode::kNoInput, CannotOpen(what, name, err));
+  if (kind.empty()) {
+    std::string line = CannotOpen(what, given, err);
+    // A drive letter with no folder behind it: say which variable would give it one.
+    const int drive = name.IsHost() ? -1 : host::DriveIndex(name.Text());
+    const char letter = static_cast<char>('A' + drive);
+    if (drive >= 0 && !state.Host.Disk->Resolve(std::string(1, letter) + ":\\"))
+      line += std::string("; drive ") + letter + ": is " + host::WhyNoDriveFolder(letter);
+    EndProgram(ExitCode::kNoInput, line);
+  }
   EndProgram(ExitCode::kNoInput,
-             "kolu: the " + std::string(what) + " " + name.Text() + " is " + std::string(kind) + ", not a regular file");
+             "kolu: the " + std::string(what) + " " + std::string(given) + " is " + std::string(kind) + ", not a regular file");
 }
 
 }  // namespace
@@ -55,9 +65,9 @@ void ReadCommandLine(RunState& state, const std::vector<std::string>& args) {
   state.ScriptPath = host::DiskPath::CommandLine(args[0]);
   state.TextPath = host::DiskPath::CommandLine(args[1]);
   if (int err = OpenForReadingError(state, state.TextPath))
-    FileNotFound(state, kTextfileNotFound, "text file", state.TextPath, err);
+    FileNotFound(state, kTextfileNotFound, "text file", state.TextPath, args[1], err);
   if (int err = OpenForReadingError(state, state.ScriptPath))
-    FileNotFound(state, kScriptfileNotFound, "script file", state.ScriptPath, err);
+    FileNotFound(state, kScriptfileNotFound, "script file", state.ScriptPath, args[0], err);
 }
 
 void ResetTables(RunState& state) {

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 
-#include "host/charset.h"
 
 namespace kolu::startup {
 
@@ -46,7 +45,7 @@ std::string IoErrorReport(IoErrorNumber number, const host::DiskPath& file) {
     case IoErrorNumber::kFileNotOpen: what = "file not open"; break;
   }
   return "kolu: I/O error " + std::to_string(static_cast<int>(number)) + " (" + what + "): " +
-         (file.IsHost() ? file.Text() : host::SjisToUtf8(file.Text()));
+         file.Shown();
 }
 
 }  // namespace kolu::startup

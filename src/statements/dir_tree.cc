@@ -58,23 +58,17 @@ bool LeadsOut(const TreeWalk& walk, const std::string& hostPath) {
 }
 
 // The directories of one folder, in the order of the search. An entry has a successor when
-// the search delivers a further directory after it; "." and ".." count as successors but are
-// never taken themselves.
+// the search delivers a further directory after it.
 std::vector<FoundDirectory> ListDirectories(RunState& state, const TreeWalk& walk, const host::DiskPath& folder) {
   std::vector<FoundDirectory> found;
-  host::DosSearch search;
-  if (!state.Host.Disk->FindFirst(Join(folder, "*.*"), host::attribute::kDirectory, search)) return found;
   std::vector<host::DosEntry> directories;
-  do {
-    if ((search.Found.Attribute & host::attribute::kDirectory) == 0) continue;
+  for (host::DosEntry& entry : state.Host.Disk->FindDirectories(folder)) {
     // A link out of the drive is as if it were not there.
-    if (folder.IsHost() && !search.Found.HostName.empty() && LeadsOut(walk, Join(folder, search.Found.HostName).Text()))
-      continue;
-    directories.push_back(std::move(search.Found));
-  } while (host::FindNext(search));
+    if (folder.IsHost() && !entry.HostName.empty() && LeadsOut(walk, Join(folder, entry.HostName).Text())) continue;
+    directories.push_back(std::move(entry));
+  }
   for (size_t i = 0; i < directories.size(); ++i) {
     host::DosEntry& entry = directories[i];
-    if (!entry.Name.empty() && entry.Name[0] == '.') continue;
     found.push_back({std::move(entry.Name), std::move(entry.HostName), {entry.Device, entry.Inode},
                      i + 1 < directories.size()});
   }

@@ -5,6 +5,7 @@
 // failure ends the program with the numbered I/O error report.
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,40 +40,63 @@ CountedString ArgumentText(RunState& state, const CountedString& argument) {
   return VariableFirstText(state, argument, EmptyVariable::kPassedOver);
 }
 
-// The names of the text file and its temporary file are command-line names: host names, or DOS
-// paths when they begin with a drive letter.
-[[noreturn]] void FailIo(int err, bool writing, const std::string& name) {
-  startup::IoError(startup::IoErrorFromErrno(err, writing), DiskPath::CommandLine(name));
+// The text file and its temporary file are named as the disk takes them (a host path, or a DOS
+// path when the command line gave a drive letter); the report shows either in UTF-8.
+[[noreturn]] void FailIo(int err, bool writing, const DiskPath& name) {
+  startup::IoError(startup::IoErrorFromErrno(err, writing), name);
 }
 
 
 // Reads the text file line by line, by the DOS rules.
 class LineReader {
  public:
-  LineReader(host::DosFile& file, const std::string& name) : file_(file), name_(name), buffer_(kBufferSize) {}
+  LineReader(host::DosFile& file, const DiskPath& name) : file_(file), name_(name), buffer_(kBufferSize) {}
 
   /// True at the physical end of the file or at a Ctrl-Z.
   bool AtEnd() { return (pos_ == length_ && !Fill()) || buffer_[pos_] == kCtrlZ; }
 
-  /// The next line, whole (callers cut it where they compare); the line end is consumed.
-  std::string ReadLine() {
-    std::string line;
+  /// Hands the next bytes of the current line, at most `limit`, to `take` piece by piece (each
+  /// piece lies in the buffer, so a line of any length passes through a fixed amount of memory).
+  /// True when the line ended, its line end consumed; false when bytes of it are left.
+  template <typename Take>
+  bool ReadLinePart(size_t limit, Take&& take) {
     for (;;) {
-      if (pos_ == length_ && !Fill()) return line;
+      if (pos_ == length_ && !Fill()) return true;
       const char* start = buffer_.data() + pos_;
-      const char* end = buffer_.data() + length_;
-      const char* stop = std::find_if(start, end, [](char c) { return c == '\r' || c == kCtrlZ; });
-      line.append(start, stop);
-      pos_ += stop - start;
-      if (pos_ == length_) continue;
-      if (buffer_[pos_] == kCtrlZ) return line;
+      const size_t available = std::min(length_ - pos_, limit);
+      const char* stop = std::find_if(start, start + available, IsLineStop);
+      const auto taken = static_cast<size_t>(stop - start);
+      if (taken > 0) take(std::string_view(start, taken));
+      pos_ += taken;
+      limit -= taken;
+      if (taken == available) {
+        if (limit > 0) continue;
+        if (pos_ == length_ && !Fill()) return true;
+        if (!IsLineStop(buffer_[pos_])) return false;
+      }
+      if (buffer_[pos_] == kCtrlZ) return true;
       ++pos_;  // the CR, and one LF right after it
       if ((pos_ < length_ || Fill()) && buffer_[pos_] == '\n') ++pos_;
-      return line;
+      return true;
     }
   }
 
+  /// The first 255 bytes of the next line, which are what a prefix is compared with; `ended`
+  /// tells whether the line ended within them.
+  CountedString ReadHead(bool& ended) {
+    std::string head;
+    ended = ReadLinePart(kLineLimit, [&](std::string_view piece) { head.append(piece); });
+    return CountedString(head);
+  }
+
+  /// Passes over the rest of the current line and its line end.
+  void SkipRest() {
+    ReadLinePart(SIZE_MAX, [](std::string_view) {});
+  }
+
  private:
+  static bool IsLineStop(char c) { return c == '\r' || c == kCtrlZ; }
+
   bool Fill() {
     if (end_) return false;
     host::IoResult got = file_.Read(buffer_.data(), buffer_.size());
@@ -84,7 +108,7 @@ class LineReader {
   }
 
   host::DosFile& file_;
-  const std::string& name_;
+  const DiskPath& name_;
   std::vector<char> buffer_;
   size_t pos_ = 0, length_ = 0;
   bool end_ = false;
@@ -94,18 +118,25 @@ class LineReader {
 // were written is full.
 class LineWriter {
  public:
-  LineWriter(host::DosFile& file, const std::string& name) : file_(file), name_(name) { buffer_.reserve(kBufferSize); }
+  LineWriter(host::DosFile& file, const DiskPath& name) : file_(file), name_(name) { buffer_.reserve(kBufferSize); }
 
+  /// Writes a line and CR LF.
   void Put(std::string_view line) {
-    if (buffer_.size() + line.size() + 2 > kBufferSize) Flush();
-    if (line.size() + 2 > kBufferSize) {
-      WriteOut(line);
-      WriteOut("\r\n");
+    Append(line);
+    EndLine();
+  }
+
+  /// Writes bytes of a line.
+  void Append(std::string_view bytes) {
+    if (buffer_.size() + bytes.size() > kBufferSize) Flush();
+    if (bytes.size() > kBufferSize) {
+      WriteOut(bytes);
       return;
     }
-    buffer_.append(line);
-    buffer_.append("\r\n");
+    buffer_.append(bytes);
   }
+
+  void EndLine() { Append("\r\n"); }
 
   void Flush() {
     WriteOut(buffer_);
@@ -121,29 +152,26 @@ class LineWriter {
   }
 
   host::DosFile& file_;
-  const std::string& name_;
+  const DiskPath& name_;
   std::string buffer_;
 };
 
-host::OpenResult OpenTextFile(host::Disk& disk, const std::string& name, OpenMode mode) {
-  host::OpenResult file = disk.Open(DiskPath::CommandLine(name), mode);
+host::OpenResult OpenTextFile(host::Disk& disk, const DiskPath& name, OpenMode mode) {
+  host::OpenResult file = disk.Open(name, mode);
   if (!file.File) FailIo(file.Error, false, name);
   return file;
 }
 
 // Moves the file pointer; the new position, or the end of the program with the I/O report.
-int64_t SeekOrFail(host::DosFile& file, int64_t offset, host::SeekFrom from, const std::string& name) {
+int64_t SeekOrFail(host::DosFile& file, int64_t offset, host::SeekFrom from, const DiskPath& name) {
   host::IoResult at = file.Seek(offset, from);
   if (!at.Ok()) FailIo(at.Error, false, name);
   return at.Count;
 }
 
-void CloseFile(host::DosFile& file, bool writing, const std::string& name) {
+void CloseFile(host::DosFile& file, bool writing, const DiskPath& name) {
   if (int err = file.Close()) FailIo(err, writing, name);
 }
-
-// The line's first 255 bytes: what a prefix is compared with.
-CountedString Head(std::string_view line) { return CountedString(line.substr(0, kLineLimit)); }
 
 }  // namespace
 
@@ -159,21 +187,29 @@ void ExchangeStatement(RunState& state, const CountedString& line) {
   CountedString replaced = prefix;
   replaced.Append(replacement);
 
-  const std::string& textName = state.TextPath.Text();
+  const DiskPath& textName = state.TextPath;
   host::Disk& disk = *state.Host.Disk;
   host::OpenResult in = OpenTextFile(disk, textName, OpenMode::kRead);
   // The temporary file is made anew beside the file the text file's name leads to, and is
   // removed again on every way out until it has taken that file's place.
   host::ReplacementResult out = disk.BeginReplacement(state.TextPath, kTempFileName);
-  const std::string& tempName = out.Name.Text();
+  const DiskPath& tempName = out.Name;
   if (!out.File) FailIo(out.Error, true, out.AtTarget ? textName : tempName);
 
   LineReader reader(*in.File, textName);
   LineWriter writer(out.File->File(), tempName);
   do {
-    std::string text = reader.ReadLine();
-    if (StartsWith(Head(text), prefix)) writer.Put(replaced.View());
-    else writer.Put(text);
+    bool ended = false;
+    const CountedString head = reader.ReadHead(ended);
+    if (StartsWith(head, prefix)) {
+      writer.Put(replaced.View());
+      if (!ended) reader.SkipRest();
+      continue;
+    }
+    // Any other line stays whole, however long.
+    writer.Append(head.View());
+    if (!ended) reader.ReadLinePart(SIZE_MAX, [&](std::string_view piece) { writer.Append(piece); });
+    writer.EndLine();
   } while (!reader.AtEnd());
   writer.Flush();
   CloseFile(*in.File, false, textName);
@@ -189,7 +225,7 @@ void AppendStatement(RunState& state, const CountedString& line) {
   const CountedString first = state.ArgSlots[1];
   const CountedString text = ArgumentText(state, first);
 
-  const std::string& textName = state.TextPath.Text();
+  const DiskPath& textName = state.TextPath;
   host::Disk& disk = *state.Host.Disk;
   host::OpenResult file = OpenTextFile(disk, textName, OpenMode::kReadWrite);
   const int64_t size = SeekOrFail(*file.File, 0, host::SeekFrom::kEnd, textName);
@@ -229,13 +265,15 @@ CountedString GetStringStatement(RunState& state, const CountedString& rightPart
   const CountedString first = state.ArgSlots[1];
   const CountedString prefix = ArgumentText(state, first);
 
-  const std::string& textName = state.TextPath.Text();
+  const DiskPath& textName = state.TextPath;
   host::Disk& disk = *state.Host.Disk;
   host::OpenResult file = OpenTextFile(disk, textName, OpenMode::kRead);
   CountedString result;
   LineReader reader(*file.File, textName);
   do {
-    CountedString head = Head(reader.ReadLine());
+    bool ended = false;
+    const CountedString head = reader.ReadHead(ended);
+    if (!ended) reader.SkipRest();
     if (StartsWith(head, prefix)) result = AfterPrefix(head, prefix);
   } while (!reader.AtEnd());
   CloseFile(*file.File, false, textName);

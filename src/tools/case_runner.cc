@@ -333,19 +333,19 @@ class CaseRun {
 int TestMode(const std::vector<std::string>& args) {
   if (args.empty()) {
     std::fprintf(stderr, "Usage: kolu --test CASE...\n");
-    return 2;
+    return 64;
   }
   std::vector<fs::path> cases;
   for (const std::string& arg : args) {
     if (!fs::is_directory(arg)) {
       std::fprintf(stderr, "kolu --test: %s is no folder\n", arg.c_str());
-      return 2;
+      return 66;
     }
     const size_t before = cases.size();
     FindCases(arg, cases);
     if (cases.size() == before) {
       std::fprintf(stderr, "kolu --test: no case in %s (a case folder holds script or script.path)\n", arg.c_str());
-      return 2;
+      return 66;
     }
   }
   int passed = 0, failed = 0;

@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "host/file_kind.h"
 #include "startup/program_end.h"
 
 namespace kolu::tools {
@@ -42,10 +44,20 @@ std::string CurrentDrive(Options& options, std::string_view value) {
 }
 
 std::string KeysFile(Options& options, std::string_view value) {
-  std::ifstream in{std::string(value), std::ios::binary};
+  const std::string path(value);
+  // A device (/dev/zero) would be read for ever and a folder reads as no keys; a FIFO is fine:
+  // --keys-file <(...) is one.
+  std::string_view kind = host::SpecialFileKind(path.c_str());
+  std::error_code ec;
+  if (kind == "a character device" || kind == "a block device" || std::filesystem::is_directory(path, ec)) {
+    options.ErrorCode = Code(ExitCode::kBadConfiguration);
+    return "cannot read the key file " + path + ": it is " + (kind.empty() ? "a folder" : std::string(kind)) +
+           ", not a file";
+  }
+  std::ifstream in{path, std::ios::binary};
   if (!in) {
     options.ErrorCode = Code(ExitCode::kBadConfiguration);
-    return "cannot read the key file " + std::string(value) + ": " + std::strerror(errno);
+    return "cannot read the key file " + path + ": " + std::strerror(errno);
   }
   std::ostringstream text;
   text << in.rdbuf();

@@ -1,9 +1,12 @@
 #include "tools/screen_html.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
+#include "host/file_kind.h"
 #include "host/glyphs.h"
 
 namespace kolu::tools {
@@ -66,8 +69,9 @@ std::string ScreenHtml(const console::TextScreen& screen, std::string_view title
       "</title>\n<style>\n"
       "body { background: #202020; }\n"
       ".screen { display: inline-block; background: #000; padding: 0.5em; "
-      "font-family: monospace; font-size: 16px; line-height: 1.25; }\n"
-      ".row { white-space: pre; height: 1.25em; }\n"
+      "font-family: monospace; font-size: 16px; line-height: 1.15; }\n"
+      // Rows as high as a monospace font's own line, so that the vertical line graphics join.
+      ".row { white-space: pre; height: 1.15em; }\n"
       ".row span { display: inline-block; overflow: visible; text-align: center; vertical-align: top; }\n"
       ".s { width: 1ch; } .w { width: 2ch; }\n"
       ".u { text-decoration: underline; }\n"
@@ -91,17 +95,26 @@ std::string ScreenHtml(const console::TextScreen& screen, std::string_view title
 }
 
 int RenderMode(const std::string& path) {
+  // A FIFO would block and a device such as /dev/zero never end: only regular files are read.
+  if (std::string_view kind = host::SpecialFileKind(path.c_str()); !kind.empty()) {
+    std::fprintf(stderr, "kolu: --render: %s is %.*s, not a screen dump\n", path.c_str(), static_cast<int>(kind.size()),
+                 kind.data());
+    return 66;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    std::fprintf(stderr, "kolu: --render: cannot open %s\n", path.c_str());
-    return 2;
+    std::fprintf(stderr, "kolu: --render: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
+    return 66;
   }
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // One byte more than a dump holds is enough to tell that a file is none.
+  std::string bytes(kVramDumpBytes + 1, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(in.gcount()));
   const std::optional<console::TextScreen> screen = ScreenFromVram(bytes);
   if (!screen) {
     std::fprintf(stderr, "kolu: --render: %s is no screen dump: %zu bytes, a dump has %zu\n", path.c_str(),
                  bytes.size(), kVramDumpBytes);
-    return 2;
+    return 66;
   }
   const std::string page = ScreenHtml(*screen, path);
   std::fwrite(page.data(), 1, page.size(), stdout);

@@ -994,13 +994,20 @@ std::string FormatFinding(const std::string& file, const Finding& finding) {
 int CheckMode(const std::vector<std::string>& args) {
   bool strict = false;
   std::vector<std::string> scripts;
+  bool options = true;
   for (const std::string& arg : args) {
-    if (arg == "--strict") strict = true;
-    else scripts.push_back(arg);
+    if (options && arg == "--") options = false;
+    else if (options && arg == "--strict") strict = true;
+    else if (options && arg.rfind("--", 0) == 0) {
+      // A misspelt option is no script name: "--strcit" would be reported as a missing script.
+      std::fprintf(stderr, "kolu --check: unknown option %s\n", arg.c_str());
+      scripts.clear();
+      break;
+    } else scripts.push_back(arg);
   }
   if (scripts.empty()) {
-    std::fprintf(stderr, "Usage: kolu --check [--strict] SCRIPT...\n");
-    return 2;
+    std::fprintf(stderr, "Usage: kolu --check [--strict] [--] SCRIPT...\n");
+    return 64;
   }
   bool errors = false, warnings = false;
   for (const std::string& script : scripts) {

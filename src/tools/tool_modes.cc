@@ -17,19 +17,14 @@ std::optional<int> RunToolMode(const std::vector<std::string>& args) {
   if (args[0] == "--render") {
     if (rest.size() != 1) {
       std::fprintf(stderr, "Usage: kolu --render DUMP > screen.html\n");
-      return 2;
+      return 64;
     }
     return RenderMode(rest[0]);
   }
   return std::nullopt;
 }
 
-std::optional<std::string> TakeScreensOption(std::vector<std::string>& args) {
-  if (args.size() >= 2 && args[0] == "--screens") {
-    std::string folder = args[1];
-    args.erase(args.begin(), args.begin() + 2);
-    return folder;
-  }
+std::optional<std::string> ScreensFolder() {
   const char* folder = std::getenv("KOLU_SCREENS");
   if (folder != nullptr && *folder != '\0') return std::string(folder);
   return std::nullopt;

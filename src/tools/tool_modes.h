@@ -12,8 +12,7 @@ namespace kolu::tools {
 /// otherwise nothing. `args` come without the program's name.
 std::optional<int> RunToolMode(const std::vector<std::string>& args);
 
-/// Takes a leading "--screens DIR" off `args`; else KOLU_SCREENS, when set and not empty.
-/// Returns the folder for the screens, or nothing.
-std::optional<std::string> TakeScreensOption(std::vector<std::string>& args);
+/// The folder for the screens: KOLU_SCREENS (which --screens sets), when set and not empty.
+std::optional<std::string> ScreensFolder();
 
 }  // namespace kolu::tools

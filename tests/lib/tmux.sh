@@ -3,6 +3,9 @@
 # tm (tmux on a server of this test's own, so that tests may run side by side) and fail (says
 # what went wrong, shows the pane, ends the test).
 set -u
+# The panes hold UTF-8, and the tests measure it in characters (wc -m, printf widths): a
+# machine without a locale (a fresh container) must not change that.
+export LC_ALL=C.UTF-8
 KOLU=$(realpath "$1")
 work=$(mktemp -d)
 socket="kolu-$2-$$"

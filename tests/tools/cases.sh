@@ -60,5 +60,5 @@ code=0
 [ "$code" = 1 ] && [ "$(tail -1 out)" = "2 passed, 3 failed" ] || fail "the cases found below a folder: $code $(tail -1 out)"
 code=0
 "$KOLU" --test drives-none >out 2>&1 || code=$?
-[ "$code" = 2 ] || fail "no such folder: exit $code"
+[ "$code" = 66 ] || fail "no such folder: exit $code"
 echo "cases: failing cases report what differed, with diffs, and the counts"

@@ -25,7 +25,13 @@ WARN.SCR:4: warning: unknown statement word 'COPPY': the line does nothing (did 
 OUT
 diff -u want out || fail "the findings of three scripts differ"
 run
-[ "$code" = 2 ] && grep -q Usage err || fail "no script: exit $code"
+[ "$code" = 64 ] && grep -q Usage err || fail "no script: exit $code"
+run --strcit WARN.SCR
+[ "$code" = 64 ] && grep -q 'unknown option --strcit' err && [ ! -s out ] || fail "a misspelt option: exit $code, $(cat out err)"
+cp WARN.SCR ./--W.SCR
+run --strict -- --W.SCR
+[ "$code" = 1 ] && grep -q '^--W.SCR:4: warning' out || fail "a script named --W.SCR after --: exit $code, $(cat out err)"
+rm ./--W.SCR
 run MISSING.SCR
 [ "$code" = 1 ] && grep -q '^MISSING.SCR: error: cannot open the script' out || fail "a missing script: $code $(cat out)"
 [ "$(ls | sort | tr '\n' ' ')" = "CLEAN.SCR ERROR.SCR WARN.SCR err out want " ] || fail "the check wrote files: $(ls)"

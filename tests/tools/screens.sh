@@ -56,5 +56,8 @@ grep -q '<span class="s r7">B</span>' page.html || fail "the bar is not reverse 
 [ "$(grep -c '<div class="row">' page.html)" = 25 ] || fail "the page has not 25 rows"
 code=0
 "$KOLU" --render text >page.html 2>err || code=$?
-[ "$code" = 2 ] && grep -q 'is no screen dump: 0 bytes' err || fail "--render of no dump: $code $(cat err)"
+[ "$code" = 66 ] && grep -q 'is no screen dump: 0 bytes' err || fail "--render of no dump: $code $(cat err)"
+code=0
+timeout 10 "$KOLU" --render /dev/zero >page.html 2>err || code=$?
+[ "$code" = 66 ] && grep -q 'is a character device' err || fail "--render of a device: $code $(cat err)"
 echo "screens: a dump at every key wait and at the end; --render draws one"

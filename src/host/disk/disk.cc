@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "host/charset.h"
 #include "host/disk/dos_names.h"
 
 namespace kolu::host {
@@ -49,6 +50,17 @@ class PlainReplacement final : public Replacement {
 };
 
 }  // namespace
+
+DiskPath DiskPath::CommandLine(std::string_view name) {
+  const char letter = name.size() >= 2 && name[1] == ':' ? static_cast<char>(name[0] & ~0x20) : 0;
+  if (letter < 'A' || letter > 'Z') return Host(name);
+  // A name with a character that has no Shift-JIS form names no file a script could name: it is
+  // not found, rather than found as the name left without that character.
+  std::optional<std::string> sjis = Utf8ToSjisWhole(name);
+  return sjis ? DiskPath(*sjis) : Host("");
+}
+
+std::string DiskPath::Shown() const { return host_ ? text_ : SjisToUtf8(text_); }
 
 ReplacementResult Disk::BeginReplacement(const DiskPath& target, std::string_view tempName) {
   ReplacementResult result;

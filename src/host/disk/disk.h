@@ -38,13 +38,13 @@ class DiskPath {
     return path;
   }
   /// A name from the command line: a host path, unless it begins with a drive letter and a
-  /// colon as a PC-98 user writes it ("A:\INSTALL.SCR", "C:CONFIG.SYS"): then a DOS path.
-  static DiskPath CommandLine(std::string_view name) {
-    const char letter = name.size() >= 2 && name[1] == ':' ? static_cast<char>(name[0] & ~0x20) : 0;
-    return letter >= 'A' && letter <= 'Z' ? DiskPath(name) : Host(name);
-  }
+  /// colon as a PC-98 user writes it ("A:\INSTALL.SCR", "C:CONFIG.SYS"): then a DOS path, its
+  /// UTF-8 turned into the Shift-JIS a script would write.
+  static DiskPath CommandLine(std::string_view name);
   const std::string& Text() const { return text_; }
   bool IsHost() const { return host_; }
+  /// The path in UTF-8, as messages show it.
+  std::string Shown() const;
   bool operator==(const DiskPath&) const = default;
 
  private:
@@ -238,6 +238,23 @@ class Disk {
   /// system and directory entries are found only when `attributes` holds their bits. Delivers
   /// the first entry into `search.Found`; false when nothing is found.
   virtual bool FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch& search) = 0;
+  /// The directories that a search of the folder for "*.*" with the directory attribute finds,
+  /// in its order, but "." and "..": for a walk over a tree, which needs nothing of the files.
+  virtual std::vector<DosEntry> FindDirectories(const DiskPath& folder) {
+    std::string pattern = folder.Text();
+    const char separator = folder.IsHost() ? '/' : '\\';
+    if (!pattern.empty() && pattern.back() != '/' && pattern.back() != '\\') pattern += separator;
+    pattern += "*.*";
+    std::vector<DosEntry> found;
+    DosSearch search;
+    if (!FindFirst(folder.IsHost() ? DiskPath::Host(pattern) : DiskPath(pattern), attribute::kDirectory, search))
+      return found;
+    do {
+      if ((search.Found.Attribute & attribute::kDirectory) && search.Found.Name != "." && search.Found.Name != "..")
+        found.push_back(std::move(search.Found));
+    } while (FindNext(search));
+    return found;
+  }
 };
 
 }  // namespace kolu::host

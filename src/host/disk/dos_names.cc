@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <numeric>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "host/charset.h"
 
@@ -55,10 +56,11 @@ std::string CutChars(std::string_view s, size_t limit) {
   return std::string(s.substr(0, end));
 }
 
-// A part made fit for an alias: blanks and dots left out, refused characters as "_".
-std::string SanitizePart(std::string_view part) {
+// A part made fit for an alias: blanks and dots left out, refused characters as "_". Only its
+// first `limit` bytes (and the rest of a character cut there) are made: an alias holds no more.
+std::string SanitizePart(std::string_view part, size_t limit) {
   std::string out;
-  for (size_t i = 0; i < part.size();) {
+  for (size_t i = 0; i < part.size() && out.size() < limit;) {
     size_t n = CharLength(part, i);
     uint8_t c = static_cast<uint8_t>(part[i]);
     if (n == 2) {
@@ -86,27 +88,43 @@ SjisForm ToSjis(const std::string& host) {
   return {sjis, SjisToUtf8(sjis) == host};
 }
 
+// Makes the aliases of one folder. The ~N of a name is the lowest N whose alias is not taken
+// yet. Taken names are never given back while a folder is settled, so the search for the next
+// name of the same kind can go on where the last one stopped: the aliases a name can take
+// depend only on its extension and the first 6 bytes of its name part (a "~N" tail leaves room
+// for no more), and for that pair every N below the last one found is taken for good. This
+// keeps the lowest-N rule exact in time that grows with the folder, not with its square.
 class AliasMaker {
  public:
-  explicit AliasMaker(std::set<std::string>& taken) : taken_(taken) {}
+  explicit AliasMaker(std::unordered_set<std::string>& taken, bool restart = false)
+      : taken_(taken), restart_(restart) {}
 
   std::string Make(const std::string& upper) {
     std::string_view s = upper;
     while (!s.empty() && s.front() == '.') s.remove_prefix(1);
     size_t dot = s.rfind('.');
-    std::string base = SanitizePart(dot == std::string_view::npos ? s : s.substr(0, dot));
-    std::string ext = dot == std::string_view::npos ? "" : CutChars(SanitizePart(s.substr(dot + 1)), kExtensionBytes);
+    std::string base = SanitizePart(dot == std::string_view::npos ? s : s.substr(0, dot), kNameBytes);
+    std::string ext = dot == std::string_view::npos
+                          ? ""
+                          : CutChars(SanitizePart(s.substr(dot + 1), kExtensionBytes), kExtensionBytes);
     if (base.empty()) base = "_";
-    for (unsigned n = 1;; ++n) {
+    unsigned& next = next_[CutChars(base, kNameBytes - 2) + "." + ext];
+    for (unsigned n = restart_ || next == 0 ? 1 : next;; ++n) {
       std::string tail = "~" + std::to_string(n);
       std::string alias = CutChars(base, kNameBytes - tail.size()) + tail;
       if (!ext.empty()) alias += "." + ext;
-      if (taken_.insert(alias).second) return alias;
+      if (taken_.insert(alias).second) {
+        next = n + 1;
+        return alias;
+      }
     }
   }
 
  private:
-  std::set<std::string>& taken_;
+  std::unordered_set<std::string>& taken_;
+  // Per extension and 6-byte name start: the N the next search begins with.
+  std::unordered_map<std::string, unsigned> next_;
+  bool restart_;
 };
 
 // A name or pattern laid out as DOS lays out a file control block: 8 + 3 places.
@@ -148,22 +166,39 @@ bool IsDosName(std::string_view name) {
   return !ext.empty() && ext.size() <= kExtensionBytes && IsDosPart(ext);
 }
 
-std::vector<std::string> AssignDosNames(const std::vector<std::string>& hostNames) {
+DosForm DosFormOf(const std::string& hostName) {
+  if (std::all_of(hostName.begin(), hostName.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; })) {
+    DosForm out{hostName, 3};
+    for (char& c : out.Upper)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+    if (IsDosName(out.Upper)) out.Round = out.Upper == hostName ? 1 : 2;
+    return out;
+  }
+  SjisForm form = ToSjis(hostName);
+  DosForm out{UpperDosName(form.Text), 3};
+  if (form.Exact && IsDosName(form.Text) && form.Text == out.Upper) out.Round = 1;
+  else if (form.Exact && IsDosName(out.Upper)) out.Round = 2;
+  return out;
+}
+
+namespace {
+
+std::vector<std::string> Assign(const std::vector<std::string>& hostNames, bool restart) {
   std::vector<size_t> order(hostNames.size());
   std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return hostNames[a] < hostNames[b]; });
+  if (!std::is_sorted(hostNames.begin(), hostNames.end()))
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return hostNames[a] < hostNames[b]; });
 
   std::vector<std::string> result(hostNames.size());
   std::vector<std::string> upper(hostNames.size());
   std::vector<int> round(hostNames.size());
   for (size_t i = 0; i < hostNames.size(); ++i) {
-    SjisForm form = ToSjis(hostNames[i]);
-    upper[i] = UpperDosName(form.Text);
-    if (form.Exact && IsDosName(form.Text) && form.Text == upper[i]) round[i] = 1;
-    else if (form.Exact && IsDosName(upper[i])) round[i] = 2;
-    else round[i] = 3;
+    DosForm form = DosFormOf(hostNames[i]);
+    upper[i] = std::move(form.Upper);
+    round[i] = form.Round;
   }
-  std::set<std::string> taken;
+  std::unordered_set<std::string> taken;
+  taken.reserve(hostNames.size() * 2);
   for (size_t i : order)
     if (round[i] == 1) {
       result[i] = upper[i];
@@ -174,10 +209,18 @@ std::vector<std::string> AssignDosNames(const std::vector<std::string>& hostName
       if (taken.insert(upper[i]).second) result[i] = upper[i];
       else round[i] = 3;
     }
-  AliasMaker aliases(taken);
+  AliasMaker aliases(taken, restart);
   for (size_t i : order)
     if (round[i] == 3) result[i] = aliases.Make(upper[i]);
   return result;
+}
+
+}  // namespace
+
+std::vector<std::string> AssignDosNames(const std::vector<std::string>& hostNames) { return Assign(hostNames, false); }
+
+std::vector<std::string> AssignDosNamesByFullSearch(const std::vector<std::string>& hostNames) {
+  return Assign(hostNames, true);
 }
 
 bool MatchesPattern(std::string_view dosName, std::string_view pattern) {

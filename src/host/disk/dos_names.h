@@ -37,9 +37,23 @@ std::string UpperDosName(std::string_view name);
 /// Shift-JIS characters only.
 bool IsDosName(std::string_view name);
 
+/// Where a host name stands in the rounds of the scheme above: its Shift-JIS form upper-cased,
+/// and the round (1, 2 or 3) that settles its DOS name. A round-1 name's DOS name is `Upper`; a
+/// round-2 name's is `Upper` unless an earlier entry holds it; every other name's is an alias,
+/// and every alias holds a "~".
+struct DosForm {
+  std::string Upper;
+  int Round = 3;
+};
+DosForm DosFormOf(const std::string& hostName);
+
 /// The DOS names of the entries of one folder, result[i] for hostNames[i] ("." and ".." are
 /// not passed). The scheme is the one in this file's header.
 std::vector<std::string> AssignDosNames(const std::vector<std::string>& hostNames);
+
+/// The same names made the plain way, every ~N search starting at 1: slow (it grows with the
+/// square of a folder of similar long names), kept as the reference AssignDosNames must equal.
+std::vector<std::string> AssignDosNamesByFullSearch(const std::vector<std::string>& hostNames);
 
 /// True when the DOS name matches the pattern with the wildcards "*" and "?" in the DOS way:
 /// both are laid out as 8 name and 3 extension places, "*" fills the rest of its part with "?",

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,32 @@ TEST(AssignDosNames, TenClashesShortenTheNamePart) {
   EXPECT_EQ(names[8], "LONGNA~9.TXT");
   EXPECT_EQ(names[9], "LONGN~10.TXT");
   for (const std::string& name : names) EXPECT_TRUE(IsDosName(name)) << name;
+}
+
+// A folder of many long names that share their first bytes, with the DOS names and case
+// variants that sit among their aliases: the aliases are the ones the plain search (every ~N
+// from 1) gives.
+TEST(AssignDosNames, ManySimilarNamesGetThePlainSearchesAliases) {
+  std::vector<std::string> host;
+  for (int i = 0; i < 1500; ++i) {
+    const std::string n = std::to_string(i);
+    host.push_back("installer_part_" + n + ".txt");
+    if (i % 3 == 0) host.push_back("installer_part_" + n + ".TEXT");
+    // Name parts of 6 to 10 bytes; parts that share only their first 5 bytes; names that
+    // upper-case to a DOS name; DOS names that hold an alias.
+    if (i % 7 == 0) host.push_back("instal" + n + ".txt");
+    if (i % 11 == 0) host.push_back("INSTAX" + n + ".txt");
+    if (i % 13 == 0) host.push_back("Insta~" + n + ".TXT");
+    if (i % 17 == 0) host.push_back("INSTAL~" + std::to_string(i / 17 + 1) + ".TXT");
+    if (i % 19 == 0) host.push_back("ソフトウェア" + n + ".txt");
+  }
+  host.push_back("INSTA~10.TXT");
+  host.push_back("INST~100.TXT");
+  std::vector<std::string> fast = AssignDosNames(host);
+  std::vector<std::string> plain = AssignDosNamesByFullSearch(host);
+  ASSERT_EQ(fast.size(), plain.size());
+  for (size_t i = 0; i < host.size(); ++i) ASSERT_EQ(fast[i], plain[i]) << host[i];
+  EXPECT_EQ(std::set<std::string>(fast.begin(), fast.end()).size(), fast.size());
 }
 
 TEST(IsDosName, ExampleTable) {

@@ -71,6 +71,10 @@ class DriveMap : public Disk {
     Routed r = Route(pattern);
     return r.To.FindFirst(r.Path, attributes, search);
   }
+  std::vector<DosEntry> FindDirectories(const DiskPath& folder) override {
+    Routed r = Route(folder);
+    return r.To.FindDirectories(r.Path);
+  }
 
  private:
   /// The disk that serves a path, and the path as it gets it: a DOS path with its drive letter,

@@ -18,6 +18,7 @@
 
 #include "host/disk/confine.h"
 #include "host/disk/dos_names.h"
+#include "host/disk/folder_index.h"
 #include "host/ending_signals.h"
 
 namespace kolu::host {
@@ -37,42 +38,15 @@ std::string Join(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
-std::string AsciiUpper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-  return s;
-}
-
-// The entries of a host folder but "." and "..", in byte order.
-std::vector<std::string> ReadNames(const std::string& dir) {
-  std::vector<std::string> names;
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) return names;
-  while (dirent* e = readdir(d)) {
-    std::string_view name = e->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
-  }
-  closedir(d);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // The host entry of `dir` that a DOS name stands for: the entry of exactly that name, else the
 // first whose name differs only in letter case, else the one listed under that DOS name. A name
 // that matches nothing is made as written.
-std::string MatchName(const std::string& dir, const std::string& component) {
+std::string MatchName(FolderIndex& index, const std::string& dir, const std::string& component) {
   std::string hostForm = SjisToHostText(component);
   struct stat st {};
   if (HasWildcard(component) || lstat(Join(dir, hostForm).c_str(), &st) == 0) return hostForm;
-  std::vector<std::string> names = ReadNames(dir);
-  std::string upperForm = AsciiUpper(hostForm);
-  for (const std::string& name : names)
-    if (AsciiUpper(name) == upperForm) return name;
-  std::vector<std::string> dosNames = AssignDosNames(names);
-  std::string upperDos = UpperDosName(component);
-  for (size_t i = 0; i < names.size(); ++i)
-    if (dosNames[i] == upperDos) return names[i];
-  return hostForm;
+  std::string found = index.Match(dir.empty() ? "." : dir, hostForm, component);
+  return found.empty() ? hostForm : found;
 }
 
 uint8_t AttributeOf(const std::string& name, const struct stat& st) {
@@ -86,21 +60,35 @@ uint8_t AttributeOf(const std::string& name, const struct stat& st) {
 struct ListedEntry {
   std::string Host;
   DosEntry Dos;
+  bool Link = false;  ///< the host entry is a symbolic link (Dos describes where it leads)
 };
 
+// The search entry of the host entry `name` of `dir` (open as `dirFd`, or -1); false when it
+// cannot be looked at. A link is looked at twice: as itself, and where it leads.
+bool EntryOf(int dirFd, const std::string& dir, const std::string& name, std::string dosName, ListedEntry& entry) {
+  struct stat st {};
+  const std::string path = dirFd >= 0 ? name : Join(dir, name);
+  const int at = dirFd >= 0 ? dirFd : AT_FDCWD;
+  if (::fstatat(at, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  const bool link = S_ISLNK(st.st_mode);
+  if (link && ::fstatat(at, path.c_str(), &st, 0) != 0) return false;
+  uint32_t size = S_ISREG(st.st_mode)
+                      ? static_cast<uint32_t>(std::min<int64_t>(st.st_size, std::numeric_limits<uint32_t>::max()))
+                      : 0;
+  entry = {name, {std::move(dosName), AttributeOf(name, st), size, name, st.st_dev, st.st_ino}, link};
+  return true;
+}
+
 // A folder's entries under their DOS names, in name order; "." and ".." first below a root.
-std::vector<ListedEntry> ListEntries(const std::string& dir, bool driveRoot) {
-  std::vector<std::string> names = ReadNames(dir);
-  std::vector<std::string> dosNames = AssignDosNames(names);
+std::vector<ListedEntry> ListEntries(FolderIndex& index, const std::string& dir, bool driveRoot) {
   std::vector<ListedEntry> entries;
-  for (size_t i = 0; i < names.size(); ++i) {
-    struct stat st {};
-    if (stat(Join(dir, names[i]).c_str(), &st) != 0) continue;
-    uint32_t size = S_ISREG(st.st_mode) ? static_cast<uint32_t>(std::min<int64_t>(
-                                              st.st_size, std::numeric_limits<uint32_t>::max()))
-                                        : 0;
-    entries.push_back({names[i], {dosNames[i], AttributeOf(names[i], st), size, names[i], st.st_dev, st.st_ino}});
+  const std::string folder = dir.empty() ? "." : dir;
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (FolderIndex::Named& named : index.List(folder, FolderIndex::ListFor::kSearch)) {
+    ListedEntry entry;
+    if (EntryOf(fd, dir, named.Host, std::move(named.Dos), entry)) entries.push_back(std::move(entry));
   }
+  if (fd >= 0) ::close(fd);
   std::sort(entries.begin(), entries.end(),
             [](const ListedEntry& a, const ListedEntry& b) { return a.Dos.Name < b.Dos.Name; });
   if (!driveRoot) {
@@ -391,7 +379,7 @@ bool PosixDisk::Locate(const DiskPath& path, Place& place) {
       }
       continue;
     }
-    std::string name = component == ".." ? component : MatchName(host, component);
+    std::string name = component == ".." ? component : MatchName(index_, host, component);
     host = Join(host, name);
     ++depth;
   }
@@ -599,25 +587,59 @@ bool PosixDisk::FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch
   struct stat st {};
   if (::stat(dir.Host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
 
-  std::string wanted;
-  bool wildcard = HasWildcard(name);
-  if (!wildcard) wanted = name == "." || name == ".." ? name : MatchName(dir.Host, name);
   const uint8_t special = attribute::kHidden | attribute::kSystem | attribute::kDirectory;
   // In a drive, an entry that is a link leading out of its folder is missing.
   const int driveIndex = DriveIndex(dirText);
   const bool confined = !pattern.IsHost() && (driveIndex >= 0 || !hostRoot_.empty());
-  for (ListedEntry& entry : ListEntries(dir.Host, dir.DriveRoot)) {
-    if (wildcard ? !MatchesPattern(entry.Dos.Name, name) : entry.Host != wanted) continue;
-    if ((entry.Dos.Attribute & special & ~attributes) != 0) continue;
-    if (confined && !entry.Dos.HostName.empty()) {
-      const std::string place = Join(dir.Host, entry.Host);
-      struct stat link {};
-      if (lstat(place.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && !LeadsInside(place, RealRoot(driveIndex)))
-        continue;
-    }
+  auto leadsOut = [&](const ListedEntry& entry) {
+    if (!confined || entry.Dos.HostName.empty() || !entry.Link) return false;
+    return !LeadsInside(Join(dir.Host, entry.Host), RealRoot(driveIndex));
+  };
+  bool wildcard = HasWildcard(name);
+  if (!wildcard && name != "." && name != "..") {
+    // One name: only its own entry is looked at.
+    std::string wanted = MatchName(index_, dir.Host, name);
+    ListedEntry entry;
+    if (!EntryOf(-1, dir.Host, wanted, {}, entry) || (entry.Dos.Attribute & special & ~attributes) != 0) return false;
+    if (leadsOut(entry)) return false;
+    entry.Dos.Name = index_.DosNameOf(dir.Host, wanted);
+    if (entry.Dos.Name.empty()) return false;
+    search.Pending.push_back(std::move(entry.Dos));
+    return FindNext(search);
+  }
+  for (ListedEntry& entry : ListEntries(index_, dir.Host, dir.DriveRoot)) {
+    if (wildcard ? !MatchesPattern(entry.Dos.Name, name) : entry.Host != name) continue;
+    if ((entry.Dos.Attribute & special & ~attributes) != 0 || leadsOut(entry)) continue;
     search.Pending.push_back(std::move(entry.Dos));
   }
   return FindNext(search);
+}
+
+// Only entries the host does not know to be files are looked at, relative to the open folder.
+std::vector<DosEntry> PosixDisk::FindDirectories(const DiskPath& folder) {
+  std::vector<DosEntry> found;
+  Place dir;
+  if (!Locate(folder, dir)) return found;
+  int fd = ::open(dir.Host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return found;
+  // In a drive, a link that leads out of its folder is missing, as in a search.
+  const int driveIndex = DriveIndex(folder.Text());
+  const bool confined = !folder.IsHost() && (driveIndex >= 0 || !hostRoot_.empty());
+  for (FolderIndex::Named& named : index_.List(dir.Host, FolderIndex::ListFor::kWalk)) {
+    // A name with a leading "." is hidden, which a search for directories does not find.
+    if (!named.MaybeFolder || named.Host[0] == '.') continue;
+    struct stat st {};
+    if (::fstatat(fd, named.Host.c_str(), &st, 0) != 0 || !S_ISDIR(st.st_mode)) continue;
+    struct stat link {};
+    if (confined && ::fstatat(fd, named.Host.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode) &&
+        !LeadsInside(Join(dir.Host, named.Host), RealRoot(driveIndex)))
+      continue;
+    found.push_back(
+        {std::move(named.Dos), AttributeOf(named.Host, st), 0, std::move(named.Host), st.st_dev, st.st_ino});
+  }
+  ::close(fd);
+  std::sort(found.begin(), found.end(), [](const DosEntry& a, const DosEntry& b) { return a.Name < b.Name; });
+  return found;
 }
 
 }  // namespace kolu::host

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/disk/disk.h"
+#include "host/disk/folder_index.h"
 
 namespace kolu::host {
 
@@ -32,6 +33,7 @@ class PosixDisk : public Disk {
   StampResult Stamp(const DiskPath& path) override;
   bool SameFile(DosFile& file, const DiskPath& path) override;
   bool FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch& search) override;
+  std::vector<DosEntry> FindDirectories(const DiskPath& folder) override;
 
  private:
   struct Place;
@@ -43,6 +45,7 @@ class PosixDisk : public Disk {
   std::string hostRoot_;
   std::array<std::string, 26> realDrives_;
   std::string realHostRoot_;
+  FolderIndex index_;
 };
 
 }  // namespace kolu::host

@@ -112,6 +112,34 @@ TEST_F(PosixDiskTest, ListsInNameOrderWithDotsOnlyBelowTheRoot) {
   EXPECT_EQ(Listing("B:\\*.*", attribute::kAll), "");
 }
 
+// The directories of a folder are those a search for "*.*" with the directory attribute finds,
+// in its order: links to folders count, hidden folders, files, dangling links and FIFOs do not.
+TEST_F(PosixDiskTest, FindDirectoriesFindsWhatTheDirectorySearchFinds) {
+  for (const char* dir : {"c/zeta", "c/Alpha", "c/.hidden", "c/long folder name", "c/long folder name 2"})
+    fs::create_directories(Host(dir));
+  Write("c/file.txt", "x");
+  Write("c/long folder name 1", "x");  // a file that takes an alias before a folder
+  fs::create_directory_symlink(Host("c/zeta"), Host("c/link"));
+  fs::create_directory_symlink(Host("a"), Host("c/out"));  // leads out of drive C
+  fs::create_symlink(Host("c/none"), Host("c/dangling"));
+  mkfifo(Host("c/pipe").c_str(), 0666);
+  fs::create_directories(Host("c/only/files"));
+  Write("c/only/files/a.txt", "x");
+  auto names = [](const std::vector<DosEntry>& entries) {
+    std::string out;
+    for (const DosEntry& e : entries) out += e.Name + "=" + e.HostName + " ";
+    return out;
+  };
+  for (const DiskPath& path : {DiskPath::Host(Host("c")), DiskPath::Host(Host("c/only/files")),
+                                DiskPath::Host(Host("c/zeta")), DiskPath("C:\\"), DiskPath("c:\\only")}) {
+    SCOPED_TRACE(path.Text());
+    EXPECT_EQ(names(disk_->FindDirectories(path)), names(disk_->Disk::FindDirectories(path)));
+  }
+  EXPECT_EQ(names(disk_->FindDirectories(DiskPath("C:\\"))),
+            "ALPHA=Alpha LINK=link LONGFO~1=long folder name LONGFO~3=long folder name 2 ONLY=only ZETA=zeta ");
+  EXPECT_NE(names(disk_->FindDirectories(DiskPath::Host(Host("c")))).find("OUT=out"), std::string::npos);
+}
+
 TEST_F(PosixDiskTest, ListedNamesOpenTheirOwnEntries) {
   Write("a/setup.exe", "lower");
   Write("a/SETUP.EXE", "upper");
