@@ -1,6 +1,7 @@
 #include "commands/command_line.h"
 
-#include "host/dos_names.h"
+#include "host/charset.h"
+#include "host/disk/dos_names.h"
 
 namespace kolu::commands {
 

@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <ctime>
 
-#include "host/disk.h"
-#include "host/dos_names.h"
+#include "host/disk/disk.h"
+#include "host/charset.h"
+#include "host/disk/dos_names.h"
 
 namespace kolu::commands {
 namespace {

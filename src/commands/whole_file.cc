@@ -1,7 +1,8 @@
 #include "commands/whole_file.h"
 
-#include "host/disk.h"
-#include "host/dos_names.h"
+#include "host/disk/disk.h"
+#include "host/charset.h"
+#include "host/disk/dos_names.h"
 
 namespace kolu::commands {
 

@@ -2,7 +2,8 @@
 
 #include <vector>
 
-#include "host/dos_names.h"
+#include "host/charset.h"
+#include "host/disk/dos_names.h"
 
 namespace kolu::commands {
 namespace {

@@ -1,0 +1,47 @@
+// What EXEC runs, chosen in this order: a command of the command processor (also behind
+// "COMMAND.COM /C"), the LZH archiver, a Linux executable, the KOLU_SHELL program, and
+// otherwise nothing: the program is noted as passed over.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands/builtins.h"
+#include "commands/passed_over.h"
+
+namespace kolu::host {
+class CommandRunner;
+}
+
+namespace kolu::commands {
+
+/// The command tail EXEC builds holds at most this many bytes ("/c " + 123 = 126).
+inline constexpr size_t kCommandLimit = 123;
+
+struct ProgramContext {
+  Context Commands;
+  host::CommandRunner& Runner;
+  PassedOverList& PassedOver;
+  uint32_t Line = 0;
+  /// Called before a child takes the terminal.
+  std::function<void()> BeforeChild;
+};
+
+/// The program word and the tail of a command line (Shift-JIS): the first word after leading
+/// blanks, and the rest from the blank after it.
+struct CommandLine {
+  std::string Program;
+  std::string Tail;
+};
+
+/// Builds EXEC's command line: program + " " + parameters cut to kCommandLimit bytes, no cut
+/// splitting a double-byte character; "COMMAND.COM /C" in front is taken away.
+CommandLine MakeCommandLine(std::string_view program, std::string_view parameters);
+
+/// Runs what the command line names, in the order of this file's header.
+void RunProgram(ProgramContext& context, const CommandLine& command);
+
+}  // namespace kolu::commands
