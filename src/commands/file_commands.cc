@@ -20,14 +20,16 @@ using host::OpenMode;
 namespace attribute = host::attribute;
 
 // The files a pattern names (a wildcard name or one name), as full DOS paths, in name order.
-// A directory named without a wildcard stands for every file in it.
-std::vector<std::string> MatchingFiles(Context& context, std::string full) {
+// A directory named without a wildcard stands for every file in it; `many` tells whether the
+// name could stand for more than one file.
+std::vector<std::string> MatchingFiles(Context& context, std::string full, bool* many = nullptr) {
   DosSearch search;
   if (!host::HasWildcard(LastName(full)) &&
       context.Disk.FindFirst(full, attribute::kDirectory | attribute::kHidden | attribute::kSystem, search) &&
       (search.Found.Attribute & attribute::kDirectory) != 0)
     full += "\\*.*";
   if (full.size() >= 2 && (full.back() == '\\' || full.back() == ':')) full += "*.*";
+  if (many != nullptr) *many = *many || host::HasWildcard(LastName(full));
   std::vector<std::string> files;
   const std::string directory(host::DirectoryPart(full));
   for (bool found = context.Disk.FindFirst(full, 0, search); found; found = host::FindNext(search))
@@ -37,6 +39,7 @@ std::vector<std::string> MatchingFiles(Context& context, std::string full) {
 
 bool IsDirectoryTarget(Context& context, const std::string& full) {
   if (full.empty() || full.back() == '\\' || full.back() == ':') return true;
+  if (host::HasWildcard(LastName(full))) return false;
   DosSearch search;
   return context.Disk.FindFirst(full, attribute::kAll, search) && (search.Found.Attribute & attribute::kDirectory) != 0;
 }
@@ -73,7 +76,7 @@ CopyOutcome CopyInto(Context& context, const std::vector<std::string>& sources, 
   switch (result) {
     case WholeFileResult::kWritten: return CopyOutcome::kCopied;
     case WholeFileResult::kNotWritten: Say(context, failure); return CopyOutcome::kStop;
-    case WholeFileResult::kCannotCreate: Say(context, messages::kAccessDenied); return CopyOutcome::kStop;
+    case WholeFileResult::kCannotCreate: Say(context, messages::kCannotCreate); return CopyOutcome::kStop;
     case WholeFileResult::kCannotReplace: Say(context, messages::kAccessDenied); return CopyOutcome::kSkipped;
   }
   return CopyOutcome::kStop;
@@ -139,8 +142,8 @@ void CopyCommand(Context& context, const Invocation& call) {
   std::vector<std::string> sources;
   bool wildcard = false;
   for (const std::string& source : parsed.Sources) {
-    wildcard = wildcard || host::HasWildcard(LastName(source));
-    for (std::string& file : MatchingFiles(context, FullPath(context.Place, source))) sources.push_back(std::move(file));
+    for (std::string& file : MatchingFiles(context, FullPath(context.Place, source), &wildcard))
+      sources.push_back(std::move(file));
   }
   if (sources.empty()) {
     Say(context, messages::kFileNotFound);
