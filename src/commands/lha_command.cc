@@ -63,8 +63,10 @@ bool ReadLhaOptions(const std::vector<std::string>& words, LhaOptions& options) 
     options.Destination = operands[next++];
   options.Patterns.assign(operands.begin() + static_cast<long>(next), operands.end());
   if (options.Command == 'x') options.Folders = true;
-  return options.Command == 'e' || options.Command == 'x' || options.Command == 'l' || options.Command == 'v';
+  return true;
 }
+
+bool IsBuiltInCommand(char command) { return std::string_view("exlvt").find(command) != std::string_view::npos; }
 
 // The names of a stored path between its "\" (Shift-JIS aware).
 std::vector<std::string> PathNames(std::string_view path) {
@@ -129,6 +131,7 @@ class Lha {
     }
     LzhDirectory directory = ReadLzhDirectory(*archive.File);
     if (options_.Command == 'l' || options_.Command == 'v') List(directory);
+    else if (options_.Command == 't') Test(*archive.File, directory);
     else Extract(*archive.File, directory);
     if (!directory.Damage.empty())
       Problem(options_.Archive + ": broken archive (" + directory.Damage + "), the rest is not read");
@@ -172,6 +175,19 @@ class Lha {
     Say(context_, total);
   }
 
+  // t: decodes every member and checks its CRC, writing nothing.
+  void Test(host::DosFile& archive, const LzhDirectory& directory) {
+    int whole = 0;
+    for (const LzhMember& member : directory.Members) {
+      if (member.IsFolder() || !MatchesAny(member, options_.Patterns)) continue;
+      LzhDecodeResult decoded = DecodeLzhMember(archive, member, [](std::string_view) { return true; });
+      if (decoded == LzhDecodeResult::kOk) ++whole;
+      else Problem(member.Path + (decoded == LzhDecodeResult::kUnknownMethod ? ": unknown method " + member.Method
+                                                                               : std::string(": CRC error")));
+    }
+    if (!options_.Quiet) Say(context_, std::to_string(whole) + " files tested, whole");
+  }
+
   static double Ratio(uint64_t packed, uint64_t original) {
     return original == 0 ? 100.0 : 100.0 * static_cast<double>(packed) / static_cast<double>(original);
   }
@@ -183,8 +199,19 @@ class Lha {
     return folder;
   }
 
+  // Makes the destination folder and those above it that are missing, as the archiver does
+  // when it is told not to ask.
+  void MakeFolders(const std::string& folder) {
+    for (size_t i = 1; i < folder.size(); ++i) {
+      uint8_t c = static_cast<uint8_t>(folder[i]);
+      if (host::IsSjisLead(c)) ++i;
+      else if (c == '\\') context_.Disk.MakeDirectory(folder.substr(0, i));
+    }
+  }
+
   void Extract(host::DosFile& archive, const LzhDirectory& directory) {
     const std::string folder = DestinationFolder();
+    if (!directory.Members.empty()) MakeFolders(folder);
     for (const LzhMember& member : directory.Members) {
       if (!MatchesAny(member, options_.Patterns)) continue;
       std::vector<std::string> names = MemberNames(member);
@@ -244,9 +271,15 @@ bool IsLhaProgram(std::string_view program) {
 std::vector<std::string> LhaCommand(Context& context, const Invocation& call) {
   LhaOptions options;
   if (!ReadLhaOptions(call.Words, options)) {
-    const std::string usage = "Usage: LHA e|x|l|v [/switches] archive[.LZH] [destination\\] [names...]";
-    Say(context, usage);
-    return {"LHA " + std::string(call.Tail) + ": not understood"};
+    Say(context, "Usage: LHA e|x|l|v|t [/switches] archive[.LZH] [destination\\] [names...]");
+    return {"LHA: command line not understood"};
+  }
+  if (!IsBuiltInCommand(options.Command)) {
+    std::string line = "LHA: command ";
+    line += options.Command;
+    line += " is not built in here (only e, x, l, v and t)";
+    Say(context, line);
+    return {line};
   }
   return Lha(context, std::move(options)).Run();
 }

@@ -2,10 +2,11 @@
 // LHARC.COM (any path). It extracts and lists archives over the disk, making each stored name
 // the DOS name a DOS extraction makes.
 //
-//   LHA e|x|l|v [switches] archive[.LZH] [destination\ | drive:] [name patterns...]
+//   LHA e|x|l|v|t [switches] archive[.LZH] [destination\ | drive:] [name patterns...]
 //
 // e extracts every member into the destination under its last name, x (or e with /x) also
-// makes the stored folders; l lists the members' names, v their whole paths. Switches are "/" or
+// makes the stored folders; l lists the members' names, v their whole paths; t checks every
+// member's CRC. The commands that make or change archives (a, u, m, d ...) are not built in. Switches are "/" or
 // "-" and a letter, each with an optional value ("/m", "-x1", "/n2"); /x (not /x0) keeps the
 // folders, /m and /n (not 0) leave out the line per member; the others (/c /a /p /w...) are
 // accepted and change nothing here: an existing file is always replaced.
