@@ -104,6 +104,7 @@ CopyOperands ReadCopyOperands(const std::vector<std::string>& operands) {
   // Blanks beside a "+" do not part the pieces it joins.
   std::string joined;
   for (const std::string& operand : operands) {
+    if (operand.empty()) continue;
     bool glue = !joined.empty() && (joined.back() == '+' || operand.front() == '+');
     if (!joined.empty() && !glue) joined += ' ';
     joined += operand;

@@ -1,5 +1,6 @@
 #include "commands/lha_command.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "commands/command_line.h"
