@@ -57,18 +57,17 @@ void SetUnixTime(LzhMember& member, uint32_t unixTime) {
 }
 
 // The extended headers from `p` on (levels 1 and 2): each is a type byte, its data, and the
-// size of the next one. Names and the DOS attribute are taken; false when one runs past `end`.
-bool ReadExtendedHeaders(const uint8_t* p, const uint8_t* end, uint16_t firstSize, LzhMember& member,
-                         uint64_t& extendedBytes) {
-  std::string directory, name;
-  bool haveName = false;
+// size of the next one. The file name (else `name`, the base header's), the folders and the DOS
+// attribute are taken; false when one runs past `end`.
+bool ReadExtendedHeaders(const uint8_t* p, const uint8_t* end, uint16_t firstSize, std::string name,
+                         LzhMember& member, uint64_t& extendedBytes) {
+  std::string directory;
   for (uint16_t size = firstSize; size != 0;) {
     if (size < 3 || end - p < size) return false;
     uint8_t type = p[0];
     std::string_view data(reinterpret_cast<const char*>(p + 1), size - 3);
     if (type == 0x01) {
       name = std::string(data);
-      haveName = true;
     } else if (type == 0x02) {
       directory = std::string(data);
       if (!directory.empty() && static_cast<uint8_t>(directory.back()) != 0xFF) directory += '\xFF';
@@ -79,7 +78,7 @@ bool ReadExtendedHeaders(const uint8_t* p, const uint8_t* end, uint16_t firstSiz
     p += size;
     size = Le16(p - 2);
   }
-  if (haveName || !directory.empty()) member.Path = DosPathOfStoredName(directory + (haveName ? name : ""));
+  member.Path = DosPathOfStoredName(directory + name);
   return true;
 }
 
@@ -110,7 +109,8 @@ bool ReadHeader(host::DosFile& archive, uint8_t first, uint64_t position, uint64
     member.DosDate = Le16(base + 17);
     member.Attribute = base[19];
     size_t nameLength = base[21];
-    member.Path = DosPathOfStoredName(std::string_view(reinterpret_cast<const char*>(&header[22]), nameLength));
+    const std::string storedName(reinterpret_cast<const char*>(&header[22]), nameLength);
+    member.Path = DosPathOfStoredName(storedName);
     member.Crc = Le16(&header[22 + nameLength]);
     if (member.Level == 1) {
       // The extended headers follow the base header; the packed size counts them.
@@ -124,7 +124,8 @@ bool ReadHeader(host::DosFile& archive, uint8_t first, uint64_t position, uint64
         if (!ReadExactly(archive, extended.data() + at, size)) return damage = "header cut short", false;
         size = Le16(&extended[at + size - 2]);
       }
-      if (!ReadExtendedHeaders(extended.data(), extended.data() + extended.size(), next, member, extendedBytes))
+      if (!ReadExtendedHeaders(extended.data(), extended.data() + extended.size(), next, storedName, member,
+                               extendedBytes))
         return damage = "extended header", false;
       if (extendedBytes > member.PackedSize) return damage = "extended header", false;
       member.PackedSize -= extendedBytes;
@@ -138,7 +139,7 @@ bool ReadHeader(host::DosFile& archive, uint8_t first, uint64_t position, uint64
     SetUnixTime(member, Le32(base + 15));
     member.Crc = Le16(&header[21]);
     member.Attribute = 0x20;
-    if (!ReadExtendedHeaders(&header[26], header.data() + total, Le16(&header[24]), member, extendedBytes))
+    if (!ReadExtendedHeaders(&header[26], header.data() + total, Le16(&header[24]), "", member, extendedBytes))
       return damage = "extended header", false;
   } else {
     return damage = "unknown header level", false;

@@ -51,6 +51,19 @@ std::string Level2(const std::string& folders, const std::string& name, const st
   return Le(static_cast<uint32_t>(2 + base.size() + extended.size()), 2) + base + extended + data;
 }
 
+// A level-1 member whose folders stand in an extended header after the base header; the packed
+// size counts the extended headers too.
+std::string Level1(const std::string& name, const std::string& folders, const std::string& data) {
+  std::string extended = "\x02" + folders + Le(0, 2);
+  std::string body = "-lh0-" + Le(static_cast<uint32_t>(extended.size() + data.size()), 4) +
+                     Le(static_cast<uint32_t>(data.size()), 4) + Le(0x18816000, 4) + "\x20\x01" +
+                     static_cast<char>(name.size()) + name + Le(Crc16(data), 2) + "M" +
+                     Le(static_cast<uint32_t>(extended.size()), 2);
+  uint8_t sum = 0;
+  for (unsigned char c : body) sum = static_cast<uint8_t>(sum + c);
+  return static_cast<char>(body.size()) + std::string(1, static_cast<char>(sum)) + body + extended + data;
+}
+
 class LzhArchiveTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -77,9 +90,10 @@ class LzhArchiveTest : public ::testing::Test {
 
 TEST_F(LzhArchiveTest, ReadsNamesAsStoredAndDecodesStoredData) {
   // Level 0 with "/" and "\" between folders; level 2 with FFh; ソ is 83h 5Ch.
-  auto file = Archive(Level0("DIR/Sub\\a.txt", "hello") + Level2("GAME\xff\x83\x5c\xff", "\x83\x5c.TXT", "data") + '\0');
+  auto file = Archive(Level0("DIR/Sub\\a.txt", "hello") + Level2("GAME\xff\x83\x5c\xff", "\x83\x5c.TXT", "data") +
+                      Level1("B.TXT", "L1\xff" "DIR\xff", "level one") + '\0');
   LzhDirectory directory = ReadLzhDirectory(*file);
-  ASSERT_EQ(directory.Members.size(), 2u);
+  ASSERT_EQ(directory.Members.size(), 3u) << directory.Damage;
   EXPECT_EQ(directory.Damage, "");
   EXPECT_EQ(directory.Members[0].Path, "DIR\\Sub\\a.txt");
   EXPECT_EQ(directory.Members[0].DosDate, 0x1881);
@@ -88,6 +102,9 @@ TEST_F(LzhArchiveTest, ReadsNamesAsStoredAndDecodesStoredData) {
   EXPECT_EQ(Decoded(*file, directory.Members[1], result), "data");
   EXPECT_EQ(result, LzhDecodeResult::kOk);
   EXPECT_EQ(Decoded(*file, directory.Members[0], result), "hello");
+  EXPECT_EQ(directory.Members[2].Path, "L1\\DIR\\B.TXT");
+  EXPECT_EQ(Decoded(*file, directory.Members[2], result), "level one");
+  EXPECT_EQ(result, LzhDecodeResult::kOk);
 }
 
 TEST_F(LzhArchiveTest, DamageEndsTheListAndKeepsWhatCameBefore) {
