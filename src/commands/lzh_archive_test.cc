@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "host/posix_disk.h"
+#include "host/disk/posix_disk.h"
 
 namespace kolu::commands {
 namespace {

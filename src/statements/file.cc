@@ -2,7 +2,6 @@
 // be opened or created, a directory that cannot be made or removed and a program that cannot
 // be started are passed over without a word; an error while data moves ends the program with
 // the numbered I/O error report.
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
