@@ -1,5 +1,6 @@
 #include "commands/program.h"
 
+#include "commands/batch.h"
 #include "commands/command_line.h"
 #include "commands/lha_command.h"
 #include "host/charset.h"
@@ -61,6 +62,19 @@ bool IsDosProgram(std::string_view program) {
   return false;
 }
 
+// The batch file a program word names on the drives: NAME.BAT as given, or NAME without an
+// extension when NAME.BAT exists. Empty when there is none.
+std::string BatchFile(ProgramContext& context, const std::string& program) {
+  std::string name = Upper(LastName(program));
+  std::string candidate = program;
+  if (name.find('.') == std::string::npos) candidate += ".BAT";
+  else if (name.size() < 4 || name.compare(name.size() - 4, 4, ".BAT") != 0) return {};
+  std::string full = FullPath(context.Commands.Place, candidate);
+  host::DosSearch search;
+  if (!context.Commands.Disk.FindFirst(full, 0, search)) return {};
+  return full;
+}
+
 int RunChild(ProgramContext& context, const std::string& program, std::vector<std::string> arguments) {
   if (context.BeforeChild) context.BeforeChild();
   return context.Runner.Run(program, arguments);
@@ -70,7 +84,11 @@ int RunChild(ProgramContext& context, const std::string& program, std::vector<st
 
 CommandLine MakeCommandLine(std::string_view program, std::string_view parameters) {
   std::string line = DropPartialCharacter(program) + " " + DropPartialCharacter(parameters);
-  CommandLine command = SplitProgram(CutText(line, kCommandLimit));
+  return ReadCommandLine(CutText(line, kCommandLimit));
+}
+
+CommandLine ReadCommandLine(std::string_view line) {
+  CommandLine command = SplitProgram(line);
   std::string name = Upper(LastName(command.Program));
   if (name == "COMMAND" || name == "COMMAND.COM") {
     CommandLine rest = SplitProgram(command.Tail);
@@ -88,6 +106,10 @@ void RunProgram(ProgramContext& context, const CommandLine& command) {
   if (Builtin builtin = FindBuiltin(command.Program)) return builtin(context.Commands, call);
   if (IsLhaProgram(command.Program)) {
     for (const std::string& problem : LhaCommand(context.Commands, call)) Note(context, command, HostText(problem));
+    return;
+  }
+  if (std::string batch = BatchFile(context, command.Program); !batch.empty()) {
+    for (const std::string& problem : RunBatch(context, batch, words)) Note(context, command, HostText(problem));
     return;
   }
   std::vector<std::string> hostWords;

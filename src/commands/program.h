@@ -1,6 +1,7 @@
 // What EXEC runs, chosen in this order: a command of the command processor (also behind
-// "COMMAND.COM /C"), the LZH archiver, a Linux executable, the KOLU_SHELL program, and
-// otherwise nothing: the program is noted as passed over.
+// "COMMAND.COM /C"), the LZH archiver, a batch file on the drives (read line by line here), a
+// Linux executable, the KOLU_SHELL program, and otherwise nothing: the program is noted as
+// passed over.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,8 @@ struct ProgramContext {
   uint32_t Line = 0;
   /// Called before a child takes the terminal.
   std::function<void()> BeforeChild;
+  /// How many batch files are running, one inside the other.
+  int BatchDepth = 0;
 };
 
 /// The program word and the tail of a command line (Shift-JIS): the first word after leading
@@ -40,6 +43,10 @@ struct CommandLine {
 /// Builds EXEC's command line: program + " " + parameters cut to kCommandLimit bytes, no cut
 /// splitting a double-byte character; "COMMAND.COM /C" in front is taken away.
 CommandLine MakeCommandLine(std::string_view program, std::string_view parameters);
+
+/// Reads one command line as the command processor does: the first word is the program,
+/// "COMMAND.COM /C" in front is taken away, "CD..", "CD\\X" and "ECHO." are parted after the name.
+CommandLine ReadCommandLine(std::string_view line);
 
 /// Runs what the command line names, in the order of this file's header.
 void RunProgram(ProgramContext& context, const CommandLine& command);
