@@ -130,7 +130,9 @@ void RunProgram(ProgramContext& context, const CommandLine& command) {
     return;
   }
   Note(context, command,
-       IsDosProgram(command.Program) ? "a DOS program cannot run here (set KOLU_SHELL to run it)" : "program not found");
+       IsDosProgram(command.Program) ? "a DOS program cannot run here (set KOLU_SHELL to run it)"
+       : !onDrive.empty()            ? "the program's file is not executable"
+                                     : "program not found");
 }
 
 }  // namespace kolu::commands
