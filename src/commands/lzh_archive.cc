@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <ctime>
 
-#include "host/disk/disk.h"
 #include "host/charset.h"
+#include "host/disk/disk.h"
 #include "host/disk/dos_names.h"
 
 namespace kolu::commands {

@@ -1,7 +1,7 @@
 #include "commands/whole_file.h"
 
-#include "host/disk/disk.h"
 #include "host/charset.h"
+#include "host/disk/disk.h"
 #include "host/disk/dos_names.h"
 
 namespace kolu::commands {
