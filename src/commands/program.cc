@@ -3,10 +3,12 @@
 #include "commands/batch.h"
 #include "commands/command_line.h"
 #include "commands/lha_command.h"
+#include "commands/messages.h"
 #include "host/charset.h"
 #include "host/command_runner.h"
 #include "host/disk/disk.h"
 #include "host/disk/dos_names.h"
+#include "host/dos_console.h"
 
 namespace kolu::commands {
 namespace {
@@ -75,6 +77,62 @@ std::string BatchFile(ProgramContext& context, const std::string& program) {
   return full;
 }
 
+// The output of a built-in command sent into a file instead of onto the console.
+class FileConsole : public host::DosConsole {
+ public:
+  explicit FileConsole(host::DosFile& file) : file_(file) {}
+  void Write(std::string_view bytes) override {
+    if (failed_) return;
+    host::IoResult put = file_.Write(bytes.data(), bytes.size());
+    failed_ = !put.Ok() || static_cast<size_t>(put.Count) != bytes.size();
+  }
+  bool Failed() const { return failed_; }
+
+ private:
+  host::DosFile& file_;
+  bool failed_ = false;
+};
+
+// Takes a ">name" or ">>name" (outside double quotes) out of a built-in command's tail; the
+// name is its word after the marks. Empty when there is none.
+std::string TakeRedirection(std::string& tail, bool& append) {
+  bool quoted = false;
+  for (size_t i = 0; i < tail.size(); ++i) {
+    uint8_t c = static_cast<uint8_t>(tail[i]);
+    if (host::IsSjisLead(c)) {
+      ++i;
+    } else if (c == '"') {
+      quoted = !quoted;
+    } else if (c == '>' && !quoted) {
+      append = i + 1 < tail.size() && tail[i + 1] == '>';
+      CommandLine target = SplitProgram(std::string_view(tail).substr(i + (append ? 2 : 1)));
+      tail = tail.substr(0, i) + target.Tail;
+      return target.Program;
+    }
+  }
+  return {};
+}
+
+// A built-in command; its output goes into a file when the tail redirects it (">" makes the
+// file anew, ">>" adds to its end), as the command processor does for its own commands.
+void RunBuiltin(ProgramContext& context, Builtin builtin, const CommandLine& command) {
+  std::string tail = command.Tail;
+  bool append = false;
+  const std::string target = TakeRedirection(tail, append);
+  const std::vector<std::string> words = SplitCommandTail(tail);
+  const Invocation call{command.Program, tail, words};
+  if (target.empty()) return builtin(context.Commands, call);
+  const std::string full = FullPath(context.Commands.Place, target);
+  host::OpenResult file = append ? context.Commands.Disk.Open(full, host::OpenMode::kReadWrite) : host::OpenResult{};
+  if (file.File) file.File->Seek(0, host::SeekFrom::kEnd);
+  else file = context.Commands.Disk.Create(full);
+  if (!file.File) return Say(context.Commands, messages::kCannotCreate);
+  FileConsole output(*file.File);
+  Context redirected{context.Commands.Disk, output, context.Commands.Place};
+  builtin(redirected, call);
+  if (file.File->Close() != 0 || output.Failed()) Say(context.Commands, messages::kDiskFull);
+}
+
 int RunChild(ProgramContext& context, const std::string& program, std::vector<std::string> arguments) {
   if (context.BeforeChild) context.BeforeChild();
   return context.Runner.Run(program, arguments);
@@ -103,7 +161,7 @@ void RunProgram(ProgramContext& context, const CommandLine& command) {
   if (command.Program.empty()) return;
   const std::vector<std::string> words = SplitCommandTail(command.Tail);
   const Invocation call{command.Program, command.Tail, words};
-  if (Builtin builtin = FindBuiltin(command.Program)) return builtin(context.Commands, call);
+  if (Builtin builtin = FindBuiltin(command.Program)) return RunBuiltin(context, builtin, command);
   if (IsLhaProgram(command.Program)) {
     for (const std::string& problem : LhaCommand(context.Commands, call)) Note(context, command, HostText(problem));
     return;
