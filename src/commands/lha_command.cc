@@ -131,6 +131,7 @@ class Lha {
       return problems_;
     }
     LzhDirectory directory = ReadLzhDirectory(*archive.File);
+    TakeFolderAsDestination();
     if (options_.Command == 'l' || options_.Command == 'v') List(directory);
     else if (options_.Command == 't') Test(*archive.File, directory);
     else Extract(*archive.File, directory);
@@ -140,6 +141,19 @@ class Lha {
   }
 
  private:
+  // "LHA x A:\GAME.LZH C:\GAME" without the final "\": an existing folder named where the
+  // destination stands is the destination, not a member's name.
+  void TakeFolderAsDestination() {
+    if (!options_.Destination.empty() || options_.Patterns.empty() || host::HasWildcard(options_.Patterns[0])) return;
+    host::DosSearch search;
+    std::string full = FullPath(context_.Place, options_.Patterns[0]);
+    if (!context_.Disk.FindFirst(full, host::attribute::kDirectory | host::attribute::kHidden, search) ||
+        (search.Found.Attribute & host::attribute::kDirectory) == 0)
+      return;
+    options_.Destination = options_.Patterns[0] + "\\";
+    options_.Patterns.erase(options_.Patterns.begin());
+  }
+
   void Problem(const std::string& line) {
     Say(context_, line);
     problems_.push_back(line);
