@@ -180,17 +180,29 @@ void RunProgram(ProgramContext& context, const CommandLine& command) {
     if (RunChild(context, executable, hostWords) < 0) Note(context, command, "the program could not be started");
     return;
   }
+  // As DOS looks for a program named without an extension: NAME.COM, then NAME.EXE.
+  std::string found = onDrive;
+  bool dosProgram = IsDosProgram(command.Program);
+  if (found.empty() && LastName(command.Program).find('.') == std::string_view::npos) {
+    for (const char* extension : {".COM", ".EXE"}) {
+      found = HostFile(context, command.Program + extension);
+      if (!found.empty()) {
+        dosProgram = true;
+        break;
+      }
+    }
+  }
+  if (found.empty() && bare) found = HostFile(context, command.Program);
   const std::string shell = context.Runner.Shell();
   if (!shell.empty()) {
-    std::string found = onDrive.empty() && bare ? HostFile(context, command.Program) : onDrive;
     hostWords.insert(hostWords.begin(), found.empty() ? HostText(command.Program) : found);
     if (RunChild(context, shell, hostWords) < 0) Note(context, command, "KOLU_SHELL could not be started: " + shell);
     return;
   }
   Note(context, command,
-       IsDosProgram(command.Program) ? "a DOS program cannot run here (set KOLU_SHELL to run it)"
-       : !onDrive.empty()            ? "the program's file is not executable"
-                                     : "program not found");
+       dosProgram       ? "a DOS program cannot run here (set KOLU_SHELL to run it)"
+       : !found.empty() ? "the program's file is not executable"
+                        : "program not found");
 }
 
 }  // namespace kolu::commands
