@@ -47,8 +47,10 @@ void Note(ProgramContext& context, const CommandLine& command, std::string what)
   context.PassedOver.Note({context.Line, std::move(what), HostText(command.Program + command.Tail)});
 }
 
-// The host path of the file a program word names through the drives, or empty.
+// The host path of the file a program word names through the drives, or empty (a wildcard
+// names no program).
 std::string HostFile(ProgramContext& context, const std::string& program) {
+  if (host::HasWildcard(program)) return {};
   std::string full = FullPath(context.Commands.Place, program);
   host::DosSearch search;
   if (!context.Commands.Disk.FindFirst(full, host::attribute::kAll & ~host::attribute::kDirectory, search))
