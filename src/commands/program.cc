@@ -69,6 +69,7 @@ bool IsDosProgram(std::string_view program) {
 // The batch file a program word names on the drives: NAME.BAT as given, or NAME without an
 // extension when NAME.BAT exists. Empty when there is none.
 std::string BatchFile(ProgramContext& context, const std::string& program) {
+  if (host::HasWildcard(program)) return {};
   std::string name = Upper(LastName(program));
   std::string candidate = program;
   if (name.find('.') == std::string::npos) candidate += ".BAT";
