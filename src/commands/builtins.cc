@@ -41,9 +41,7 @@ void VerCommand(Context& context, const Invocation&) {
 }
 
 // CLS: clears the screen through the console's escape sequence.
-void ClsCommand(Context& context, const Invocation&) {
-  context.Console.Write("\x1b[2J");
-}
+void ClsCommand(Context& context, const Invocation&) { context.Console.Write("\x1b[2J"); }
 
 // MD directory: makes one directory.
 void MdCommand(Context& context, const Invocation& call) {
@@ -95,10 +93,21 @@ struct Entry {
 };
 
 constexpr std::array<Entry, 15> kBuiltins = {{
-    {"COPY", CopyCommand},   {"DEL", DelCommand},     {"ERASE", DelCommand},  {"MD", MdCommand},
-    {"MKDIR", MdCommand},    {"RD", RdCommand},       {"RMDIR", RdCommand},   {"REN", RenCommand},
-    {"RENAME", RenCommand},  {"TYPE", TypeCommand},   {"ECHO", EchoCommand},  {"CD", CdCommand},
-    {"CHDIR", CdCommand},    {"VER", VerCommand},     {"CLS", ClsCommand},
+    {"COPY", CopyCommand},
+    {"DEL", DelCommand},
+    {"ERASE", DelCommand},
+    {"MD", MdCommand},
+    {"MKDIR", MdCommand},
+    {"RD", RdCommand},
+    {"RMDIR", RdCommand},
+    {"REN", RenCommand},
+    {"RENAME", RenCommand},
+    {"TYPE", TypeCommand},
+    {"ECHO", EchoCommand},
+    {"CD", CdCommand},
+    {"CHDIR", CdCommand},
+    {"VER", VerCommand},
+    {"CLS", ClsCommand},
 }};
 
 }  // namespace

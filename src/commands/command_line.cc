@@ -46,14 +46,10 @@ std::string DropPartialCharacter(std::string_view text) {
   return std::string(text);
 }
 
-std::string CutText(std::string_view text, size_t limit) {
-  return DropPartialCharacter(host::CutChars(text, limit));
-}
+std::string CutText(std::string_view text, size_t limit) { return DropPartialCharacter(host::CutChars(text, limit)); }
 
 std::string Upper(std::string_view text) { return host::UpperDosName(text); }
 
-std::string_view LastName(std::string_view path) {
-  return path.substr(host::DirectoryPart(path).size());
-}
+std::string_view LastName(std::string_view path) { return path.substr(host::DirectoryPart(path).size()); }
 
 }  // namespace kolu::commands

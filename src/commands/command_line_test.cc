@@ -42,10 +42,8 @@ TEST(CutText, NeverKeepsHalfACharacter) {
     std::string want;
   };
   const Row rows[] = {
-      {"abc", 2, "ab"},
-      {"a\x83\x5c", 2, "a"},
-      {"a\x83\x5c", 3, "a\x83\x5c"},
-      {"a\x83", 9, "a"},  // a lead byte whose second byte an earlier cut took
+      {"abc", 2, "ab"},        {"a\x83\x5c", 2, "a"}, {"a\x83\x5c", 3, "a\x83\x5c"},
+      {"a\x83", 9, "a"},        // a lead byte whose second byte an earlier cut took
       {"\xb1\xb2", 1, "\xb1"},  // half-width katakana are single bytes
   };
   for (const Row& row : rows) {

@@ -164,10 +164,10 @@ void CopyCommand(Context& context, const Invocation& call) {
   }
   for (const std::string& source : sources) {
     std::string name(LastName(source));
-    std::string target = intoDirectory ? InDirectory(destination, name)
-                         : oneTarget   ? destination
-                                       : std::string(host::DirectoryPart(destination)) +
-                                           ApplyNameTemplate(name, LastName(destination));
+    std::string target =
+        intoDirectory ? InDirectory(destination, name)
+        : oneTarget   ? destination
+                      : std::string(host::DirectoryPart(destination)) + ApplyNameTemplate(name, LastName(destination));
     if (wildcard) Say(context, source);
     if (IsOneOf(context, {source}, target)) {
       Say(context, messages::kCopyOntoItself);
@@ -209,7 +209,8 @@ void RenCommand(Context& context, const Invocation& call) {
   for (const std::string& name : files) {
     std::string target = directory + ApplyNameTemplate(name, operands[1]);
     DosSearch existing;
-    if (context.Disk.FindFirst(target, attribute::kAll, existing) || context.Disk.Replace(directory + name, target) != 0)
+    if (context.Disk.FindFirst(target, attribute::kAll, existing) ||
+        context.Disk.Replace(directory + name, target) != 0)
       Say(context, messages::kDuplicateOrNotFound);
   }
 }

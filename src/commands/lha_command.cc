@@ -30,8 +30,8 @@ void ReadSwitches(std::string_view word, LhaOptions& options) {
   for (size_t i = 1; i < word.size(); ++i) {
     char letter = static_cast<char>(word[i] | 0x20);
     size_t value = i + 1;
-    while (value < word.size() && (std::isdigit(static_cast<unsigned char>(word[value])) || word[value] == '+' ||
-                                   word[value] == '-'))
+    while (value < word.size() &&
+           (std::isdigit(static_cast<unsigned char>(word[value])) || word[value] == '+' || word[value] == '-'))
       ++value;
     bool off = word.substr(i + 1, value - i - 1) == "0" || word.substr(i + 1, value - i - 1) == "-";
     if (letter == 'x') options.Folders = !off;
@@ -176,8 +176,8 @@ class Lha {
                     name.c_str(), static_cast<unsigned long long>(member.OriginalSize),
                     static_cast<unsigned long long>(member.PackedSize), Ratio(member.PackedSize, member.OriginalSize),
                     ((member.DosDate >> 9) + 80) % 100, (member.DosDate >> 5) & 15, member.DosDate & 31,
-                    member.DosTime >> 11, (member.DosTime >> 5) & 63, (member.DosTime & 31) * 2,
-                    member.Method.c_str(), member.Crc);
+                    member.DosTime >> 11, (member.DosTime >> 5) & 63, (member.DosTime & 31) * 2, member.Method.c_str(),
+                    member.Crc);
       Say(context_, line);
       original += member.OriginalSize;
       packed += member.PackedSize;
@@ -185,8 +185,9 @@ class Lha {
     }
     Say(context_, "-------------- -------- -------- ------");
     char total[96];
-    std::snprintf(total, sizeof total, "%5d files    %8llu %8llu %5.1f%%", count, static_cast<unsigned long long>(original),
-                  static_cast<unsigned long long>(packed), Ratio(packed, original));
+    std::snprintf(total, sizeof total, "%5d files    %8llu %8llu %5.1f%%", count,
+                  static_cast<unsigned long long>(original), static_cast<unsigned long long>(packed),
+                  Ratio(packed, original));
     Say(context_, total);
   }
 
@@ -197,8 +198,9 @@ class Lha {
       if (member.IsFolder() || !MatchesAny(member, options_.Patterns)) continue;
       LzhDecodeResult decoded = DecodeLzhMember(archive, member, [](std::string_view) { return true; });
       if (decoded == LzhDecodeResult::kOk) ++whole;
-      else Problem(member.Path + (decoded == LzhDecodeResult::kUnknownMethod ? ": unknown method " + member.Method
-                                                                               : std::string(": CRC error")));
+      else
+        Problem(member.Path + (decoded == LzhDecodeResult::kUnknownMethod ? ": unknown method " + member.Method
+                                                                          : std::string(": CRC error")));
     }
     if (!options_.Quiet) Say(context_, std::to_string(whole) + " files tested, whole");
   }

@@ -49,7 +49,7 @@ std::string DosPathOfStoredName(std::string_view stored) {
 
 void SetUnixTime(LzhMember& member, uint32_t unixTime) {
   std::time_t t = unixTime;
-  std::tm parts {};
+  std::tm parts{};
   gmtime_r(&t, &parts);
   int year = std::clamp(parts.tm_year + 1900 - 1980, 0, 127);
   member.DosDate = static_cast<uint16_t>((year << 9) | ((parts.tm_mon + 1) << 5) | parts.tm_mday);
@@ -59,8 +59,8 @@ void SetUnixTime(LzhMember& member, uint32_t unixTime) {
 // The extended headers from `p` on (levels 1 and 2): each is a type byte, its data, and the
 // size of the next one. The file name (else `name`, the base header's), the folders and the DOS
 // attribute are taken; false when one runs past `end`.
-bool ReadExtendedHeaders(const uint8_t* p, const uint8_t* end, uint16_t firstSize, std::string name,
-                         LzhMember& member, uint64_t& extendedBytes) {
+bool ReadExtendedHeaders(const uint8_t* p, const uint8_t* end, uint16_t firstSize, std::string name, LzhMember& member,
+                         uint64_t& extendedBytes) {
   std::string directory;
   for (uint16_t size = firstSize; size != 0;) {
     if (size < 3 || end - p < size) return false;

@@ -25,7 +25,8 @@ uint16_t Crc16(std::string_view data) {
   uint16_t crc = 0;
   for (unsigned char c : data) {
     crc ^= c;
-    for (int i = 0; i < 8; ++i) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
+    for (int i = 0; i < 8; ++i)
+      crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
   }
   return crc;
 }
@@ -91,7 +92,11 @@ class LzhArchiveTest : public ::testing::Test {
 TEST_F(LzhArchiveTest, ReadsNamesAsStoredAndDecodesStoredData) {
   // Level 0 with "/" and "\" between folders; level 2 with FFh; ソ is 83h 5Ch.
   auto file = Archive(Level0("DIR/Sub\\a.txt", "hello") + Level2("GAME\xff\x83\x5c\xff", "\x83\x5c.TXT", "data") +
-                      Level1("B.TXT", "L1\xff" "DIR\xff", "level one") + '\0');
+                      Level1("B.TXT",
+                             "L1\xff"
+                             "DIR\xff",
+                             "level one") +
+                      '\0');
   LzhDirectory directory = ReadLzhDirectory(*file);
   ASSERT_EQ(directory.Members.size(), 3u) << directory.Damage;
   EXPECT_EQ(directory.Damage, "");

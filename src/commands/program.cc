@@ -53,15 +53,15 @@ std::string HostFile(ProgramContext& context, const std::string& program) {
   if (host::HasWildcard(program)) return {};
   std::string full = FullPath(context.Commands.Place, program);
   host::DosSearch search;
-  if (!context.Commands.Disk.FindFirst(full, host::attribute::kAll & ~host::attribute::kDirectory, search))
-    return {};
+  if (!context.Commands.Disk.FindFirst(full, host::attribute::kAll & ~host::attribute::kDirectory, search)) return {};
   return context.Commands.Disk.Resolve(full).value_or("");
 }
 
 bool IsDosProgram(std::string_view program) {
   std::string name = Upper(LastName(program));
   for (std::string_view extension : {".EXE", ".COM", ".BAT"})
-    if (name.size() > extension.size() && name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
+    if (name.size() > extension.size() &&
+        name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
       return true;
   return false;
 }

@@ -13,9 +13,15 @@ TEST(FullPath, DriveAndDirectoryWrittenOut) {
   place.SetCurrentDirectory('C', "\\GAME");
   place.SetCurrentDirectory('D', "\\TOOLS");
   const std::pair<const char*, const char*> rows[] = {
-      {"X.TXT", "C:\\GAME\\X.TXT"},   {"\\X.TXT", "C:\\X.TXT"},     {"..\\X", "C:\\X"},
-      {"..\\..\\..\\X", "C:\\X"},     {".", "C:\\GAME"},            {"D:X", "D:\\TOOLS\\X"},
-      {"D:\\", "D:\\"},               {"D:", "D:\\TOOLS"},          {"SUB\\.\\Y\\", "C:\\GAME\\SUB\\Y"},
+      {"X.TXT", "C:\\GAME\\X.TXT"},
+      {"\\X.TXT", "C:\\X.TXT"},
+      {"..\\X", "C:\\X"},
+      {"..\\..\\..\\X", "C:\\X"},
+      {".", "C:\\GAME"},
+      {"D:X", "D:\\TOOLS\\X"},
+      {"D:\\", "D:\\"},
+      {"D:", "D:\\TOOLS"},
+      {"SUB\\.\\Y\\", "C:\\GAME\\SUB\\Y"},
       {"\x83\x5c\\A", "C:\\GAME\\\x83\x5c\\A"},
   };
   for (const auto& [path, want] : rows) {

@@ -23,7 +23,9 @@ TEST(ProcessRunner, ChildStartsWithDefaultSignalsAndAMissingProgramIsNoStart) {
   auto old = std::signal(SIGXFSZ, SIG_IGN);
   ProcessRunner runner;
   // The child's own file-size signal is at its default, whatever the installer ignores.
-  EXPECT_EQ(runner.Run("/bin/sh", {"-c", "m=$(awk '/^SigIgn/ { print $2 }' /proc/self/status); [ $((0x$m & 0x1000000)) = 0 ]"}), 0);
+  EXPECT_EQ(runner.Run("/bin/sh",
+                       {"-c", "m=$(awk '/^SigIgn/ { print $2 }' /proc/self/status); [ $((0x$m & 0x1000000)) = 0 ]"}),
+            0);
   std::signal(SIGXFSZ, old);
   EXPECT_EQ(runner.Run("/no/such/program", {}), -1);
 }

@@ -112,8 +112,7 @@ int main(int argc, char** argv) {
       end.ExitCode = static_cast<int>(kolu::startup::IoErrorNumber::kDiskWriteError);
     // What EXEC could not run or extract, one line each: SCRIPT:LINE: what (the command).
     for (const kolu::commands::PassedOver& event : state->PassedOver.Events())
-      passedOver += args[0] + ":" + std::to_string(event.Line) + ": " + event.What + " (" +
-                    event.CommandLine + ")\n";
+      passedOver += args[0] + ":" + std::to_string(event.Line) + ": " + event.What + " (" + event.CommandLine + ")\n";
   } catch (const kolu::startup::ProgramEnd& hostEnd) {
     end = hostEnd;  // a host configuration that cannot be used
   }
