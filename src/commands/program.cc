@@ -136,7 +136,7 @@ void RunBuiltin(ProgramContext& context, Builtin builtin, const CommandLine& com
   if (file.File->Close() != 0 || output.Failed()) Say(context.Commands, messages::kDiskFull);
 }
 
-int RunChild(ProgramContext& context, const std::string& program, std::vector<std::string> arguments) {
+int RunChild(ProgramContext& context, const std::string& program, const std::vector<std::string>& arguments) {
   if (context.BeforeChild) context.BeforeChild();
   return context.Runner.Run(program, arguments);
 }
