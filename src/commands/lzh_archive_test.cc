@@ -1,19 +1,14 @@
 #include "commands/lzh_archive.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "host/disk/posix_disk.h"
+#include "test/test_support.h"
 
 namespace kolu::commands {
 namespace {
-
-namespace fs = std::filesystem;
 
 std::string Le(uint32_t value, int bytes) {
   std::string out;
@@ -67,16 +62,9 @@ std::string Level1(const std::string& name, const std::string& folders, const st
 
 class LzhArchiveTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kolu-lzh-XXXXXX";
-    root_ = mkdtemp(pattern);
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
   std::unique_ptr<host::DosFile> Archive(const std::string& bytes) {
-    std::string path = (root_ / "T.LZH").string();
-    std::ofstream(path, std::ios::binary) << bytes;
-    return disk_.Open(host::DiskPath::Host(path), host::OpenMode::kRead).File;
+    scratch_.Write("T.LZH", bytes);
+    return disk_.Open(host::DiskPath::Host(scratch_.Host("T.LZH")), host::OpenMode::kRead).File;
   }
 
   std::string Decoded(host::DosFile& file, const LzhMember& member, LzhDecodeResult& result) {
@@ -85,7 +73,7 @@ class LzhArchiveTest : public ::testing::Test {
     return out;
   }
 
-  fs::path root_;
+  test::ScratchFolder scratch_{"kolu-lzh"};
   host::PosixDisk disk_{host::DriveFolders{}};
 };
 
