@@ -1,30 +1,21 @@
 #include "commands/whole_file.h"
 
-#include "host/charset.h"
+#include <cerrno>
+
 #include "host/disk/disk.h"
-#include "host/disk/dos_names.h"
 
 namespace kolu::commands {
 
-/// The name under which a file is written before it is put in its place.
-constexpr std::string_view kTemporaryName = "KOLUCOPY.$$$";
-
 WholeFileResult WriteWholeFile(host::Disk& disk, const std::string& target,
                                const std::function<bool(host::DosFile&)>& write) {
-  const std::string temporary = std::string(host::DirectoryPart(target)) + std::string(kTemporaryName);
-  host::OpenResult file = disk.Create(temporary);
-  if (!file.File) return WholeFileResult::kCannotCreate;
-  bool written = write(*file.File);
-  if (file.File->Close() != 0) written = false;
-  if (!written) {
-    disk.Delete(temporary);
-    return WholeFileResult::kNotWritten;
+  host::ReplacementResult begun = disk.BeginReplacement(target, "");
+  if (!begun.File) {
+    const bool refused = begun.Error == EACCES || begun.Error == EPERM || begun.Error == EROFS;
+    return refused ? WholeFileResult::kCannotReplace : WholeFileResult::kCannotCreate;
   }
-  if (disk.Replace(temporary, target) != 0) {
-    disk.Delete(temporary);
-    return WholeFileResult::kCannotReplace;
-  }
-  return WholeFileResult::kWritten;
+  // A replacement that is not placed is removed again when it goes.
+  if (!write(begun.File->File()) || begun.File->Complete() != 0) return WholeFileResult::kNotWritten;
+  return begun.File->Place(false) == 0 ? WholeFileResult::kWritten : WholeFileResult::kCannotReplace;
 }
 
 }  // namespace kolu::commands
