@@ -143,7 +143,7 @@ class Batch {
     if (Upper(word) == "EXIST") {
       auto [name, after] = FirstWord(rest);
       host::DosSearch search;
-      holds = context_.Commands.Disk.FindFirst(FullPath(context_.Commands.Place, name), 0, search);
+      holds = context_.Commands.Disk.FindFirst(FullPath(context_.Commands.Current, name), 0, search);
       command = after;
     } else if (Upper(word) == "ERRORLEVEL") {
       command = FirstWord(rest).second;

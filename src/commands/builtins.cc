@@ -5,25 +5,13 @@
 #include "commands/command_line.h"
 #include "commands/messages.h"
 #include "host/charset.h"
+#include "host/disk/current_drive.h"
 #include "host/disk/disk.h"
 #include "host/disk/dos_names.h"
 #include "host/dos_console.h"
 
 namespace kolu::commands {
 namespace {
-
-using host::DosSearch;
-namespace attribute = host::attribute;
-
-// True when the full path names a directory: a drive's root that is mapped, or an entry with
-// the directory bit.
-bool IsDirectory(Context& context, const std::string& full) {
-  if (full.size() >= 2 && (full.back() == '\\' || full.back() == ':') && host::DirectoryPart(full) == full)
-    return context.Disk.Resolve(full).has_value();
-  DosSearch search;
-  return context.Disk.FindFirst(full, attribute::kDirectory | attribute::kHidden | attribute::kSystem, search) &&
-         (search.Found.Attribute & attribute::kDirectory) != 0;
-}
 
 // ECHO [text]: the text as written; ECHO alone says that echo is on; ON and OFF say nothing.
 void EchoCommand(Context& context, const Invocation& call) {
@@ -48,7 +36,7 @@ void MdCommand(Context& context, const Invocation& call) {
   std::vector<std::string> operands = Operands(call.Words);
   if (operands.empty()) return Say(context, messages::kParameterMissing);
   if (operands.size() > 1) return Say(context, messages::kTooManyParameters);
-  if (context.Disk.MakeDirectory(FullPath(context.Place, operands[0])) != 0)
+  if (context.Disk.MakeDirectory(FullPath(context.Current, operands[0])) != 0)
     Say(context, messages::kCannotMakeDirectory);
 }
 
@@ -57,9 +45,8 @@ void RdCommand(Context& context, const Invocation& call) {
   std::vector<std::string> operands = Operands(call.Words);
   if (operands.empty()) return Say(context, messages::kParameterMissing);
   if (operands.size() > 1) return Say(context, messages::kTooManyParameters);
-  std::string full = FullPath(context.Place, operands[0]);
-  char drive = DriveOf(full);
-  bool current = drive != 0 && Upper(full.substr(2)) == Upper(context.Place.CurrentDirectory(drive));
+  std::string full = FullPath(context.Current, operands[0]);
+  const bool current = Upper(full) == Upper(FullPath(context.Current, full.substr(0, 2)));
   if (current || context.Disk.RemoveDirectory(full) != 0) Say(context, messages::kCannotRemoveDirectory);
 }
 
@@ -69,22 +56,17 @@ void CdCommand(Context& context, const Invocation& call) {
   std::vector<std::string> operands = Operands(call.Words);
   if (operands.size() > 1) return Say(context, messages::kTooManyParameters);
   const std::string given = operands.empty() ? "" : operands[0];
-  char drive = DriveOf(given) != 0 ? DriveOf(given) : context.Place.CurrentDrive();
   if (given.empty() || (given.size() == 2 && DriveOf(given) != 0)) {
-    if (drive == 0) return;
-    if (!context.Disk.Resolve(std::string{drive, ':', '\\'})) return Say(context, messages::kInvalidDrive);
-    return Say(context, std::string{drive, ':'} + context.Place.CurrentDirectory(drive));
+    const std::string drive = FullPath(context.Current, given).substr(0, 3);
+    if (!context.Disk.Resolve(drive)) return Say(context, messages::kInvalidDrive);
+    return Say(context, FullPath(context.Current, given));
   }
-  std::string full = FullPath(context.Place, given);
-  if (!IsDirectory(context, full)) return Say(context, messages::kInvalidDirectory);
-  if (DriveOf(full) != 0) context.Place.SetCurrentDirectory(DriveOf(full), full.substr(2));
+  if (host::ChangeDirectory(context.Disk, context.Current, given) != 0) Say(context, messages::kInvalidDirectory);
 }
 
 // X: makes drive X the current drive.
 void DriveCommand(Context& context, const Invocation& call) {
-  char drive = DriveOf(call.Name);
-  if (!context.Disk.Resolve(std::string{drive, ':', '\\'})) return Say(context, messages::kInvalidDrive);
-  context.Place.SetCurrentDrive(drive);
+  if (!host::ChangeDrive(context.Disk, context.Current, call.Name[0])) Say(context, messages::kInvalidDrive);
 }
 
 struct Entry {

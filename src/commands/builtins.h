@@ -8,9 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/working_place.h"
+#include "commands/full_path.h"
 
 namespace kolu::host {
+class CurrentDrive;
 class Disk;
 class DosConsole;
 }  // namespace kolu::host
@@ -21,7 +22,9 @@ namespace kolu::commands {
 struct Context {
   host::Disk& Disk;
   host::DosConsole& Console;
-  WorkingPlace& Place;
+  /// The current drive and directories, which CD and a bare drive letter change for the rest of
+  /// the run, as on DOS, where they belong to the system and not to the child that changed them.
+  host::CurrentDrive& Current;
 };
 
 /// One call of a command: its name as written, its tail (what follows the name, as written) and

@@ -143,14 +143,14 @@ void CopyCommand(Context& context, const Invocation& call) {
   std::vector<std::string> sources;
   bool wildcard = false;
   for (const std::string& source : parsed.Sources) {
-    for (std::string& file : MatchingFiles(context, FullPath(context.Place, source), &wildcard))
+    for (std::string& file : MatchingFiles(context, FullPath(context.Current, source), &wildcard))
       sources.push_back(std::move(file));
   }
   if (sources.empty()) {
     Say(context, messages::kFileNotFound);
     return SayCount(context, 0, messages::kFilesCopied);
   }
-  const std::string destination = FullPath(context.Place, parsed.HasDestination ? parsed.Destination : ".");
+  const std::string destination = FullPath(context.Current, parsed.HasDestination ? parsed.Destination : "");
   const bool intoDirectory = IsDirectoryTarget(context, destination);
   const bool oneTarget = !intoDirectory && !host::HasWildcard(LastName(destination));
   int copied = 0;
@@ -185,7 +185,7 @@ void DelCommand(Context& context, const Invocation& call) {
   std::vector<std::string> operands = Operands(call.Words);
   if (operands.empty()) return Say(context, messages::kParameterMissing);
   if (operands.size() > 1) return Say(context, messages::kTooManyParameters);
-  std::string full = FullPath(context.Place, operands[0]);
+  std::string full = FullPath(context.Current, operands[0]);
   std::vector<std::string> files = MatchingFiles(context, full);
   if (files.empty()) return Say(context, messages::kFileNotFound);
   for (const std::string& file : files)
@@ -199,7 +199,7 @@ void RenCommand(Context& context, const Invocation& call) {
   if (operands.size() < 2) return Say(context, messages::kParameterMissing);
   if (operands.size() > 2) return Say(context, messages::kTooManyParameters);
   if (!host::DirectoryPart(operands[1]).empty()) return Say(context, messages::kBadParameter);
-  std::string full = FullPath(context.Place, operands[0]);
+  std::string full = FullPath(context.Current, operands[0]);
   std::vector<std::string> files;
   DosSearch search;
   const std::string directory(host::DirectoryPart(full));
@@ -220,7 +220,7 @@ void TypeCommand(Context& context, const Invocation& call) {
   std::vector<std::string> operands = Operands(call.Words);
   if (operands.empty()) return Say(context, messages::kParameterMissing);
   if (operands.size() > 1) return Say(context, messages::kTooManyParameters);
-  host::OpenResult file = context.Disk.Open(FullPath(context.Place, operands[0]), OpenMode::kRead);
+  host::OpenResult file = context.Disk.Open(FullPath(context.Current, operands[0]), OpenMode::kRead);
   if (!file.File) return Say(context, messages::kFileNotFound);
   char buffer[4096];
   for (;;) {

@@ -124,7 +124,7 @@ class Lha {
   Lha(Context& context, LhaOptions options) : context_(context), options_(std::move(options)) {}
 
   std::vector<std::string> Run() {
-    const std::string archivePath = FullPath(context_.Place, options_.Archive);
+    const std::string archivePath = FullPath(context_.Current, options_.Archive);
     host::OpenResult archive = context_.Disk.Open(archivePath, OpenMode::kRead);
     if (!archive.File) {
       Problem("Archive not found: " + options_.Archive);
@@ -146,7 +146,7 @@ class Lha {
   void TakeFolderAsDestination() {
     if (!options_.Destination.empty() || options_.Patterns.empty() || host::HasWildcard(options_.Patterns[0])) return;
     host::DosSearch search;
-    std::string full = FullPath(context_.Place, options_.Patterns[0]);
+    std::string full = FullPath(context_.Current, options_.Patterns[0]);
     if (!context_.Disk.FindFirst(full, host::attribute::kDirectory | host::attribute::kHidden, search) ||
         (search.Found.Attribute & host::attribute::kDirectory) == 0)
       return;
@@ -211,7 +211,7 @@ class Lha {
 
   // The destination folder as a full DOS path that names can be added to.
   std::string DestinationFolder() const {
-    std::string folder = FullPath(context_.Place, options_.Destination.empty() ? "." : options_.Destination);
+    std::string folder = FullPath(context_.Current, options_.Destination);
     if (!folder.empty() && folder.back() != '\\' && folder.back() != ':') folder += '\\';
     return folder;
   }
@@ -289,14 +289,14 @@ std::vector<std::string> LhaCommand(Context& context, const Invocation& call) {
   LhaOptions options;
   if (!ReadLhaOptions(call.Words, options)) {
     Say(context, "Usage: LHA e|x|l|v|t [/switches] archive[.LZH] [destination\\] [names...]");
-    return {"LHA: command line not understood"};
+    return {"command line not understood"};
   }
   if (!IsBuiltInCommand(options.Command)) {
-    std::string line = "LHA: command ";
-    line += options.Command;
-    line += " is not built in here (only e, x, l, v and t)";
-    Say(context, line);
-    return {line};
+    std::string problem = "command ";
+    problem += options.Command;
+    problem += " is not built in here (only e, x, l, v and t)";
+    Say(context, "LHA: " + problem);
+    return {problem};
   }
   return Lha(context, std::move(options)).Run();
 }

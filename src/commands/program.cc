@@ -9,6 +9,7 @@
 #include "host/disk/disk.h"
 #include "host/disk/dos_names.h"
 #include "host/dos_console.h"
+#include "host/run_report.h"
 
 namespace kolu::commands {
 namespace {
@@ -43,15 +44,28 @@ void SplitGluedName(CommandLine& command) {
 
 std::string HostText(std::string_view sjis) { return host::SjisToHostText(sjis); }
 
-void Note(ProgramContext& context, const CommandLine& command, std::string what) {
-  context.PassedOver.Note({context.Line, std::move(what), HostText(command.Program + command.Tail)});
+// The command as the report shows it: UTF-8, without the blanks EXEC put at its end.
+std::string Shown(const CommandLine& command) {
+  std::string text = HostText(command.Program + command.Tail);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+  return text;
+}
+
+void Report(ProgramContext& context, host::ReportKind kind, std::string text) {
+  context.Report.Record(kind, context.Line, std::move(text));
+}
+
+// A program that did not start, and why.
+void NotStarted(ProgramContext& context, const CommandLine& command, std::string_view why) {
+  Report(context, host::ReportKind::kProgramNotStarted,
+         "EXEC: " + Shown(command) + " not started (" + std::string(why) + ")");
 }
 
 // The host path of the file a program word names through the drives, or empty (a wildcard
 // names no program).
 std::string HostFile(ProgramContext& context, const std::string& program) {
   if (host::HasWildcard(program)) return {};
-  std::string full = FullPath(context.Commands.Place, program);
+  std::string full = FullPath(context.Commands.Current, program);
   host::DosSearch search;
   if (!context.Commands.Disk.FindFirst(full, host::attribute::kAll & ~host::attribute::kDirectory, search)) return {};
   return context.Commands.Disk.Resolve(full).value_or("");
@@ -74,7 +88,7 @@ std::string BatchFile(ProgramContext& context, const std::string& program) {
   std::string candidate = program;
   if (name.find('.') == std::string::npos) candidate += ".BAT";
   else if (name.size() < 4 || name.compare(name.size() - 4, 4, ".BAT") != 0) return {};
-  std::string full = FullPath(context.Commands.Place, candidate);
+  std::string full = FullPath(context.Commands.Current, candidate);
   host::DosSearch search;
   if (!context.Commands.Disk.FindFirst(full, 0, search)) return {};
   return full;
@@ -125,13 +139,13 @@ void RunBuiltin(ProgramContext& context, Builtin builtin, const CommandLine& com
   const std::vector<std::string> words = SplitCommandTail(tail);
   const Invocation call{command.Program, tail, words};
   if (target.empty()) return builtin(context.Commands, call);
-  const std::string full = FullPath(context.Commands.Place, target);
+  const std::string full = FullPath(context.Commands.Current, target);
   host::OpenResult file = append ? context.Commands.Disk.Open(full, host::OpenMode::kReadWrite) : host::OpenResult{};
   if (file.File) file.File->Seek(0, host::SeekFrom::kEnd);
   else file = context.Commands.Disk.Create(full);
   if (!file.File) return Say(context.Commands, messages::kCannotCreate);
   FileConsole output(*file.File);
-  Context redirected{context.Commands.Disk, output, context.Commands.Place};
+  Context redirected{context.Commands.Disk, output, context.Commands.Current};
   builtin(redirected, call);
   if (file.File->Close() != 0 || output.Failed()) Say(context.Commands, messages::kDiskFull);
 }
@@ -166,11 +180,14 @@ void RunProgram(ProgramContext& context, const CommandLine& command) {
   const Invocation call{command.Program, command.Tail, words};
   if (Builtin builtin = FindBuiltin(command.Program)) return RunBuiltin(context, builtin, command);
   if (IsLhaProgram(command.Program)) {
-    for (const std::string& problem : LhaCommand(context.Commands, call)) Note(context, command, HostText(problem));
+    for (const std::string& problem : LhaCommand(context.Commands, call))
+      Report(context, host::ReportKind::kArchiveProblem, "LHA: " + HostText(problem) + " (" + Shown(command) + ")");
     return;
   }
   if (std::string batch = BatchFile(context, command.Program); !batch.empty()) {
-    for (const std::string& problem : RunBatch(context, batch, words)) Note(context, command, HostText(problem));
+    for (const std::string& problem : RunBatch(context, batch, words))
+      Report(context, host::ReportKind::kBatchProblem,
+             "batch file: " + HostText(problem) + " (" + Shown(command) + ")");
     return;
   }
   std::vector<std::string> hostWords;
@@ -180,7 +197,7 @@ void RunProgram(ProgramContext& context, const CommandLine& command) {
   const std::string onDrive = bare ? std::string() : HostFile(context, command.Program);
   const std::string executable = host::FindExecutable(bare ? HostText(command.Program) : onDrive);
   if (!executable.empty()) {
-    if (RunChild(context, executable, hostWords) < 0) Note(context, command, "the program could not be started");
+    if (RunChild(context, executable, hostWords) < 0) NotStarted(context, command, "the program could not be started");
     return;
   }
   // As DOS looks for a program named without an extension: NAME.COM, then NAME.EXE.
@@ -199,13 +216,19 @@ void RunProgram(ProgramContext& context, const CommandLine& command) {
   const std::string shell = context.Runner.Shell();
   if (!shell.empty()) {
     hostWords.insert(hostWords.begin(), found.empty() ? HostText(command.Program) : found);
-    if (RunChild(context, shell, hostWords) < 0) Note(context, command, "KOLU_SHELL could not be started: " + shell);
+    // The KOLU_SHELL program's 127 and 126 say, as a shell's do, that it found nothing to run
+    // or could not run what it found; any other end is the program's own.
+    const int status = RunChild(context, shell, hostWords);
+    if (status < 0) NotStarted(context, command, "the KOLU_SHELL program could not be started");
+    if (status == 127) NotStarted(context, command, "program not found");
+    if (status == 126) NotStarted(context, command, "program cannot be run");
     return;
   }
-  Note(context, command,
-       dosProgram       ? "a DOS program cannot run here (set KOLU_SHELL to run it)"
-       : !found.empty() ? "the program's file is not executable"
-                        : "program not found");
+  if (dosProgram)
+    return Report(
+        context, host::ReportKind::kProgramNotRunHere,
+        "EXEC: " + Shown(command) + " not run (a DOS program cannot run here; KOLU_SHELL or --shell can run it)");
+  NotStarted(context, command, found.empty() ? "program not found" : "the program's file is not executable");
 }
 
 }  // namespace kolu::commands

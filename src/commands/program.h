@@ -1,7 +1,7 @@
 // What EXEC runs, chosen in this order: a command of the command processor (also behind
 // "COMMAND.COM /C"), the LZH archiver, a batch file on the drives (read line by line here), a
 // Linux executable, the KOLU_SHELL program, and otherwise nothing: the program is noted as
-// passed over.
+// reported.
 #pragma once
 
 #include <cstdint>
@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "commands/builtins.h"
-#include "commands/passed_over.h"
 
 namespace kolu::host {
 class CommandRunner;
-}
+class RunReport;
+}  // namespace kolu::host
 
 namespace kolu::commands {
 
@@ -25,7 +25,8 @@ inline constexpr size_t kCommandLimit = 123;
 struct ProgramContext {
   Context Commands;
   host::CommandRunner& Runner;
-  PassedOverList& PassedOver;
+  /// What EXEC could not run or do goes into the run report.
+  host::RunReport& Report;
   uint32_t Line = 0;
   /// Called before a child takes the terminal.
   std::function<void()> BeforeChild;

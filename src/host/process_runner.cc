@@ -42,6 +42,10 @@ class IgnoreInterrupts {
 }  // namespace
 
 int ProcessRunner::Run(const std::string& program, const std::vector<std::string>& arguments) {
+  // A program that is no executable file cannot start: said before the terminal is handed over,
+  // as posix_spawn does not always tell an exec that failed from a child that ended with 127.
+  const std::string path = FindExecutable(program);
+  if (path.empty()) return -1;
   std::fflush(nullptr);
   if (suspend_) suspend_();
   int status = -1;
@@ -64,7 +68,7 @@ int ProcessRunner::Run(const std::string& program, const std::vector<std::string
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, program.c_str(), nullptr, &attr, argv.data(), environ) == 0) {
+    if (posix_spawn(&pid, path.c_str(), nullptr, &attr, argv.data(), environ) == 0) {
       int wstatus = 0;
       pid_t done;
       while ((done = waitpid(pid, &wstatus, 0)) < 0 && errno == EINTR) {

@@ -64,7 +64,6 @@ int main(int argc, char** argv) {
   std::string outputFailure;
   std::string runReport;
   std::vector<std::string> imageReports;
-  std::string passedOver;
   try {
     if (screensFolder) {
       try {
@@ -110,15 +109,11 @@ int main(int argc, char** argv) {
     imageReports = host.PutImagesInPlace(imagesFailed);
     if (imagesFailed && end.ExitCode == 0)
       end.ExitCode = static_cast<int>(kolu::startup::IoErrorNumber::kDiskWriteError);
-    // What EXEC could not run or extract, one line each: SCRIPT:LINE: what (the command).
-    for (const kolu::commands::PassedOver& event : state->PassedOver.Events())
-      passedOver += args[0] + ":" + std::to_string(event.Line) + ": " + event.What + " (" + event.CommandLine + ")\n";
   } catch (const kolu::startup::ProgramEnd& hostEnd) {
     end = hostEnd;  // a host configuration that cannot be used
   }
   // The host is gone and the terminal restored: only now may the reports reach the user.
   if (!end.Report.empty()) std::fprintf(stderr, "%s\n", end.Report.c_str());
-  std::fputs(passedOver.c_str(), stderr);
   if (!screenFilesReport.empty()) std::fprintf(stderr, "%s\n", screenFilesReport.c_str());
   for (const std::string& line : imageReports) std::fprintf(stderr, "%s\n", line.c_str());
   if (!aidsReport.empty()) std::fprintf(stderr, "%s\n", aidsReport.c_str());

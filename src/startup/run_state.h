@@ -5,8 +5,6 @@
 #include <array>
 #include <cstdint>
 
-#include "commands/passed_over.h"
-#include "commands/working_place.h"
 #include "console/clock.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
@@ -134,10 +132,6 @@ struct RunState {
   uint8_t PutsColumn = 0;
   uint8_t PutsRow = 0;
   uint8_t CurrentColor = 7;
-
-  // The command processor of EXEC: its current drive and directory, and what it passed over.
-  commands::RememberedPlace CommandPlace;
-  commands::PassedOverList PassedOver;
 
   // PC-98 console.
   console::TextScreen Screen;

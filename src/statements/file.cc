@@ -185,9 +185,9 @@ void ExecStatement(RunState& state, const CountedString& line) {
   const CountedString first = state.ArgSlots[1], second = state.ArgSlots[2];
   const CountedString program = VariableFirstText(state, first);
   const CountedString parameters = VariableFirstText(state, second);
-  commands::ProgramContext context{{*state.Host.Disk, *state.Host.Console, state.CommandPlace},
+  commands::ProgramContext context{{*state.Host.Disk, *state.Host.Console, *state.Host.Current},
                                    *state.Host.Runner,
-                                   state.PassedOver,
+                                   state.Report,
                                    state.LineNumber,
                                    // What the script drew so far stays in view while the child runs.
                                    [&state] { console::PresentScreen(state); }};

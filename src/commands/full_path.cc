@@ -1,8 +1,9 @@
-#include "commands/working_place.h"
+#include "commands/full_path.h"
 
 #include <vector>
 
 #include "host/charset.h"
+#include "host/disk/current_drive.h"
 #include "host/disk/dos_names.h"
 
 namespace kolu::commands {
@@ -36,33 +37,16 @@ std::vector<std::string> Components(std::string_view path) {
 
 }  // namespace
 
-std::string RememberedPlace::CurrentDirectory(char drive) const {
-  if (drive < 'A' || drive > 'Z' || directories_[drive - 'A'].empty()) return "\\";
-  return directories_[drive - 'A'];
-}
-
-void RememberedPlace::SetCurrentDirectory(char drive, std::string directory) {
-  if (drive >= 'A' && drive <= 'Z') directories_[drive - 'A'] = std::move(directory);
-}
-
 char DriveOf(std::string_view path) {
   if (path.size() < 2 || path[1] != ':') return 0;
   char c = static_cast<char>(path[0] & ~0x20);
   return c >= 'A' && c <= 'Z' ? c : 0;
 }
 
-std::string FullPath(const WorkingPlace& place, std::string_view path) {
-  char drive = DriveOf(path);
-  if (drive != 0) {
-    path.remove_prefix(2);
-  } else {
-    drive = place.CurrentDrive();
-    if (drive == 0) return std::string(path);
-  }
-  bool rooted = !path.empty() && (path[0] == '\\' || path[0] == '/');
-  std::string joined = rooted ? std::string(path) : place.CurrentDirectory(drive) + "\\" + std::string(path);
-  std::string full = {drive, ':'};
-  std::vector<std::string> names = Components(joined);
+std::string FullPath(const host::CurrentDrive& current, std::string_view path) {
+  const std::string completed = current.Complete(path);
+  std::string full = completed.substr(0, 2);
+  std::vector<std::string> names = Components(std::string_view(completed).substr(2));
   if (names.empty()) return full + "\\";
   for (const std::string& name : names) full += "\\" + name;
   return full;

@@ -1,32 +1,33 @@
-#include "commands/working_place.h"
+#include "commands/full_path.h"
 
 #include <gtest/gtest.h>
+
+#include "host/disk/current_drive.h"
 
 namespace kolu::commands {
 namespace {
 
-TEST(FullPath, DriveAndDirectoryWrittenOut) {
-  RememberedPlace place;
-  EXPECT_EQ(FullPath(place, "X.TXT"), "X.TXT");  // no current drive yet: the disk's own rule
-  EXPECT_EQ(FullPath(place, "c:GAME\\X"), "C:\\GAME\\X");
-  place.SetCurrentDrive('C');
-  place.SetCurrentDirectory('C', "\\GAME");
-  place.SetCurrentDirectory('D', "\\TOOLS");
+TEST(FullPath, DriveAndDirectoryWrittenOutDotsWorkedOut) {
+  host::CurrentDrive current;
+  current.SetDrive('C' - 'A');
+  current.SetDirectory('C' - 'A', "\\GAME");
+  current.SetDirectory('D' - 'A', "\\TOOLS");
   const std::pair<const char*, const char*> rows[] = {
       {"X.TXT", "C:\\GAME\\X.TXT"},
       {"\\X.TXT", "C:\\X.TXT"},
       {"..\\X", "C:\\X"},
       {"..\\..\\..\\X", "C:\\X"},
+      {"", "C:\\GAME"},
       {".", "C:\\GAME"},
       {"D:X", "D:\\TOOLS\\X"},
       {"D:\\", "D:\\"},
       {"D:", "D:\\TOOLS"},
-      {"SUB\\.\\Y\\", "C:\\GAME\\SUB\\Y"},
+      {"c:SUB\\.\\Y\\", "C:\\GAME\\SUB\\Y"},
       {"\x83\x5c\\A", "C:\\GAME\\\x83\x5c\\A"},
   };
   for (const auto& [path, want] : rows) {
     SCOPED_TRACE(path);
-    EXPECT_EQ(FullPath(place, path), want);
+    EXPECT_EQ(FullPath(current, path), want);
   }
 }
 
