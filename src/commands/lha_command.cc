@@ -94,15 +94,19 @@ std::string DosForm(std::string_view name) {
   return extension.empty() ? base : base + "." + extension;
 }
 
-// The folders and the file name a member is made under, inside the destination; empty when
-// its stored path would lead outside it (a root, a drive, "..") or holds no name.
-std::vector<std::string> MemberNames(const LzhMember& member) {
+// The folders and the file name a member is made under, inside the destination; empty, with
+// `refusal` saying why, when its stored path would lead outside it (a root, a drive, "..") or
+// holds a character no DOS name holds (a control character), or no name at all.
+std::vector<std::string> MemberNames(const LzhMember& member, std::string_view& refusal) {
+  refusal = "the name leads outside the destination";
   std::string_view path = member.Path;
   if (path.empty() || path[0] == '\\') return {};
   std::vector<std::string> names;
   for (const std::string& name : PathNames(path)) {
     if (name.empty() || name == ".") continue;
     if (name == ".." || name.find(':') != std::string::npos) return {};
+    for (char c : name)
+      if (static_cast<uint8_t>(c) < 0x20) return refusal = "the name is no DOS name", std::vector<std::string>{};
     names.push_back(DosForm(name));
   }
   return names;
@@ -231,9 +235,10 @@ class Lha {
     if (!directory.Members.empty()) MakeFolders(folder);
     for (const LzhMember& member : directory.Members) {
       if (!MatchesAny(member, options_.Patterns)) continue;
-      std::vector<std::string> names = MemberNames(member);
+      std::string_view refusal;
+      std::vector<std::string> names = MemberNames(member, refusal);
       if (names.empty()) {
-        Problem(member.Path + ": not extracted, the name leads outside the destination");
+        Problem(member.Path + ": not extracted, " + std::string(refusal));
         continue;
       }
       if (!options_.Folders) names.erase(names.begin(), names.end() - 1);
