@@ -58,7 +58,7 @@ void CdCommand(Context& context, const Invocation& call) {
   const std::string given = operands.empty() ? "" : operands[0];
   if (given.empty() || (given.size() == 2 && DriveOf(given) != 0)) {
     const std::string drive = FullPath(context.Current, given).substr(0, 3);
-    if (!context.Disk.Resolve(drive)) return Say(context, messages::kInvalidDrive);
+    if (context.Disk.Stamp(drive).Error != 0) return Say(context, messages::kInvalidDrive);
     return Say(context, FullPath(context.Current, given));
   }
   if (host::ChangeDirectory(context.Disk, context.Current, given) != 0) Say(context, messages::kInvalidDirectory);
