@@ -61,14 +61,19 @@ void NotStarted(ProgramContext& context, const CommandLine& command, std::string
          "EXEC: " + Shown(command) + " not started (" + std::string(why) + ")");
 }
 
-// The host path of the file a program word names through the drives, or empty (a wildcard
-// names no program).
-std::string HostFile(ProgramContext& context, const std::string& program) {
+// The file a program word names through the drives: whether there is one, and its host path
+// (none on a disk image, whose files have no host path). A wildcard names no program.
+struct ProgramFile {
+  bool Exists = false;
+  std::string HostPath;
+};
+
+ProgramFile FindProgramFile(ProgramContext& context, const std::string& program) {
   if (host::HasWildcard(program)) return {};
   std::string full = FullPath(context.Commands.Current, program);
   host::DosSearch search;
   if (!context.Commands.Disk.FindFirst(full, host::attribute::kAll & ~host::attribute::kDirectory, search)) return {};
-  return context.Commands.Disk.Resolve(full).value_or("");
+  return {true, context.Commands.Disk.Resolve(full).value_or("")};
 }
 
 bool IsDosProgram(std::string_view program) {
@@ -194,28 +199,28 @@ void RunProgram(ProgramContext& context, const CommandLine& command) {
   for (const std::string& word : words) hostWords.push_back(HostText(word));
   // A program named with a drive or a folder is looked for on the drives; a bare name on PATH.
   const bool bare = host::DirectoryPart(command.Program).empty();
-  const std::string onDrive = bare ? std::string() : HostFile(context, command.Program);
-  const std::string executable = host::FindExecutable(bare ? HostText(command.Program) : onDrive);
+  const ProgramFile onDrive = bare ? ProgramFile{} : FindProgramFile(context, command.Program);
+  const std::string executable = host::FindExecutable(bare ? HostText(command.Program) : onDrive.HostPath);
   if (!executable.empty()) {
     if (RunChild(context, executable, hostWords) < 0) NotStarted(context, command, "the program could not be started");
     return;
   }
   // As DOS looks for a program named without an extension: NAME.COM, then NAME.EXE.
-  std::string found = onDrive;
+  ProgramFile found = onDrive;
   bool dosProgram = IsDosProgram(command.Program);
-  if (found.empty() && LastName(command.Program).find('.') == std::string_view::npos) {
+  if (!found.Exists && LastName(command.Program).find('.') == std::string_view::npos) {
     for (const char* extension : {".COM", ".EXE"}) {
-      found = HostFile(context, command.Program + extension);
-      if (!found.empty()) {
+      found = FindProgramFile(context, command.Program + extension);
+      if (found.Exists) {
         dosProgram = true;
         break;
       }
     }
   }
-  if (found.empty() && bare) found = HostFile(context, command.Program);
+  if (!found.Exists && bare) found = FindProgramFile(context, command.Program);
   const std::string shell = context.Runner.Shell();
   if (!shell.empty()) {
-    hostWords.insert(hostWords.begin(), found.empty() ? HostText(command.Program) : found);
+    hostWords.insert(hostWords.begin(), found.HostPath.empty() ? HostText(command.Program) : found.HostPath);
     // The KOLU_SHELL program's 127 and 126 say, as a shell's do, that it found nothing to run
     // or could not run what it found; any other end is the program's own.
     const int status = RunChild(context, shell, hostWords);
@@ -228,7 +233,10 @@ void RunProgram(ProgramContext& context, const CommandLine& command) {
     return Report(
         context, host::ReportKind::kProgramNotRunHere,
         "EXEC: " + Shown(command) + " not run (a DOS program cannot run here; KOLU_SHELL or --shell can run it)");
-  NotStarted(context, command, found.empty() ? "program not found" : "the program's file is not executable");
+  NotStarted(context, command,
+             !found.Exists            ? "program not found"
+             : found.HostPath.empty() ? "a program on a disk image cannot run here"
+                                      : "the program's file is not executable");
 }
 
 }  // namespace kolu::commands
