@@ -202,7 +202,9 @@ void RunProgram(ProgramContext& context, const CommandLine& command) {
   const ProgramFile onDrive = bare ? ProgramFile{} : FindProgramFile(context, command.Program);
   const std::string executable = host::FindExecutable(bare ? HostText(command.Program) : onDrive.HostPath);
   if (!executable.empty()) {
-    if (RunChild(context, executable, hostWords) < 0) NotStarted(context, command, "the program could not be started");
+    // A bare name goes to the runner as it stands, to be found on PATH as the shell would.
+    if (RunChild(context, bare ? HostText(command.Program) : executable, hostWords) < 0)
+      NotStarted(context, command, "the program could not be started");
     return;
   }
   // As DOS looks for a program named without an extension: NAME.COM, then NAME.EXE.
