@@ -164,12 +164,15 @@ struct LineTrace::Watchers {
   class Runner : public host::CommandRunner {
    public:
     Runner(host::CommandRunner& inner, LineTrace& trace) : inner_(inner), trace_(trace) {}
-    int Run(const std::string& commandLine) override {
-      int status = inner_.Run(commandLine);
-      trace_.Note("run `" + commandLine +
+    int Run(const std::string& program, const std::vector<std::string>& arguments) override {
+      int status = inner_.Run(program, arguments);
+      std::string command = program;
+      for (const std::string& argument : arguments) command += " " + argument;
+      trace_.Note("run `" + command +
                   "`: " + (status < 0 ? std::string("could not start") : "exit status " + std::to_string(status)));
       return status;
     }
+    std::string Shell() const override { return inner_.Shell(); }
 
    private:
     host::CommandRunner& inner_;

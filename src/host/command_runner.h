@@ -1,31 +1,35 @@
-// Running another program, as EXEC does through the command processor: the host's command
-// interpreter runs one command line to its end while the child has the terminal.
+// Running another program, as EXEC does: the program runs to its end with its words as its
+// arguments, no command interpreter in between, while it has the terminal.
 #pragma once
 
 #include <functional>
 #include <string>
-#include <string_view>
+#include <vector>
 
 namespace kolu::host {
 
 class CommandRunner {
  public:
   virtual ~CommandRunner() = default;
-  /// Runs the command line (host text) and waits for its end. Returns the child's exit status,
-  /// or -1 when the interpreter could not be started.
-  virtual int Run(const std::string& commandLine) = 0;
+  /// Runs the program (a host path, or a name looked up on PATH) with `arguments` as its
+  /// arguments after its name, and waits for its end. Returns the child's exit status (128 + the
+  /// signal that ended it), or -1 when it could not be started.
+  virtual int Run(const std::string& program, const std::vector<std::string>& arguments) = 0;
+  /// The program that is handed what EXEC cannot run itself (KOLU_SHELL), or empty.
+  virtual std::string Shell() const { return {}; }
 };
 
-/// Runs `<shell> -c <command line>`. Around the child the terminal is handed over: `suspend`
+/// Runs programs with posix_spawn. Around the child the terminal is handed over: `suspend`
 /// gives it back in its normal mode before the child starts, `resume` takes it again after.
-class ShellRunner : public CommandRunner {
+class ProcessRunner : public CommandRunner {
  public:
-  explicit ShellRunner(std::string shell) : shell_(std::move(shell)) {}
+  explicit ProcessRunner(std::string shell = {}) : shell_(std::move(shell)) {}
   void SetTerminalHandOver(std::function<void()> suspend, std::function<void()> resume) {
     suspend_ = std::move(suspend);
     resume_ = std::move(resume);
   }
-  int Run(const std::string& commandLine) override;
+  int Run(const std::string& program, const std::vector<std::string>& arguments) override;
+  std::string Shell() const override { return shell_; }
 
  private:
   std::string shell_;
@@ -33,11 +37,11 @@ class ShellRunner : public CommandRunner {
   std::function<void()> resume_;
 };
 
-/// The interpreter KOLU_SHELL names, or /bin/sh.
+/// The program KOLU_SHELL names, or empty.
 std::string ShellFromEnvironment();
 
-/// The text as one word of a POSIX shell command line: in single quotes, each quote inside as
-/// '\''.
-std::string ShellQuote(std::string_view text);
+/// The host path of the executable file that `program` names: itself when it holds a "/", else
+/// the first match on PATH. Empty when there is none (missing, a folder, no execute permission).
+std::string FindExecutable(const std::string& program);
 
 }  // namespace kolu::host

@@ -11,7 +11,7 @@ constexpr std::array<std::string_view, static_cast<size_t>(ReportKind::kCount)> 
     "script errors",     "COPY sources not found", "COPY destinations not created",
     "COPYs cut short",   "DELETEs not done",       "MKDIRs not done",
     "RMDIRs not done",   "programs not started",   "DOS programs that cannot run here",
-    "drives not mapped", "key-script notes",
+    "LZH archive problems", "batch-file problems", "drives not mapped", "key-script notes",
 };
 
 }  // namespace

@@ -29,6 +29,8 @@ enum class ReportKind : uint8_t {
   kRmdirFailed,        ///< RMDIR removed no directory
   kProgramNotStarted,  ///< EXEC could not start its program
   kProgramNotRunHere,  ///< a DOS program that cannot run on this host
+  kArchiveProblem,     ///< the built-in LHA could not extract a member, or read an archive
+  kBatchProblem,       ///< a batch file that stopped early (a missing label, a loop, too deep)
   kDriveNotMapped,     ///< a drive the script used has no folder
   kKeysLeft,           ///< keys of the key script were never read
   kCount

@@ -27,7 +27,7 @@ class DiscardingConsole : public DosConsole {
 /// A command runner that starts nothing: every command fails to start.
 class RefusingRunner : public CommandRunner {
  public:
-  int Run(const std::string&) override { return -1; }
+  int Run(const std::string&, const std::vector<std::string>&) override { return -1; }
 };
 
 /// Keys of a run that was given no key source: none ever comes. A wait with a deadline lets

@@ -2,14 +2,13 @@
 // be opened or created, a directory that cannot be made or removed and a program that cannot
 // be started are passed over without a word; an error while data moves ends the program with
 // the numbered I/O error report.
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
 
+#include "commands/program.h"
 #include "console/text_screen.h"
 #include "host/charset.h"
-#include "host/command_runner.h"
 #include "host/disk/disk.h"
 #include "host/disk/dos_names.h"
 #include "language/arguments.h"
@@ -29,8 +28,6 @@ using host::OpenMode;
 
 /// MKDIR and RMDIR hand DOS at most this much of their path.
 constexpr size_t kDirectoryPathLimit = 127;
-/// The command tail "/c " + program + " " + parameters holds at most 126 bytes.
-constexpr size_t kCommandLimit = 126 - 3;
 
 
 [[noreturn]] void FailIo(int err, bool writing, std::string_view path) {
@@ -88,22 +85,6 @@ void ReportShortCopy(RunState& state, std::string_view source, std::string_view 
 // Closes a file of a statement; a failure ends the program.
 void CloseFile(host::DosFile& file, bool writing, std::string_view path) {
   if (int err = file.Close()) FailIo(err, writing, path);
-}
-
-// The command line for the host's interpreter: the program, when it is a DOS path with a drive
-// letter, as the host path it stands for (one quoted word); the rest as the script wrote it.
-std::string HostCommand(host::Disk& disk, std::string_view command, size_t programLength) {
-  size_t start = 0;
-  while (start < programLength && IsBlank(command[start])) ++start;
-  bool drivePath = start + 1 < programLength && command[start + 1] == ':' &&
-                   ((command[start] | 0x20) >= 'a' && (command[start] | 0x20) <= 'z');
-  if (!drivePath) return host::SjisToHostText(command);
-  size_t end = start;
-  while (end < programLength && !IsBlank(command[end])) ++end;
-  std::optional<std::string> program = disk.Resolve(command.substr(start, end - start));
-  if (!program) return host::SjisToHostText(command);
-  return host::SjisToHostText(command.substr(0, start)) + host::ShellQuote(*program) +
-         host::SjisToHostText(command.substr(end));
 }
 
 }  // namespace
@@ -194,29 +175,23 @@ void RmdirStatement(RunState& state, const CountedString& line) {
     PassOver(state, host::ReportKind::kRmdirFailed, given, "RMDIR: " + Shown(given) + " not removed (" + Reason(err) + ")");
 }
 
-// EXEC(program, parameters): runs "<program> <parameters>" through the command interpreter and
-// waits for its end. Whether it started and how it ended are not looked at; whatever the child
-// wrote stays on the screen.
+// EXEC(program, parameters): runs "<program> <parameters>" as the command processor would: its
+// own commands and the LZH archiver built in, a Linux program with the words of the parameters
+// as its arguments (no shell in between), else the KOLU_SHELL program; what cannot run is noted
+// for the report after the run. How a child ended is not looked at; whatever it wrote stays on
+// the screen.
 void ExecStatement(RunState& state, const CountedString& line) {
   TakeArguments(state, line, 2);
   const CountedString first = state.ArgSlots[1], second = state.ArgSlots[2];
   const CountedString program = VariableFirstText(state, first);
   const CountedString parameters = VariableFirstText(state, second);
-  std::string command = program.Str() + " " + parameters.Str();
-  command.resize(std::min(command.size(), kCommandLimit));
-  size_t programLength = std::min(static_cast<size_t>(program.Length()), command.size());
-  // What the script drew so far stays in view while the child runs.
-  console::PresentScreen(state);
-  const int status = state.Host.Runner->Run(HostCommand(*state.Host.Disk, command, programLength));
-  // The statement does not look at how the program ended; the run report notes one that never
-  // started (the interpreter's own 126 and 127 say the program could not be run or found).
-  if (status == -1 || status == 126 || status == 127) {
-    const std::string why = status == -1 ? "the command interpreter could not be started"
-                            : status == 127 ? "program not found"
-                                            : "program cannot be run";
-    state.Report.Record(host::ReportKind::kProgramNotStarted, state.LineNumber,
-                        "EXEC: " + Shown(command) + " not started (" + why + ")");
-  }
+  commands::ProgramContext context{{*state.Host.Disk, *state.Host.Console, *state.Host.Current},
+                                   *state.Host.Runner,
+                                   state.Report,
+                                   state.LineNumber,
+                                   // What the script drew so far stays in view while the child runs.
+                                   [&state] { console::PresentScreen(state); }};
+  commands::RunProgram(context, commands::MakeCommandLine(program.View(), parameters.View()));
 }
 
 // HALT: the end of the program; nothing after the keyword is looked at.

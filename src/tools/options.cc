@@ -96,7 +96,7 @@ constexpr OptionSpec kOptions[] = {
        Set(o, "KOLU_VRAM", v);
        return std::string();
      }},
-    {"--shell", "CMD", "KOLU_SHELL", "the command interpreter for EXEC",
+    {"--shell", "PROGRAM", "KOLU_SHELL", "the program EXEC hands what it cannot run itself",
      [](Options& o, std::string_view v) {
        Set(o, "KOLU_SHELL", v);
        return std::string();
@@ -232,7 +232,7 @@ std::string HelpText() {
       "  KOLU_SCREEN           file for the visible screen at the end, as UTF-8 text\n"
       "  KOLU_VRAM             file for the raw text planes at the end\n"
       "  KOLU_SCREENS          folder for a screen at every key wait and at the end\n"
-      "  KOLU_SHELL            the command interpreter for EXEC (default /bin/sh)\n"
+      "  KOLU_SHELL            the program EXEC hands what it cannot run itself (default none)\n"
       "  KOLU_TRACE            file for the trace, as --trace\n"
       "  KOLU_RECORD           file for the keys taken, as --record\n"
       "  KOLU_STRICT=1         as --strict\n"

@@ -32,8 +32,11 @@ printf 'FILES=30\r\nBUFFERS=15\r\nDEVICE=C:\\DOS\\HIMEM.SYS\r\nSHELL=C:\\COMMAND
 printf 'mtools_skip_check=1\ndefault_codepage=932\n' >mtoolsrc
 MTOOLSRC=$work/mtoolsrc mtype -i "HDD.HDI@@$((4096 + 67584))" ::CONFIG.SYS >got
 cmp -s want got || fail "CONFIG.SYS differs"
+# README.DOC is copied from the floppy, the program unpacked from its SAMPLE.LZH.
 for f in README.DOC SAMPLE.EXE SAMPLE.CFG SAMPLE.SYS; do
   MTOOLSRC=$work/mtoolsrc mtype -i "HDD.HDI@@$((4096 + 161 * 67584))" "::MYAPP/$f" >got
-  cmp -s "$ROOT/examples/drives/A/$f" got || fail "$f not installed"
+  source=$ROOT/examples/archive/$f
+  [ "$f" = README.DOC ] && source=$ROOT/examples/drives/A/$f
+  cmp -s "$source" got || fail "$f not installed"
 done
 echo "demo on images ok"

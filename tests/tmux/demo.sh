@@ -33,8 +33,9 @@ tm send-keys -t 0 Space
 for _ in $(seq 100); do [ -e ended ] && break; sleep 0.05; done
 [ -e ended ] || fail "the demo did not end"
 
-for f in README.DOC SAMPLE.EXE SAMPLE.CFG SAMPLE.SYS; do
-  cmp -s "$ROOT/examples/drives/A/$f" "scratch/drives/C/TOOLS/MYAPP/$f" || fail "$f not copied"
+cmp -s "$ROOT/examples/drives/A/README.DOC" scratch/drives/C/TOOLS/MYAPP/README.DOC || fail "README.DOC not copied"
+for f in SAMPLE.EXE SAMPLE.CFG SAMPLE.SYS; do
+  cmp -s "$ROOT/examples/archive/$f" "scratch/drives/C/TOOLS/MYAPP/$f" || fail "$f not unpacked"
 done
 grep -q $'^FILES=30\r$' scratch/drives/C/CONFIG.SYS || fail "FILES= not exchanged"
 grep -q $'^DEVICE=C:\\\\TOOLS\\\\MYAPP\\\\SAMPLE.SYS\r$' scratch/drives/C/CONFIG.SYS || fail "DEVICE= not appended"

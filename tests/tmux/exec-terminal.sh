@@ -14,7 +14,7 @@ fail() { echo "FAIL: $*"; [ -f screen.txt ] && cat screen.txt; exit 1; }
 cat >script <<'SCR'
 BEGIN
 PRINT(5,2,7,'BEFORE THE CHILD')
-EXEC('stty -a >child-modes; echo CHILD WROTE THIS','')
+EXEC('sh','-c "stty -a >child-modes; echo CHILD WROTE THIS"')
 PRINT(5,4,7,'AFTER THE CHILD')
 PAUSE(0)
 SCR

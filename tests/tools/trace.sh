@@ -29,8 +29,8 @@ mkdir traced && cp -R "$ROOT/examples/drives" traced/drives
   fail "traced run: $?"
 cmp -s plain.vram traced.vram || fail "the trace changed the screen"
 diff -r plain/drives traced/drives || fail "the trace changed the drives"
-[ "$(tail -1 install.txt)" = "69: PAUSE(0)" ] || fail "the trace does not end at the last line: $(tail -1 install.txt)"
-grep -qF "57: APPEND('DEVICE='+DEST+'SAMPLE.SYS') => open drives/C/CONFIG.SYS for reading and writing: done" install.txt ||
+[ "$(tail -1 install.txt)" = "73: PAUSE(0)" ] || fail "the trace does not end at the last line: $(tail -1 install.txt)"
+grep -qF "61: APPEND('DEVICE='+DEST+'SAMPLE.SYS') => open drives/C/CONFIG.SYS for reading and writing: done" install.txt ||
   fail "APPEND's file is not in the trace"
 
 # A trace file that cannot be made: nothing of the script runs.
@@ -44,6 +44,6 @@ KOLU_KEYS= KOLU_DRIVE_C=$PWD/c "$KOLU" --trace nodir/t.txt mk.scr text </dev/nul
 # KOLU_TRACE does the same as --trace, and a program EXEC starts does not inherit it.
 printf 'VAR\nBEGIN\nEXEC(%s,%s)\n' "'env'" "''" >env.scr
 KOLU_KEYS= KOLU_SHELL=/bin/sh KOLU_TRACE=env.txt "$KOLU" env.scr text </dev/null >out 2>&1 || fail "KOLU_TRACE: $?"
-grep -q "^3: EXEC('env','') => run \`env \`: exit status 0$" env.txt || fail "KOLU_TRACE wrote no trace: $(cat env.txt)"
+grep -q "^3: EXEC('env','') => search A:\\\\env.BAT: nothing found; run \`env\`: exit status 0$" env.txt || fail "KOLU_TRACE wrote no trace: $(cat env.txt)"
 grep -q "^KOLU_SHELL=" out && ! grep -q KOLU_TRACE out || fail "the program EXEC started was given KOLU_TRACE"
 echo "trace ok"

@@ -165,7 +165,7 @@ int ChangeDirectory(Disk& disk, CurrentDrive& current, std::string_view dosPath)
   for (const std::string& part : names) directory += "\\" + part;
   const std::string root = full.substr(0, 2) + "\\";
   if (directory.empty()) {
-    if (!disk.Resolve(root)) return ENOENT;
+    if (disk.Stamp(root).Error != 0) return ENOENT;
   } else {
     DosSearch search;
     if (!disk.FindFirst(full.substr(0, 2) + directory, attribute::kDirectory, search) ||
@@ -179,7 +179,8 @@ int ChangeDirectory(Disk& disk, CurrentDrive& current, std::string_view dosPath)
 bool ChangeDrive(Disk& disk, CurrentDrive& current, char letter) {
   if (!IsLetter(letter)) return false;
   const int index = (letter & ~0x20) - 'A';
-  if (!disk.Resolve(std::string(1, static_cast<char>('A' + index)) + ":\\")) return false;
+  // A drive is there when its root is: Stamp answers for image drives too, which have no host path.
+  if (disk.Stamp(std::string(1, static_cast<char>('A' + index)) + ":\\").Error != 0) return false;
   current.SetDrive(index);
   return true;
 }

@@ -45,7 +45,8 @@ bool IsDosPart(std::string_view part) {
   return true;
 }
 
-// The first bytes of `s`, at most `limit`, never half a Shift-JIS character.
+}  // namespace
+
 std::string CutChars(std::string_view s, size_t limit) {
   size_t end = 0;
   while (end < s.size()) {
@@ -55,6 +56,8 @@ std::string CutChars(std::string_view s, size_t limit) {
   }
   return std::string(s.substr(0, end));
 }
+
+namespace {
 
 // A part made fit for an alias: blanks and dots left out, refused characters as "_". Only its
 // first `limit` bytes (and the rest of a character cut there) are made: an alias holds no more.

@@ -29,6 +29,10 @@
 
 namespace kolu::host {
 
+/// The first bytes of `text`, at most `limit`, never half a Shift-JIS character: a cut that
+/// would split one ends before it.
+std::string CutChars(std::string_view text, size_t limit);
+
 /// Letters a-z raised to A-Z; the byte after a Shift-JIS lead byte is left as it is.
 std::string UpperDosName(std::string_view name);
 

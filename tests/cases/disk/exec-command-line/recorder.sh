@@ -1,3 +1,3 @@
 #!/bin/sh
-# Records the command line it is given, one argument a line.
-printf "[%s]\n" "$@" >>"$(dirname "$0")/calls"
+# Records the program and the words it is given: a line "--", then one argument a line.
+{ echo "--"; printf "[%s]\n" "$@"; } >>"$(dirname "$0")/calls"

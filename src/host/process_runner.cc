@@ -1,11 +1,13 @@
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "host/command_runner.h"
 
@@ -39,7 +41,11 @@ class IgnoreInterrupts {
 
 }  // namespace
 
-int ShellRunner::Run(const std::string& commandLine) {
+int ProcessRunner::Run(const std::string& program, const std::vector<std::string>& arguments) {
+  // A program that is no executable file cannot start: said before the terminal is handed over,
+  // as posix_spawn does not always tell an exec that failed from a child that ended with 127.
+  const std::string path = FindExecutable(program);
+  if (path.empty()) return -1;
   std::fflush(nullptr);
   if (suspend_) suspend_();
   int status = -1;
@@ -57,9 +63,12 @@ int ShellRunner::Run(const std::string& commandLine) {
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    const char* argv[] = {shell_.c_str(), "-c", commandLine.c_str(), nullptr};
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, shell_.c_str(), nullptr, &attr, const_cast<char* const*>(argv), environ) == 0) {
+    if (posix_spawn(&pid, path.c_str(), nullptr, &attr, argv.data(), environ) == 0) {
       int wstatus = 0;
       pid_t done;
       while ((done = waitpid(pid, &wstatus, 0)) < 0 && errno == EINTR) {
@@ -74,17 +83,26 @@ int ShellRunner::Run(const std::string& commandLine) {
 
 std::string ShellFromEnvironment() {
   const char* shell = std::getenv("KOLU_SHELL");
-  return shell != nullptr && *shell != '\0' ? shell : "/bin/sh";
+  return shell != nullptr ? shell : "";
 }
 
-std::string ShellQuote(std::string_view text) {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'') out += "'\\''";
-    else out += c;
+std::string FindExecutable(const std::string& program) {
+  auto runnable = [](const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+  };
+  if (program.empty()) return {};
+  if (program.find('/') != std::string::npos) return runnable(program) ? program : std::string();
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+  for (;;) {
+    size_t colon = rest.find(':');
+    std::string folder(rest.substr(0, colon));
+    std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + program;
+    if (runnable(candidate)) return candidate;
+    if (colon == std::string_view::npos) return {};
+    rest.remove_prefix(colon + 1);
   }
-  out += "'";
-  return out;
 }
 
 }  // namespace kolu::host

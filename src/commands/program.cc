@@ -1,0 +1,247 @@
+#include "commands/program.h"
+
+#include "commands/batch.h"
+#include "commands/command_line.h"
+#include "commands/lha_command.h"
+#include "commands/messages.h"
+#include "host/charset.h"
+#include "host/command_runner.h"
+#include "host/disk/disk.h"
+#include "host/disk/dos_names.h"
+#include "host/dos_console.h"
+#include "host/run_report.h"
+
+namespace kolu::commands {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+CommandLine SplitProgram(std::string_view line) {
+  size_t start = 0;
+  while (start < line.size() && IsBlank(line[start])) ++start;
+  size_t end = start;
+  while (end < line.size() && !IsBlank(line[end])) {
+    end += host::IsSjisLead(static_cast<uint8_t>(line[end])) && end + 1 < line.size() ? 2 : 1;
+  }
+  end = std::min(end, line.size());
+  return {std::string(line.substr(start, end - start)), std::string(line.substr(end))};
+}
+
+// "CD\GAME", "CD..", "MD\NEW", "ECHO." : the directory commands and ECHO end at a "\" or a "."
+// without a blank after their name.
+void SplitGluedName(CommandLine& command) {
+  static constexpr std::string_view kGlued[] = {"CHDIR", "MKDIR", "RMDIR", "ECHO", "CD", "MD", "RD"};
+  std::string upper = Upper(command.Program);
+  for (std::string_view name : kGlued) {
+    if (upper.size() > name.size() && upper.compare(0, name.size(), name) == 0 &&
+        (upper[name.size()] == '\\' || upper[name.size()] == '.')) {
+      command.Tail = (name == "ECHO" ? "" : " ") + command.Program.substr(name.size()) + command.Tail;
+      command.Program.resize(name.size());
+      return;
+    }
+  }
+}
+
+std::string HostText(std::string_view sjis) { return host::SjisToHostText(sjis); }
+
+// The command as the report shows it: UTF-8, without the blanks EXEC put at its end.
+std::string Shown(const CommandLine& command) {
+  std::string text = HostText(command.Program + command.Tail);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+  return text;
+}
+
+void Report(ProgramContext& context, host::ReportKind kind, std::string text) {
+  context.Report.Record(kind, context.Line, std::move(text));
+}
+
+// A program that did not start, and why.
+void NotStarted(ProgramContext& context, const CommandLine& command, std::string_view why) {
+  Report(context, host::ReportKind::kProgramNotStarted,
+         "EXEC: " + Shown(command) + " not started (" + std::string(why) + ")");
+}
+
+// The file a program word names through the drives: whether there is one, and its host path
+// (none on a disk image, whose files have no host path). A wildcard names no program.
+struct ProgramFile {
+  bool Exists = false;
+  std::string HostPath;
+};
+
+ProgramFile FindProgramFile(ProgramContext& context, const std::string& program) {
+  if (host::HasWildcard(program)) return {};
+  std::string full = FullPath(context.Commands.Current, program);
+  host::DosSearch search;
+  if (!context.Commands.Disk.FindFirst(full, host::attribute::kAll & ~host::attribute::kDirectory, search)) return {};
+  return {true, context.Commands.Disk.Resolve(full).value_or("")};
+}
+
+bool IsDosProgram(std::string_view program) {
+  std::string name = Upper(LastName(program));
+  for (std::string_view extension : {".EXE", ".COM", ".BAT"})
+    if (name.size() > extension.size() &&
+        name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
+      return true;
+  return false;
+}
+
+// The batch file a program word names on the drives: NAME.BAT as given, or NAME without an
+// extension when NAME.BAT exists. Empty when there is none.
+std::string BatchFile(ProgramContext& context, const std::string& program) {
+  if (host::HasWildcard(program)) return {};
+  std::string name = Upper(LastName(program));
+  std::string candidate = program;
+  if (name.find('.') == std::string::npos) candidate += ".BAT";
+  else if (name.size() < 4 || name.compare(name.size() - 4, 4, ".BAT") != 0) return {};
+  std::string full = FullPath(context.Commands.Current, candidate);
+  host::DosSearch search;
+  if (!context.Commands.Disk.FindFirst(full, 0, search)) return {};
+  return full;
+}
+
+// The output of a built-in command sent into a file instead of onto the console.
+class FileConsole : public host::DosConsole {
+ public:
+  explicit FileConsole(host::DosFile& file) : file_(file) {}
+  void Write(std::string_view bytes) override {
+    if (failed_) return;
+    host::IoResult put = file_.Write(bytes.data(), bytes.size());
+    failed_ = !put.Ok() || static_cast<size_t>(put.Count) != bytes.size();
+  }
+  bool Failed() const { return failed_; }
+
+ private:
+  host::DosFile& file_;
+  bool failed_ = false;
+};
+
+// Takes a ">name" or ">>name" (outside double quotes) out of a built-in command's tail; the
+// name is its word after the marks. Empty when there is none.
+std::string TakeRedirection(std::string& tail, bool& append) {
+  bool quoted = false;
+  for (size_t i = 0; i < tail.size(); ++i) {
+    uint8_t c = static_cast<uint8_t>(tail[i]);
+    if (host::IsSjisLead(c)) {
+      ++i;
+    } else if (c == '"') {
+      quoted = !quoted;
+    } else if (c == '>' && !quoted) {
+      append = i + 1 < tail.size() && tail[i + 1] == '>';
+      CommandLine target = SplitProgram(std::string_view(tail).substr(i + (append ? 2 : 1)));
+      tail = tail.substr(0, i) + target.Tail;
+      return target.Program;
+    }
+  }
+  return {};
+}
+
+// A built-in command; its output goes into a file when the tail redirects it (">" makes the
+// file anew, ">>" adds to its end), as the command processor does for its own commands.
+void RunBuiltin(ProgramContext& context, Builtin builtin, const CommandLine& command) {
+  std::string tail = command.Tail;
+  bool append = false;
+  const std::string target = TakeRedirection(tail, append);
+  const std::vector<std::string> words = SplitCommandTail(tail);
+  const Invocation call{command.Program, tail, words};
+  if (target.empty()) return builtin(context.Commands, call);
+  const std::string full = FullPath(context.Commands.Current, target);
+  host::OpenResult file = append ? context.Commands.Disk.Open(full, host::OpenMode::kReadWrite) : host::OpenResult{};
+  if (file.File) file.File->Seek(0, host::SeekFrom::kEnd);
+  else file = context.Commands.Disk.Create(full);
+  if (!file.File) return Say(context.Commands, messages::kCannotCreate);
+  FileConsole output(*file.File);
+  Context redirected{context.Commands.Disk, output, context.Commands.Current};
+  builtin(redirected, call);
+  if (file.File->Close() != 0 || output.Failed()) Say(context.Commands, messages::kDiskFull);
+}
+
+int RunChild(ProgramContext& context, const std::string& program, const std::vector<std::string>& arguments) {
+  if (context.BeforeChild) context.BeforeChild();
+  return context.Runner.Run(program, arguments);
+}
+
+}  // namespace
+
+CommandLine MakeCommandLine(std::string_view program, std::string_view parameters) {
+  std::string line = DropPartialCharacter(program) + " " + DropPartialCharacter(parameters);
+  return ReadCommandLine(CutText(line, kCommandLimit));
+}
+
+CommandLine ReadCommandLine(std::string_view line) {
+  CommandLine command = SplitProgram(line);
+  std::string name = Upper(LastName(command.Program));
+  if (name == "COMMAND" || name == "COMMAND.COM") {
+    CommandLine rest = SplitProgram(command.Tail);
+    if (Upper(rest.Program) == "/C") command = SplitProgram(rest.Tail);
+    else if (Upper(rest.Program).compare(0, 2, "/C") == 0) command = SplitProgram(rest.Program.substr(2) + rest.Tail);
+  }
+  SplitGluedName(command);
+  return command;
+}
+
+void RunProgram(ProgramContext& context, const CommandLine& command) {
+  if (command.Program.empty()) return;
+  const std::vector<std::string> words = SplitCommandTail(command.Tail);
+  const Invocation call{command.Program, command.Tail, words};
+  if (Builtin builtin = FindBuiltin(command.Program)) return RunBuiltin(context, builtin, command);
+  if (IsLhaProgram(command.Program)) {
+    for (const std::string& problem : LhaCommand(context.Commands, call))
+      Report(context, host::ReportKind::kArchiveProblem, "LHA: " + HostText(problem) + " (" + Shown(command) + ")");
+    return;
+  }
+  if (std::string batch = BatchFile(context, command.Program); !batch.empty()) {
+    for (const std::string& problem : RunBatch(context, batch, words))
+      Report(context, host::ReportKind::kBatchProblem,
+             "batch file: " + HostText(problem) + " (" + Shown(command) + ")");
+    return;
+  }
+  std::vector<std::string> hostWords;
+  for (const std::string& word : words) hostWords.push_back(HostText(word));
+  // A program named with a drive or a folder is looked for on the drives; a bare name on PATH.
+  const bool bare = host::DirectoryPart(command.Program).empty();
+  const ProgramFile onDrive = bare ? ProgramFile{} : FindProgramFile(context, command.Program);
+  std::string executable = host::FindExecutable(bare ? HostText(command.Program) : onDrive.HostPath);
+  // "/usr/bin/tar" names no file on the drives: a host program named by its whole host path.
+  if (executable.empty() && !onDrive.Exists && command.Program[0] == '/')
+    executable = host::FindExecutable(HostText(command.Program));
+  if (!executable.empty()) {
+    // A bare name goes to the runner as it stands, to be found on PATH as the shell would.
+    if (RunChild(context, bare ? HostText(command.Program) : executable, hostWords) < 0)
+      NotStarted(context, command, "the program could not be started");
+    return;
+  }
+  // As DOS looks for a program named without an extension: NAME.COM, then NAME.EXE.
+  ProgramFile found = onDrive;
+  bool dosProgram = IsDosProgram(command.Program);
+  if (!found.Exists && LastName(command.Program).find('.') == std::string_view::npos) {
+    for (const char* extension : {".COM", ".EXE"}) {
+      found = FindProgramFile(context, command.Program + extension);
+      if (found.Exists) {
+        dosProgram = true;
+        break;
+      }
+    }
+  }
+  if (!found.Exists && bare) found = FindProgramFile(context, command.Program);
+  const std::string shell = context.Runner.Shell();
+  if (!shell.empty()) {
+    hostWords.insert(hostWords.begin(), found.HostPath.empty() ? HostText(command.Program) : found.HostPath);
+    // The KOLU_SHELL program's 127 and 126 say, as a shell's do, that it found nothing to run
+    // or could not run what it found; any other end is the program's own.
+    const int status = RunChild(context, shell, hostWords);
+    if (status < 0) NotStarted(context, command, "the KOLU_SHELL program could not be started");
+    if (status == 127) NotStarted(context, command, "program not found");
+    if (status == 126) NotStarted(context, command, "program cannot be run");
+    return;
+  }
+  if (dosProgram)
+    return Report(
+        context, host::ReportKind::kProgramNotRunHere,
+        "EXEC: " + Shown(command) + " not run (a DOS program cannot run here; KOLU_SHELL or --shell can run it)");
+  NotStarted(context, command,
+             !found.Exists            ? "program not found"
+             : found.HostPath.empty() ? "a program on a disk image cannot run here"
+                                      : "the program's file is not executable");
+}
+
+}  // namespace kolu::commands

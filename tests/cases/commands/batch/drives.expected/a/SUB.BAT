@@ -1,0 +1,3 @@
+ECHO sub got %1 and %2
+A:\LAST.BAT
+ECHO never shown
