@@ -43,6 +43,7 @@ struct InstallTools {
     if (options.DryRun) {
       Overlay = std::make_unique<kolu::tools::OverlayDisk>(*services.Disk);
       services.Disk = Overlay.get();
+      Programs.Show(*services.Runner);
       services.Runner = &Programs;
     }
     if (!options.Journal.empty()) {

@@ -70,10 +70,13 @@ class JournalDisk : public host::Disk {
 class JournalRunner : public host::CommandRunner {
  public:
   JournalRunner(host::CommandRunner& below, JournalWriter& journal) : below_(below), journal_(journal) {}
-  int Run(const std::string& commandLine) override {
-    journal_.Append("program", {Escape(commandLine)}, true);
-    return below_.Run(commandLine);
+  int Run(const std::string& program, const std::vector<std::string>& arguments) override {
+    std::vector<std::string> fields{Escape(program)};
+    for (const std::string& word : arguments) fields.push_back(Escape(word));
+    journal_.Append("program", fields, true);
+    return below_.Run(program, arguments);
   }
+  std::string Shell() const override { return below_.Shell(); }
 
  private:
   host::CommandRunner& below_;

@@ -22,6 +22,17 @@ bool IsRootOrDot(const DiskPath& path) {
   return last.empty() || last == "." || last == "..";
 }
 
+// One word of a command line as a shell takes it back: as it is when it holds only plain
+// characters, else in single quotes.
+std::string ShellWord(const std::string& word) {
+  const bool plain = !word.empty() && word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                                                "0123456789_-+=/.,:@%") == std::string::npos;
+  if (plain) return word;
+  std::string out = "'";
+  for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
 std::string UpperAscii(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
@@ -441,6 +452,14 @@ bool OverlayDisk::FindFirst(const DiskPath& pattern, uint8_t attributes, host::D
     search.Pending.push_back(std::move(entry));
   }
   return host::FindNext(search);
+}
+
+int ListingRunner::Run(const std::string& program, const std::vector<std::string>& arguments) {
+  // The words as a POSIX shell would read them back: quoted where they need it.
+  std::string line = ShellWord(program);
+  for (const std::string& word : arguments) line += " " + ShellWord(word);
+  Commands.push_back(line);
+  return 0;
 }
 
 std::optional<std::string> OverlayDisk::ChangedContent(const DiskPath& path) {

@@ -79,14 +79,18 @@ class OverlayDisk : public host::Disk {
   uint64_t nextId_ = 1;
 };
 
-/// The dry run's command runner: starts nothing and keeps each command line, in order.
+/// The dry run's command runner: starts nothing and keeps each program with its words, in
+/// order, as one line; it answers as a program that ran and ended well.
 class ListingRunner : public host::CommandRunner {
  public:
-  int Run(const std::string& commandLine) override {
-    Commands.push_back(commandLine);
-    return 0;
-  }
+  explicit ListingRunner(const host::CommandRunner* shown = nullptr) : shown_(shown) {}
+  void Show(const host::CommandRunner& shown) { shown_ = &shown; }
+  int Run(const std::string& program, const std::vector<std::string>& arguments) override;
+  std::string Shell() const override { return shown_ != nullptr ? shown_->Shell() : std::string(); }
   std::vector<std::string> Commands;
+
+ private:
+  const host::CommandRunner* shown_;
 };
 
 }  // namespace kolu::tools

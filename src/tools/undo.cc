@@ -217,8 +217,11 @@ UndoResult Undo(host::Disk& disk, const JournalContent& journal, bool force) {
         (i + 1 == records.size() || records[i + 1].Kind != "new-file"))
       undoer.TakeOrphan(*it);
     // What a program changed went past the journal.
-    if (it->Kind == "program" && !it->Fields.empty())
-      undoer.result_.Report += "not undone        what the program " + Unescape(it->Fields[0]) + " changed\n";
+    if (it->Kind == "program" && !it->Fields.empty()) {
+      std::string command;
+      for (const std::string& field : it->Fields) command += (command.empty() ? "" : " ") + Unescape(field);
+      undoer.result_.Report += "not undone        what the program " + command + " changed\n";
+    }
   }
   return undoer.result_;
 }

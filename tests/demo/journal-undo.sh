@@ -17,7 +17,7 @@ install() {
   cp -R "$ROOT/examples/drives" drives
   snapshot >before
   "$KOLU" --journal journal "$ROOT/examples/INSTALL.SCR" drives/C/CONFIG.SYS >out 2>&1 || fail "install: exit code $?"
-  cmp -s drives/D/MYAPP/SAMPLE.EXE drives/A/SAMPLE.EXE || fail "the journaled run did not copy"
+  cmp -s drives/D/MYAPP/SAMPLE.EXE "$ROOT/examples/archive/SAMPLE.EXE" || fail "the journaled run did not unpack"
 }
 
 install

@@ -2,8 +2,9 @@
 # Every script case once more, each first as a dry run: the wrapper below checks that the dry
 # run leaves the case's folder (drives, text file and all) byte for byte as it was, and that it
 # ends as the real run then ends, with the same standard output (the plan left aside), standard
-# error and last screen. Cases that EXEC a program are left to their plain run, since the dry
-# run starts none.
+# error and last screen. A case whose dry run would have started a program is compared only
+# for leaving its folder alone, since the program's work is missing from the dry run (the
+# built-in commands work through the disk and are compared in full).
 set -u
 KOLU=$(realpath "$1")
 ROOT=$(dirname "$(realpath "$0")")/../..
@@ -12,7 +13,6 @@ trap 'rm -rf "$work"' EXIT
 cat >"$work/kolu" <<WRAPPER
 #!/usr/bin/env bash
 case "\${1:-}" in --*) exec "$KOLU" "\$@" ;; esac
-if grep -qai 'exec(' script 2>/dev/null; then exec "$KOLU" "\$@"; fi
 # The case's folder but the files the case runner and the screen dumps write there.
 snapshot() {
   find . -regextype egrep ! -regex '\./(stdout|stderr|screen|vram)\.out' -printf '%y %p %m\n' | sort
@@ -22,6 +22,8 @@ d=\$(mktemp -d)
 snapshot >"\$d/before"
 "$KOLU" --dry-run "\$@" >"\$d/dry.out" 2>"\$d/dry.err" </dev/null
 dry=\$?
+programs=0
+grep -q '^Programs that would have run:' "\$d/dry.out" && programs=1
 perl -0pi -e 's/Dry run: nothing was changed\..*//s' "\$d/dry.out"
 for f in screen vram; do [ -f \$f.out ] && mv \$f.out "\$d/dry.\$f"; done
 snapshot >"\$d/after"
@@ -31,12 +33,14 @@ cat "\$d/real.out"
 cat "\$d/real.err" >&2
 why=""
 cmp -s "\$d/before" "\$d/after" || why="the dry run changed the case's folder: \$(diff "\$d/before" "\$d/after" | head -5)"
+if [ "\$programs" = 0 ]; then
 [ "\$dry" = "\$code" ] || why="the dry run ended with \$dry, the real run with \$code"
 cmp -s "\$d/dry.out" "\$d/real.out" || why="the dry run's standard output differs: \$(diff "\$d/dry.out" "\$d/real.out" | head -5)"
 cmp -s "\$d/dry.err" "\$d/real.err" || why="the dry run's standard error differs: \$(diff "\$d/dry.err" "\$d/real.err" | head -5)"
 for f in screen vram; do
   [ -f \$f.out ] && { cmp -s \$f.out "\$d/dry.\$f" || why="the dry run's last \$f differs"; }
 done
+fi
 rm -rf "\$d"
 if [ -n "\$why" ]; then echo "\$why" >&2; exit 125; fi
 exit \$code
