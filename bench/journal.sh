@@ -38,13 +38,19 @@ measure() {
     fresh "$@"; t0=$(now_ns); journaled >/dev/null 2>&1; t1=$(now_ns)
     if [ "$j" = 0 ] || [ $((t1 - t0)) -lt "$j" ]; then j=$((t1 - t0)); fi
   done
-  cmp -s "$KOLU_DRIVE_A/SAMPLE.EXE" drives/D/MYAPP/SAMPLE.EXE || { echo "journal FAILED: nothing was copied"; exit 1; }
+  cmp -s "$KOLU_DRIVE_A/SAMPLE.EXE" drives/D/MYAPP/SAMPLE.EXE || return 1
   ratio "$j" "$p"
 }
-export KOLU_DRIVE_A=$ROOT/examples/drives/A
-echo "journal $(measure) (target <= 1.5)"
+# The sample's four files, as its floppy and its archive hold them.
+mkdir sample
+cp "$ROOT/examples/drives/A/README.DOC" "$ROOT"/examples/archive/SAMPLE.* sample/
+export KOLU_DRIVE_A=$work/sample
+r=$(measure) || { echo "journal FAILED: nothing was copied"; exit 1; }
+echo "journal $r (target <= 1.5)"
 mkdir big
 for f in README.DOC SAMPLE.EXE SAMPLE.CFG SAMPLE.SYS; do head -c $((16 << 20)) /dev/urandom >"big/$f"; done
 export KOLU_DRIVE_A=$work/big
-echo "journal-16mib-files $(measure) (target <= 1.5)"
-echo "journal-16mib-over-old-files $(measure over) (no target: the journal keeps every old content)"
+r=$(measure) || { echo "journal-16mib-files FAILED: nothing was copied"; exit 1; }
+echo "journal-16mib-files $r (target <= 1.5)"
+r=$(measure over) || { echo "journal-16mib-over-old-files FAILED: nothing was copied"; exit 1; }
+echo "journal-16mib-over-old-files $r (no target: the journal keeps every old content)"
