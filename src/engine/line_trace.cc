@@ -120,6 +120,17 @@ struct LineTrace::Watchers {
     int Replace(const host::DiskPath& from, const host::DiskPath& to) override {
       return Noted("put " + PathText(from) + " in the place of " + PathText(to), inner_.Replace(from, to));
     }
+    // The disk's own replacement, so that a traced run makes its new files as safely as one
+    // without the trace (exclusively, never through a link, removed on every way out).
+    host::ReplacementResult BeginReplacement(const host::DiskPath& target, std::string_view tempName) override {
+      host::ReplacementResult result = inner_.BeginReplacement(target, tempName);
+      trace_.Note("make a new file for " + PathText(target) + ": " + Outcome(result.File != nullptr ? 0 : result.Error),
+                  true);
+      return result;
+    }
+    std::vector<host::DosEntry> FindDirectories(const host::DiskPath& folder) override {
+      return inner_.FindDirectories(folder);
+    }
     host::StampResult Stamp(const host::DiskPath& path) override { return inner_.Stamp(path); }
     bool SameFile(host::DosFile& file, const host::DiskPath& path) override {
       File* watched = dynamic_cast<File*>(&file);

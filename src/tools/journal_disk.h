@@ -42,6 +42,9 @@ class JournalDisk : public host::Disk {
   bool FindFirst(const host::DiskPath& pattern, uint8_t attributes, host::DosSearch& search) override {
     return below_.FindFirst(pattern, attributes, search);
   }
+  std::vector<host::DosEntry> FindDirectories(const host::DiskPath& folder) override {
+    return below_.FindDirectories(folder);
+  }
 
   /// Records, before a file is changed, what undoes the change: for a file the journal has not
   /// seen, its content (or that it is new); for one it has, that it changes again.

@@ -46,4 +46,16 @@ printf 'VAR\nBEGIN\nEXEC(%s,%s)\n' "'env'" "''" >env.scr
 KOLU_KEYS= KOLU_SHELL=/bin/sh KOLU_TRACE=env.txt "$KOLU" env.scr text </dev/null >out 2>&1 || fail "KOLU_TRACE: $?"
 grep -q "^3: EXEC('env','') => search A:\\\\env.BAT: nothing found; run \`env\`: exit status 0$" env.txt || fail "KOLU_TRACE wrote no trace: $(cat env.txt)"
 grep -q "^KOLU_SHELL=" out && ! grep -q KOLU_TRACE out || fail "the program EXEC started was given KOLU_TRACE"
+# A traced run makes its new files as safely as one without the trace: EXCHANGE and COPY never
+# write through a link planted under the names they make.
+mkdir safe && cd safe
+printf 'FILES=20\r\n' >CONFIG.SYS
+echo "the victim" >victim && ln -s victim KOLUTEMP.@@@
+printf 'VAR\nBEGIN\nEXCHANGE(%s,%s)\nCOPY(%s,%s)\n' "'FILES='" "'30'" "'CONFIG.SYS'" "'COPY.SYS'" >x.scr
+KOLU_KEYS= "$KOLU" --trace t.txt x.scr CONFIG.SYS </dev/null >out 2>&1 || fail "traced EXCHANGE: $? $(cat out)"
+[ "$(cat victim)" = "the victim" ] || fail "a traced EXCHANGE wrote through the planted link: $(cat victim)"
+[ "$(cat CONFIG.SYS)" = "$(printf 'FILES=30\r')" ] && [ ! -L CONFIG.SYS ] || fail "a traced EXCHANGE: $(cat CONFIG.SYS)"
+cmp -s CONFIG.SYS COPY.SYS || fail "a traced COPY"
+[ "$(ls -A | grep -c -i kolu)" = 0 ] || fail "a traced run left: $(ls -A)"
+cd ..
 echo "trace ok"
