@@ -12,7 +12,8 @@
 
 namespace {
 
-void Run(kolu::RunState& state, void (*statement)(kolu::RunState&, const kolu::CountedString&), const std::string& line) {
+void Run(kolu::RunState& state, void (*statement)(kolu::RunState&, const kolu::CountedString&),
+         const std::string& line) {
   statement(state, kolu::CountedString(line));
 }
 
@@ -27,7 +28,8 @@ int main() {
     const std::string text(40, static_cast<char>('A' + row));
     for (int x : {0, 40})
       Run(state, PrintStatement,
-          "PRINT(" + std::to_string(x) + "," + std::to_string(row) + "," + std::to_string(1 + row % 7) + ",'" + text + "')");
+          "PRINT(" + std::to_string(x) + "," + std::to_string(row) + "," + std::to_string(1 + row % 7) + ",'" + text +
+              "')");
   }
   Run(state, BoxStatement, "BOX(10,4,8,50,5)");
   // "インストールを開始します" in Shift-JIS
@@ -39,7 +41,8 @@ int main() {
   renderer.Invalidate(false);
   const double full = static_cast<double>(renderer.Update(state.Screen).size());
 
-  for (int x : {0, 40}) Run(state, PrintStatement, "PRINT(" + std::to_string(x) + ",20,2,'" + std::string(40, 'z') + "')");
+  for (int x : {0, 40})
+    Run(state, PrintStatement, "PRINT(" + std::to_string(x) + ",20,2,'" + std::string(40, 'z') + "')");
   const double oneRow = static_cast<double>(renderer.Update(state.Screen).size());
 
   const double ratio = oneRow / full;

@@ -5,9 +5,7 @@
 
 namespace kolu::console {
 
-host::ClockSource& ClockSourceOf(RunState& state) {
-  return *state.Host.Clock;
-}
+host::ClockSource& ClockSourceOf(RunState& state) { return *state.Host.Clock; }
 
 void ClockInit(RunState& state) {
   state.Clock.Count = 0;

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "console/keyboard.h"
+#include "host/disk/posix_disk.h"
 #include "host/dos_console.h"
 #include "host/glyphs.h"
 #include "host/key_script.h"
-#include "host/disk/posix_disk.h"
 #include "startup/program_end.h"
 #include "startup/run_state.h"
 #include "test/test_support.h"

@@ -6,8 +6,8 @@
 #include "console/clock.h"
 #include "console/text_screen.h"
 #include "host/key_script.h"
-#include "host/key_wait_watcher.h"
 #include "host/key_source.h"
+#include "host/key_wait_watcher.h"
 #include "startup/program_end.h"
 #include "startup/run_state.h"
 
@@ -39,7 +39,6 @@ void PutField(FunctionKeyTable& table, int n, std::string_view text) {
   size_t length = std::min<size_t>(text.size(), static_cast<size_t>(field.Width - 1));
   std::copy_n(text.begin(), length, table.begin() + field.Offset);
 }
-
 
 host::KeyWait WaitForKeyPress(RunState& state, uint64_t deadline) {
   PresentScreen(state);
@@ -119,7 +118,9 @@ FunctionKeyTable DefaultFunctionKeyTable() {
   constexpr std::string_view kFunctionLetters = "STUVWEJPQZ";
   for (int i = 0; i < 10; ++i) PutField(table, host::kF1 + i, std::string{'\x1b', kFunctionLetters[i]});
   PutField(table, host::kIns, "\x1bP");
-  PutField(table, host::kDel, "\x1b" "D");
+  PutField(table, host::kDel,
+           "\x1b"
+           "D");
   PutField(table, host::kUpArrow, "\x0b");
   PutField(table, host::kLeftArrow, "\x08");
   PutField(table, host::kRightArrow, "\x0c");

@@ -24,12 +24,27 @@ struct KeyRun {
 // The names of the raised special-key flags.
 std::string RaisedFlags(const Keyboard& k) {
   const std::pair<bool, const char*> flags[] = {
-      {k.KeyRollUp, "RollUp"}, {k.KeyRollDown, "RollDown"}, {k.KeyIns, "Ins"},   {k.KeyDel, "Del"},
-      {k.KeyUp, "Up"},         {k.KeyLeft, "Left"},         {k.KeyRight, "Right"}, {k.KeyDown, "Down"},
-      {k.KeyHomeClr, "HomeClr"}, {k.KeyHelp, "Help"},       {k.KeyShiftHomeClr, "ShiftHomeClr"},
-      {k.KeyCode1, "Code1"},   {k.KeyCode2, "Code2"},       {k.KeyCode3, "Code3"}, {k.KeyCode4, "Code4"},
-      {k.KeyCode5, "Code5"},   {k.KeyCode6, "Code6"},       {k.KeyCode7, "Code7"}, {k.KeyCode8, "Code8"},
-      {k.KeyCode9, "Code9"},   {k.KeyCodeA, "CodeA"},
+      {k.KeyRollUp, "RollUp"},
+      {k.KeyRollDown, "RollDown"},
+      {k.KeyIns, "Ins"},
+      {k.KeyDel, "Del"},
+      {k.KeyUp, "Up"},
+      {k.KeyLeft, "Left"},
+      {k.KeyRight, "Right"},
+      {k.KeyDown, "Down"},
+      {k.KeyHomeClr, "HomeClr"},
+      {k.KeyHelp, "Help"},
+      {k.KeyShiftHomeClr, "ShiftHomeClr"},
+      {k.KeyCode1, "Code1"},
+      {k.KeyCode2, "Code2"},
+      {k.KeyCode3, "Code3"},
+      {k.KeyCode4, "Code4"},
+      {k.KeyCode5, "Code5"},
+      {k.KeyCode6, "Code6"},
+      {k.KeyCode7, "Code7"},
+      {k.KeyCode8, "Code8"},
+      {k.KeyCode9, "Code9"},
+      {k.KeyCodeA, "CodeA"},
   };
   std::string out;
   for (const auto& [raised, name] : flags) {
@@ -47,12 +62,13 @@ std::vector<int> ReadKeys(RunState& state, int count) {
 
 TEST(ReadKey, SpecialKeysRaiseTheirFlag) {
   const std::pair<std::string, std::string> rows[] = {
-      {"0xFD 0x42", "RollUp"},       {"0xFD C", "RollDown"}, {"0xFD D", "Ins"},     {"0xFD E", "Del"},
-      {"0xFD F", "Up"},              {"0xFD G", "Left"},     {"0xFD H", "Right"},   {"0xFD I", "Down"},
-      {"0xFD J", "HomeClr"},         {"0xFD K", "Help"},     {"0xFD L", "ShiftHomeClr"},
-      {"0xFD 1", "Code1"},           {"0xFD 3", "Code3"},    {"0xFD 9", "Code9"},   {"0xFD A", "CodeA"},
-      {"0xFD f", ""},                // lower case is not special
-      {"0xFD M", ""},                // a letter outside the table raises nothing
+      {"0xFD 0x42", "RollUp"}, {"0xFD C", "RollDown"},     {"0xFD D", "Ins"},
+      {"0xFD E", "Del"},       {"0xFD F", "Up"},           {"0xFD G", "Left"},
+      {"0xFD H", "Right"},     {"0xFD I", "Down"},         {"0xFD J", "HomeClr"},
+      {"0xFD K", "Help"},      {"0xFD L", "ShiftHomeClr"}, {"0xFD 1", "Code1"},
+      {"0xFD 3", "Code3"},     {"0xFD 9", "Code9"},        {"0xFD A", "CodeA"},
+      {"0xFD f", ""},  // lower case is not special
+      {"0xFD M", ""},  // a letter outside the table raises nothing
   };
   for (const auto& [script, flag] : rows) {
     SCOPED_TRACE(script);
@@ -85,8 +101,8 @@ TEST(KeyWaiting, ConsumesNothing) {
 TEST(ReadKey, TableKeysSendWhatTheirEntryHolds) {
   // The start-up table: the MS-DOS console's texts; ROLL UP, ROLL DOWN and HELP send nothing.
   KeyRun run("Up Left Right Down Ins Del Home ShiftHome F1 F10 RollUp RollDown Help z");
-  EXPECT_EQ(ReadKeys(run.state, 15), (std::vector<int>{0x0B, 0x08, 0x0C, 0x0A, 0x1B, 'P', 0x1B, 'D', 0x1A, 0x1E,
-                                                       0x1B, 'S', 0x1B, 'Z', 'z'}));
+  EXPECT_EQ(ReadKeys(run.state, 15),
+            (std::vector<int>{0x0B, 0x08, 0x0C, 0x0A, 0x1B, 'P', 0x1B, 'D', 0x1A, 0x1E, 0x1B, 'S', 0x1B, 'Z', 'z'}));
 }
 
 TEST(ReadKey, KeysThatSendNothingAreNotWaiting) {
@@ -111,7 +127,7 @@ TEST(FunctionKeys, EditKeysSendTheirCodesOnlyWhileInstalled) {
 
 TEST(FunctionKeys, SaveInstallRestoreGivesBackEveryKey) {
   RunState state;
-  SetFunctionKey(state, 3, CountedString("dir\r"));   // a user's own definitions
+  SetFunctionKey(state, 3, CountedString("dir\r"));  // a user's own definitions
   SetFunctionKey(state, 29, CountedString("\x1bX"));
   std::vector<std::string> before;
   for (int n = 1; n <= 31; ++n) before.push_back(FunctionKeyText(state, n));
@@ -142,7 +158,7 @@ TEST(FunctionKeys, TextsKeepWhatFitsTheirField) {
   RunState state;
   SetFunctionKey(state, 1, CountedString("0123456789abcdefgh"));
   SetFunctionKey(state, 21, CountedString("ABCDEFGH"));
-  SetFunctionKey(state, 0, CountedString("x"));   // no such key: nothing changes
+  SetFunctionKey(state, 0, CountedString("x"));  // no such key: nothing changes
   SetFunctionKey(state, 32, CountedString("x"));
   EXPECT_EQ(FunctionKeyText(state, 1), "0123456789abcde");
   EXPECT_EQ(FunctionKeyText(state, 21), "ABCDE");

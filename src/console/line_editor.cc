@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <string>
 
-#include "host/charset.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
+#include "host/charset.h"
 #include "language/text_helpers.h"
 #include "startup/run_state.h"
 

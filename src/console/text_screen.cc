@@ -196,8 +196,6 @@ size_t TextScreen::DosEscape(std::string_view bytes, size_t at) {
 
 void ClearScreen(RunState& state) { startup::WriteDos(state, "\x1b[2J"); }
 
-void PresentScreen(RunState& state) {
-  state.Host.Renderer->Present(state.Screen);
-}
+void PresentScreen(RunState& state) { state.Host.Renderer->Present(state.Screen); }
 
 }  // namespace kolu::console

@@ -92,8 +92,8 @@ TEST(PutText, EveryByteTakesItsTurnAndALoneLeadByteStaysOneCell) {
 
 TEST(PutText, AttributeKeepsBlinkReverseUnderlineAndReplacesColour) {
   TextScreen screen;
-  screen.Attrs[0] = 0x5F;  // colour 2, bit 4, underline, reverse, blink, visible
-  screen.Attrs[1] = 0x00;  // hidden
+  screen.Attrs[0] = 0x5F;           // colour 2, bit 4, underline, reverse, blink, visible
+  screen.Attrs[1] = 0x00;           // hidden
   screen.Attrs[2] = 0xFF00 | 0x44;  // the high byte of an attribute word is left alone
   screen.PutText(0, 0, CountedString("abc"), 5);
   EXPECT_EQ(Attributes(screen, 0, 0, 3), (std::vector<uint8_t>{0xAF, 0xA1, 0xA5}));
@@ -165,12 +165,12 @@ TEST(HighlightBar, CoversWidthPlusOneCellsAndClearHighlightUndoesIt) {
   TextScreen screen;
   screen.Attrs[2 * 80 + 5] = 0xEB;  // blink and underline go under a bar
   screen.HighlightBar(4, 2, 11, 5);
-  EXPECT_EQ(Attributes(screen, 3, 2, 14), (std::vector<uint8_t>{0xE1, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5,
-                                                                0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xE1}));
+  EXPECT_EQ(Attributes(screen, 3, 2, 14),
+            (std::vector<uint8_t>{0xE1, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xE1}));
   EXPECT_EQ(screen.Attrs[2 * 80 + 4] >> 8, 0);  // only the attribute bytes are written
   screen.ClearHighlight(4, 2, 11);
-  EXPECT_EQ(Attributes(screen, 3, 2, 14), (std::vector<uint8_t>{0xE1, 0xA1, 0xA1, 0xA1, 0xA1, 0xA1, 0xA1, 0xA1,
-                                                                0xA1, 0xA1, 0xA1, 0xA1, 0xA1, 0xE1}));
+  EXPECT_EQ(Attributes(screen, 3, 2, 14),
+            (std::vector<uint8_t>{0xE1, 0xA1, 0xA1, 0xA1, 0xA1, 0xA1, 0xA1, 0xA1, 0xA1, 0xA1, 0xA1, 0xA1, 0xA1, 0xE1}));
 }
 
 TEST(ClearHighlight, WidthCountsWithinEightBits) {

@@ -17,8 +17,7 @@ namespace {
 
 // Joins the words from slot 2 up to the first word equal to `stop` (or to `stop2`); tells which
 // slot held the stop word, 0 if none did.
-int JoinWordsUntil(RunState& state, int count, std::string_view stop, std::string_view stop2,
-                   CountedString& joined) {
+int JoinWordsUntil(RunState& state, int count, std::string_view stop, std::string_view stop2, CountedString& joined) {
   for (int slot = 2; slot <= count; ++slot) {
     if (state.ArgSlots[slot] == stop || (!stop2.empty() && state.ArgSlots[slot] == stop2)) return slot;
     joined.Append(state.ArgSlots[slot]);

@@ -105,9 +105,7 @@ std::span<const ControlWord> ControlWords() { return kControlWords; }
 std::span<const BlockEnd> BlockEnds() { return kBlockEnds; }
 
 const Keyword* FindKeyword(const CountedString& leadingWord) { return kKeywordIndex.Find(leadingWord.View()); }
-const ControlWord* FindControlWord(const CountedString& firstWord) {
-  return kControlIndex.Find(firstWord.View());
-}
+const ControlWord* FindControlWord(const CountedString& firstWord) { return kControlIndex.Find(firstWord.View()); }
 const BlockEnd* FindBlockEnd(const CountedString& leadingWord) { return kBlockEndIndex.Find(leadingWord.View()); }
 
 }  // namespace kolu::engine

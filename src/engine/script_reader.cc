@@ -16,9 +16,7 @@ constexpr uint8_t kCr = 0x0D;
 constexpr uint8_t kLf = 0x0A;
 }  // namespace
 
-void ScriptReader::Fail(int err) const {
-  startup::IoError(startup::IoErrorFromErrno(err, false), path_);
-}
+void ScriptReader::Fail(int err) const { startup::IoError(startup::IoErrorFromErrno(err, false), path_); }
 
 namespace {
 

@@ -48,11 +48,15 @@ TEST_F(ScriptReaderTest, DosReadingRules) {
   const std::pair<std::string, std::string> rows[] = {
       {"A\r\nB\r\n", "A|B|"},
       {"A\rB", "A|B|"},
-      {"A\n\rB\r\n", "A\n|B|"},    // a lone LF is part of the line in a file with CR
-      {"A\r\n\nB\r", "A|\nB|"},    // only one LF after the CR belongs to the line end
-      {"A\r\nB\x1a" "C\r\n", "A|B|"},  // Ctrl-Z ends the readable text
-      {"\x1a" "A\r\n", ""},
-      {"A\nB\n\nC", "A|B||C|"},    // no CR at all: LF ends lines
+      {"A\n\rB\r\n", "A\n|B|"},  // a lone LF is part of the line in a file with CR
+      {"A\r\n\nB\r", "A|\nB|"},  // only one LF after the CR belongs to the line end
+      {"A\r\nB\x1a"
+       "C\r\n",
+       "A|B|"},  // Ctrl-Z ends the readable text
+      {"\x1a"
+       "A\r\n",
+       ""},
+      {"A\nB\n\nC", "A|B||C|"},  // no CR at all: LF ends lines
       {"", ""},
   };
   for (const auto& [bytes, want] : rows) {

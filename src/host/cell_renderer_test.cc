@@ -86,7 +86,8 @@ class FakeTerminal {
   void Break(int row, int column) {
     Cell& cell = Mutable(row, column);
     if (cell.Continuation && column > 0) Mutable(row, column - 1) = Cell{};
-    if (!cell.Continuation && column + 1 < columns_ && At(row, column + 1).Continuation) Mutable(row, column + 1) = Cell{};
+    if (!cell.Continuation && column + 1 < columns_ && At(row, column + 1).Continuation)
+      Mutable(row, column + 1) = Cell{};
     cell = Cell{};
   }
 
@@ -229,9 +230,9 @@ CountedString Sjis(std::string_view bytes) { return CountedString(bytes); }
 void DrawSampleScreen(TextScreen& screen) {
   screen.DosWrite("\x1b[2J");
   screen.DrawFrame(5, 2, 6, 40, 5);
-  screen.PutText(7, 3, Sjis("\x83\x43\x83\x93\x83\x58\x83\x67\x81\x5b\x83\x8b"), 6);  // インストール
+  screen.PutText(7, 3, Sjis("\x83\x43\x83\x93\x83\x58\x83\x67\x81\x5b\x83\x8b"), 6);    // インストール
   screen.PutText(7, 4, Sjis("\x88\xea\x94\xca \x87\x40\x87\x41 \x83\xbf\x83\xc0"), 2);  // 一般 ①② αβ
-  screen.PutText(7, 5, Sjis("\xb2\xdd\xbd\xc4\xb0\xd9 OK"), 4);                       // ｲﾝｽﾄｰﾙ OK
+  screen.PutText(7, 5, Sjis("\xb2\xdd\xbd\xc4\xb0\xd9 OK"), 4);                         // ｲﾝｽﾄｰﾙ OK
   screen.PutText(7, 6, Sjis("C:\\KOLU\\BIN"), 7);
   screen.HighlightBar(6, 6, 20, 1);
   screen.PutText(0, 24, Sjis("F1:\x83\x77\x83\x8b\x83\x76"), 3);
@@ -295,7 +296,9 @@ TEST(CellRenderer, RandomScreensStayInStepWithTheTerminal) {
         screen.PutText(number(80), number(25), CountedString(bytes), static_cast<uint8_t>(number(8)));
         break;
       }
-      case 1: screen.DrawFrame(number(70), number(20), 1 + number(4), 1 + number(9), static_cast<uint8_t>(number(8))); break;
+      case 1:
+        screen.DrawFrame(number(70), number(20), 1 + number(4), 1 + number(9), static_cast<uint8_t>(number(8)));
+        break;
       case 2: screen.HighlightBar(number(70), number(25), number(10), static_cast<uint8_t>(number(8))); break;
       case 3: screen.ClearHighlight(number(70), number(25), number(10)); break;
       case 4: screen.Attrs[number(2000)] = static_cast<uint16_t>(number(256)); break;
@@ -318,7 +321,10 @@ TEST(CellRenderer, RandomScreensStayInStepWithTheTerminal) {
 
 TEST(CellRenderer, DoubleByteCharacterInColumn79ShowsBlanks) {
   TextScreen screen;
-  screen.PutText(79, 3, Sjis("\x88\xea" "ab"), 7);
+  screen.PutText(79, 3,
+                 Sjis("\x88\xea"
+                      "ab"),
+                 7);
   const ShownScreen shown = ShowCells(screen, true);
   EXPECT_EQ(shown[3][79].Glyph, U' ');
   EXPECT_EQ(shown[4][0].Glyph, U' ');  // the trail byte's cell, the character's right half
@@ -419,7 +425,8 @@ TEST(TerminalCaps, TerminalsThatCannotPlaceTheCursorAreRefused) {
 
 TEST(CellRenderer, OneChangedRowCostsAFractionOfAFullPaint) {
   TextScreen screen;
-  for (int row = 0; row < 25; ++row) screen.PutText(0, row, CountedString(std::string(80, 'a' + row % 26)), 1 + row % 7);
+  for (int row = 0; row < 25; ++row)
+    screen.PutText(0, row, CountedString(std::string(80, 'a' + row % 26)), 1 + row % 7);
   DrawSampleScreen(screen);
   CellRenderer renderer(TerminalCaps::AnsiCaps());
   const size_t full = renderer.Update(screen).size();

@@ -35,10 +35,10 @@ TEST(JisGlyph, DoubleByteCells) {
     bool HalfWidth;
   } rows[] = {
       {0x24, 0x22, "あ", false}, {0x30, 0x21, "亜", false}, {0x21, 0x21, "　", false},
-      {0x2D, 0x21, "①", false},  // NEC row 13
-      {0x7C, 0x71, "ⅰ", false},  // NEC-selected IBM extension
-      {0x29, 0x41, "A", true},  {0x2A, 0x21, "｡", true},  {0x2B, 0x24, "─", true},  // NEC rows 9-11
-      {0x2B, 0x21, " ", true},  {0x22, 0x2F, "　", false},  // a position without a character
+      {0x2D, 0x21, "①", false},                                                       // NEC row 13
+      {0x7C, 0x71, "ⅰ", false},                                                       // NEC-selected IBM extension
+      {0x29, 0x41, "A", true},   {0x2A, 0x21, "｡", true},   {0x2B, 0x24, "─", true},  // NEC rows 9-11
+      {0x2B, 0x21, " ", true},   {0x22, 0x2F, "　", false},                           // a position without a character
       {0x7F, 0x21, "　", false},
   };
   for (const auto& row : rows) {
@@ -53,14 +53,19 @@ TEST(ScreenText, WhatAPersonSees) {
   TextScreen screen;
   screen.DosWrite("\x1b[2J");
   screen.DrawFrame(0, 0, 2, 3, 7);
-  screen.PutText(1, 1, CountedString("\x82\xa0" "b"), 2);  // あ over two cells, then b
+  screen.PutText(1, 1,
+                 CountedString("\x82\xa0"
+                               "b"),
+                 2);  // あ over two cells, then b
   screen.PutText(10, 1, CountedString("hidden"), 7);
   for (int x = 10; x < 16; ++x) screen.Attrs[80 + x] &= 0xFE;
   screen.PutText(20, 1, CountedString("\x85\x60\x85\x61"), 7);  // row 9: half-width; the trail bytes show
-  screen.PutText(79, 2, CountedString("\x88\xea" "z"), 7);      // cannot show at the right edge
+  screen.PutText(79, 2,
+                 CountedString("\x88\xea"
+                               "z"),
+                 7);  // cannot show at the right edge
   const std::string text = ScreenText(screen);
-  const std::string want = std::string("╭──╮\n") +
-                           "│あb" + std::string(16, ' ') + "A`Ba\n" +
+  const std::string want = std::string("╭──╮\n") + "│あb" + std::string(16, ' ') + "A`Ba\n" +
                            "╰──╯\n"
                            " z\n" +
                            std::string(21, '\n');

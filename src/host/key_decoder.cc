@@ -33,9 +33,7 @@ Modifiers ModifiersOf(int parameter) {
   return Modifiers{(bits & 1) != 0, (bits & 4) != 0};
 }
 
-uint8_t FunctionKey(int index, Modifiers mods) {
-  return static_cast<uint8_t>((mods.Shift ? kShiftF1 : kF1) + index);
-}
+uint8_t FunctionKey(int index, Modifiers mods) { return static_cast<uint8_t>((mods.Shift ? kShiftF1 : kF1) + index); }
 
 // The keys that CSI and SS3 sequences share, by their final letter: arrows, HOME/CLR, HELP and
 // f.1-f.4.
@@ -161,7 +159,10 @@ bool IsContinuation(unsigned char c) { return (c & 0xc0) == 0x80; }
 // One UTF-8 character, typed as its Shift-JIS bytes.
 DecodedKey DecodeUtf8(std::string_view bytes, bool final) {
   unsigned char lead = static_cast<unsigned char>(bytes[0]);
-  size_t length = lead >= 0xc2 && lead <= 0xdf ? 2 : lead >= 0xe0 && lead <= 0xef ? 3 : lead >= 0xf0 && lead <= 0xf4 ? 4 : 0;
+  size_t length = lead >= 0xc2 && lead <= 0xdf   ? 2
+                  : lead >= 0xe0 && lead <= 0xef ? 3
+                  : lead >= 0xf0 && lead <= 0xf4 ? 4
+                                                 : 0;
   if (length == 0) return Nothing(1);
   for (size_t i = 1; i < length; ++i) {
     if (i == bytes.size()) return final ? Nothing(i) : NeedMore();
@@ -178,7 +179,7 @@ DecodedKey DecodeTerminalKey(std::string_view bytes, bool final) {
   unsigned char c = static_cast<unsigned char>(bytes[0]);
   if (c == 0x1b) return DecodeEscape(bytes, final);
   if (c >= 0x80) return DecodeUtf8(bytes, final);
-  if (c == 0) return Nothing(1);  // DOS never delivers a zero byte as a key
+  if (c == 0) return Nothing(1);          // DOS never delivers a zero byte as a key
   if (c == 0x7f) return Byte(1, '\x08');  // the terminal's Backspace is the PC-98 BS key
   return Byte(1, static_cast<char>(c));
 }

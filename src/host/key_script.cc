@@ -13,14 +13,22 @@ struct NamedKey {
 };
 
 const NamedKey kNamedKeys[] = {
-    {"enter", KeyPress::Text("\r")},           {"esc", KeyPress::Text("\x1b")},
-    {"bs", KeyPress::Text("\x08")},            {"tab", KeyPress::Text("\t")},
-    {"space", KeyPress::Text(" ")},            {"up", KeyPress::TableKey(kUpArrow)},
-    {"down", KeyPress::TableKey(kDownArrow)},  {"left", KeyPress::TableKey(kLeftArrow)},
-    {"right", KeyPress::TableKey(kRightArrow)}, {"ins", KeyPress::TableKey(kIns)},
-    {"del", KeyPress::TableKey(kDel)},         {"home", KeyPress::TableKey(kHomeClr)},
-    {"shifthome", KeyPress::TableKey(kShiftHomeClr)}, {"help", KeyPress::TableKey(kHelp)},
-    {"rollup", KeyPress::TableKey(kRollUp)},   {"rolldown", KeyPress::TableKey(kRollDown)},
+    {"enter", KeyPress::Text("\r")},
+    {"esc", KeyPress::Text("\x1b")},
+    {"bs", KeyPress::Text("\x08")},
+    {"tab", KeyPress::Text("\t")},
+    {"space", KeyPress::Text(" ")},
+    {"up", KeyPress::TableKey(kUpArrow)},
+    {"down", KeyPress::TableKey(kDownArrow)},
+    {"left", KeyPress::TableKey(kLeftArrow)},
+    {"right", KeyPress::TableKey(kRightArrow)},
+    {"ins", KeyPress::TableKey(kIns)},
+    {"del", KeyPress::TableKey(kDel)},
+    {"home", KeyPress::TableKey(kHomeClr)},
+    {"shifthome", KeyPress::TableKey(kShiftHomeClr)},
+    {"help", KeyPress::TableKey(kHelp)},
+    {"rollup", KeyPress::TableKey(kRollUp)},
+    {"rolldown", KeyPress::TableKey(kRollDown)},
 };
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -43,7 +51,11 @@ int HexDigit(char c) {
 // The length of the UTF-8 character that starts `text`, or 0 when it is broken.
 size_t CharacterLength(std::string_view text) {
   unsigned char lead = static_cast<unsigned char>(text[0]);
-  size_t length = lead < 0x80 ? 1 : lead >= 0xc2 && lead <= 0xdf ? 2 : lead >= 0xe0 && lead <= 0xef ? 3 : lead >= 0xf0 && lead <= 0xf4 ? 4 : 0;
+  size_t length = lead < 0x80                    ? 1
+                  : lead >= 0xc2 && lead <= 0xdf ? 2
+                  : lead >= 0xe0 && lead <= 0xef ? 3
+                  : lead >= 0xf0 && lead <= 0xf4 ? 4
+                                                 : 0;
   if (length == 0 || length > text.size()) return 0;
   for (size_t i = 1; i < length; ++i) {
     if ((static_cast<unsigned char>(text[i]) & 0xc0) != 0x80) return 0;
@@ -122,14 +134,16 @@ class Parser {
     // F1 .. F10 and ShiftF1 .. ShiftF10.
     const bool shifted = lower.rfind("shiftf", 0) == 0;
     const std::string_view function = std::string_view(lower).substr(shifted ? 5 : 0);
-    if (function.size() >= 2 && function.size() <= 3 && function[0] == 'f' && function[1] >= '1' && function[1] <= '9') {
+    if (function.size() >= 2 && function.size() <= 3 && function[0] == 'f' && function[1] >= '1' &&
+        function[1] <= '9') {
       int number = function.size() == 2 ? function[1] - '0' : function == "f10" ? 10 : 0;
       if (number != 0) return Add(KeyPress::TableKey(static_cast<uint8_t>((shifted ? kShiftF1 : kF1) + number - 1)));
     }
     if (lower.rfind("0x", 0) == 0) {
       int high = lower.size() >= 3 ? HexDigit(lower[2]) : -1;
       int low = lower.size() == 4 ? HexDigit(lower[3]) : 0;
-      if (lower.size() > 4 || high < 0 || low < 0) return Fail("\"" + std::string(token) + "\" is no byte (0x00 to 0xFF)");
+      if (lower.size() > 4 || high < 0 || low < 0)
+        return Fail("\"" + std::string(token) + "\" is no byte (0x00 to 0xFF)");
       int value = lower.size() == 4 ? high * 16 + low : high;
       return Add(KeyPress::Text(std::string(1, static_cast<char>(value))));
     }
@@ -165,9 +179,9 @@ std::string TableKeyName(uint8_t key) {
   if (key >= kF1 && key < kShiftF1) return "F" + std::to_string(key - kF1 + 1);
   if (key >= kShiftF1 && key < kRollUp) return "ShiftF" + std::to_string(key - kShiftF1 + 1);
   static constexpr std::pair<uint8_t, std::string_view> kNames[] = {
-      {kUpArrow, "Up"},     {kDownArrow, "Down"}, {kLeftArrow, "Left"}, {kRightArrow, "Right"},
-      {kIns, "Ins"},        {kDel, "Del"},        {kHomeClr, "Home"},   {kShiftHomeClr, "ShiftHome"},
-      {kHelp, "Help"},      {kRollUp, "RollUp"},  {kRollDown, "RollDown"},
+      {kUpArrow, "Up"}, {kDownArrow, "Down"}, {kLeftArrow, "Left"},    {kRightArrow, "Right"},
+      {kIns, "Ins"},    {kDel, "Del"},        {kHomeClr, "Home"},      {kShiftHomeClr, "ShiftHome"},
+      {kHelp, "Help"},  {kRollUp, "RollUp"},  {kRollDown, "RollDown"},
   };
   for (const auto& [number, name] : kNames)
     if (number == key) return std::string(name);

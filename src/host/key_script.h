@@ -25,11 +25,10 @@
 #include <vector>
 
 #include "host/clock_source.h"
-#include "host/key_source.h"
 #include "host/host_services.h"
+#include "host/key_source.h"
 
 namespace kolu::host {
-
 
 /// One key of a key script, with the ticks that pass before it arrives.
 struct ScriptedKey {

@@ -50,11 +50,11 @@ TEST(ParseKeyScript, NamesInAnyCase) {
 
 TEST(ParseKeyScript, TextsCharactersAndBytes) {
   const std::pair<std::string, std::string> rows[] = {
-      {"\"ab c\"", "61 62 20 63"},           // a text keeps its blanks
+      {"\"ab c\"", "61 62 20 63"},  // a text keeps its blanks
       {"\"インストール\" Enter", "8343 8393 8358 8367 815B 838B 0D"},
       {"\"ｶﾅ\"", "B6 C5"},
       {"\"\"", ""},
-      {"a Y 1 ' \\", "61 59 31 27 5C"},      // single characters stand for themselves
+      {"a Y 1 ' \\", "61 59 31 27 5C"},  // single characters stand for themselves
       {"は", "82CD"},
       {"0x41 0xfd 0X46 0x7", "41 FD 46 07"},
       {"0x00", "00"},
@@ -67,11 +67,9 @@ TEST(ParseKeyScript, TextsCharactersAndBytes) {
 
 TEST(ParseKeyScript, WaitsGoWithTheNextKey) {
   const std::pair<std::string, std::string> rows[] = {
-      {"wait:50 Enter", "w50:0D"},
-      {"a WAIT:10 wait:5 b", "61 w15:62"},
-      {"wait:3 \"xy\"", "w3:78 79"},       // the wait comes before the first character only
-      {"a wait:0 b", "61 62"},
-      {"a wait:100", "61"},                // no key follows the last wait
+      {"wait:50 Enter", "w50:0D"},   {"a WAIT:10 wait:5 b", "61 w15:62"},
+      {"wait:3 \"xy\"", "w3:78 79"},                        // the wait comes before the first character only
+      {"a wait:0 b", "61 62"},       {"a wait:100", "61"},  // no key follows the last wait
   };
   for (const auto& [script, want] : rows) {
     SCOPED_TRACE(script);
@@ -106,7 +104,8 @@ TEST(KeyScriptText, ReadsBackAsTheSameKeys) {
       {"Space Down Enter", "Space Down Enter\n"},
       {"\"MYAPP\" Enter Space", "\"MYAPP\" Enter\nSpace\n"},
       {"\"a b\" Space x", "\"a b x\"\n"},  // typed in a row: one text, blanks and all
-      {"Up Down Left Right Ins Del Home ShiftHome Help RollUp RollDown", "Up Down Left Right Ins Del Home ShiftHome Help RollUp RollDown\n"},
+      {"Up Down Left Right Ins Del Home ShiftHome Help RollUp RollDown",
+       "Up Down Left Right Ins Del Home ShiftHome Help RollUp RollDown\n"},
       {"F1 F10 ShiftF1 ShiftF10", "F1 F10 ShiftF1 ShiftF10\n"},
       {"Esc Bs Tab", "Esc Bs Tab\n"},
       {"0x22 \"a\" 0x22", "0x22 \"a\" 0x22\n"},  // the quote cannot stand in a text

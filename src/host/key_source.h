@@ -15,7 +15,7 @@ namespace kolu::host {
 /// table decides.
 enum KeyNumber : uint8_t {
   kNoKeyNumber = 0,
-  kF1 = 1,  // f.1 .. f.10 are 1 .. 10
+  kF1 = 1,        // f.1 .. f.10 are 1 .. 10
   kShiftF1 = 11,  // SHIFT+f.1 .. SHIFT+f.10 are 11 .. 20
   kRollUp = 21,
   kRollDown = 22,
@@ -46,10 +46,10 @@ struct KeyPress {
 inline constexpr uint64_t kNoDeadline = std::numeric_limits<uint64_t>::max();
 
 enum class KeyWait {
-  kKeyArrived,  ///< a key press can be taken
-  kDeadline,    ///< the deadline has come and no key has arrived
-  kInterrupted, ///< a signal woke the wait; the caller may refresh the screen and wait again
-  kNoMoreKeys,  ///< no key will ever arrive (the input ended, or the key script ran out)
+  kKeyArrived,   ///< a key press can be taken
+  kDeadline,     ///< the deadline has come and no key has arrived
+  kInterrupted,  ///< a signal woke the wait; the caller may refresh the screen and wait again
+  kNoMoreKeys,   ///< no key will ever arrive (the input ended, or the key script ran out)
 };
 
 enum class KeyEnd {

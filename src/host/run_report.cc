@@ -8,10 +8,11 @@ namespace {
 
 // What the line for records beyond the shown ones says they were.
 constexpr std::array<std::string_view, static_cast<size_t>(ReportKind::kCount)> kSummaries = {
-    "script errors",     "COPY sources not found", "COPY destinations not created",
-    "COPYs cut short",   "DELETEs not done",       "MKDIRs not done",
-    "RMDIRs not done",   "programs not started",   "DOS programs that cannot run here",
-    "LZH archive problems", "batch-file problems", "drives not mapped", "key-script notes",
+    "script errors",        "COPY sources not found", "COPY destinations not created",
+    "COPYs cut short",      "DELETEs not done",       "MKDIRs not done",
+    "RMDIRs not done",      "programs not started",   "DOS programs that cannot run here",
+    "LZH archive problems", "batch-file problems",    "drives not mapped",
+    "key-script notes",
 };
 
 }  // namespace

@@ -3,12 +3,12 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <algorithm>
 
 #include "host/ending_signals.h"
 
@@ -68,7 +68,8 @@ void OnStop(int) {
   const int savedErrno = errno;
   const bool wasActive = handover.Active;
   LeaveTerminal();
-  struct sigaction standard {}, mine {};
+  struct sigaction standard {
+  }, mine{};
   standard.sa_handler = SIG_DFL;
   sigemptyset(&standard.sa_mask);
   sigaction(SIGTSTP, &standard, &mine);
@@ -132,7 +133,8 @@ TerminalSession::TerminalSession() {
     if (!TerminalCaps::FromTerminfo(STDOUT_FILENO, caps, &why)) {
       // A terminal the screen cannot be drawn on is refused before anything reaches it; the
       // run goes on only without a terminal on standard output.
-      refusal_ = "kolu: " + why + "; the installer's screen cannot be drawn (set TERM to this terminal's type, "
+      refusal_ = "kolu: " + why +
+                 "; the installer's screen cannot be drawn (set TERM to this terminal's type, "
                  "or redirect standard output to run without a screen)";
       return;
     }

@@ -56,9 +56,10 @@ TEST(ArgumentText, EachRuleKeepsItsOrder) {
     EXPECT_EQ(Text(ConcatenationFirstText, row.argument), row.concatenationFirst);
     EXPECT_EQ(Text([](RunState& s, const CountedString& a) { return VariableFirstText(s, a); }, row.argument),
               row.variableFirst);
-    EXPECT_EQ(Text([](RunState& s, const CountedString& a) { return VariableFirstText(s, a, EmptyVariable::kPassedOver); },
-                   row.argument),
-              row.passedOver);
+    EXPECT_EQ(
+        Text([](RunState& s, const CountedString& a) { return VariableFirstText(s, a, EmptyVariable::kPassedOver); },
+             row.argument),
+        row.passedOver);
     EXPECT_EQ(Text([](RunState& s, const CountedString& a) { return StrictText(s, a); }, row.argument), row.strict);
     EXPECT_EQ(Text([](RunState& s, const CountedString& a) { return StrictText(s, a, NumberVariables::kShown); },
                    row.argument),

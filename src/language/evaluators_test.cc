@@ -34,21 +34,20 @@ std::string Number(std::string_view text) {
 
 TEST(NumberRule, ExampleTable) {
   const std::pair<std::string_view, std::string_view> rows[] = {
-      {"42", "42"},      {"   42", "42"},   {"-1", "65535"},     {"$1F", "31"},    {"$ff", "255"},
-      {"70000", "4464"}, {"42 ", "fails"},  {"- 5", "fails"},    {"", "fails"},    {"  ", "fails"},
-      {"+", "fails"},    {"$", "fails"},    {"\t5", "fails"},    {"+7", "7"},      {"2147483647", "65535"},
-      {"2147483648", "fails"}, {"$FFFFFFFF", "65535"}, {"$000000001", "1"}, {"$100000000", "fails"},
-      {"99999999999", "fails"},
+      {"42", "42"},           {"   42", "42"},     {"-1", "65535"},         {"$1F", "31"},
+      {"$ff", "255"},         {"70000", "4464"},   {"42 ", "fails"},        {"- 5", "fails"},
+      {"", "fails"},          {"  ", "fails"},     {"+", "fails"},          {"$", "fails"},
+      {"\t5", "fails"},       {"+7", "7"},         {"2147483647", "65535"}, {"2147483648", "fails"},
+      {"$FFFFFFFF", "65535"}, {"$000000001", "1"}, {"$100000000", "fails"}, {"99999999999", "fails"},
   };
   for (const auto& [text, want] : rows) EXPECT_EQ(Number(text), want) << "'" << text << "'";
 }
 
 TEST(EvalNumber, ChainsWorkLeftToRightAndWrap) {
   const std::pair<std::string_view, uint16_t> rows[] = {
-      {"N", 7},        {" N ", 7},        {"N+1", 8},       {"N*N-1", 48},    {"2+3*4", 20},
-      {"2*3+4", 10},   {"10-2-3", 5},     {"1 2", 12},      {"4 ", 4},        {"   4", 4},
-      {"$FF+1", 256},  {"65535+1", 0},    {"0-1", 65535},   {"300*300", 24464}, {"-5", 65531},
-      {"", 0},         {"N + 2", 9},
+      {"N", 7},       {" N ", 7},         {"N+1", 8},    {"N*N-1", 48}, {"2+3*4", 20},  {"2*3+4", 10},
+      {"10-2-3", 5},  {"1 2", 12},        {"4 ", 4},     {"   4", 4},   {"$FF+1", 256}, {"65535+1", 0},
+      {"0-1", 65535}, {"300*300", 24464}, {"-5", 65531}, {"", 0},       {"N + 2", 9},
   };
   for (const auto& [text, want] : rows) {
     Fixture f;
@@ -72,8 +71,8 @@ TEST(EvalNumber, OperandKeepsItsFirst50Characters) {
 
 TEST(EvalString, ExampleTable) {
   const std::pair<std::string_view, std::string_view> rows[] = {
-      {"A+B", "xyz"}, {"'Drive '+A", "Drive xy"}, {"A+'-'+B", "xy-z"}, {"A + B", ""},
-      {"'C:'+a", "C:"}, {"'a+b'+B", "z"},          {"A+", ""},          {"'lone'", "lone"},
+      {"A+B", "xyz"},   {"'Drive '+A", "Drive xy"}, {"A+'-'+B", "xy-z"}, {"A + B", ""},
+      {"'C:'+a", "C:"}, {"'a+b'+B", "z"},           {"A+", ""},          {"'lone'", "lone"},
   };
   for (const auto& [text, want] : rows) {
     Fixture f;
@@ -93,9 +92,9 @@ TEST(Evaluators, KeepTheCallersFoundIndex) {
 
 TEST(SplitCondition, ExampleTable) {
   const std::tuple<std::string_view, std::string_view, std::string_view, std::string_view> rows[] = {
-      {"A>=10", ">=", "A", "10"}, {"A><B", "<>", "A", "B"}, {"A<>B", "<>", "A", "B"},
+      {"A>=10", ">=", "A", "10"}, {"A><B", "<>", "A", "B"},       {"A<>B", "<>", "A", "B"},
       {"A=<B", "=", "A", "<B"},   {"S='x<y'", "=", "S", "'x<y'"}, {"'x<y'=S", "<", "'x", "y'=S"},
-      {"A>", ">", "A", ""},       {"AB", "", "AB", ""},       {"A<B>C", "<", "A", "B>C"},
+      {"A>", ">", "A", ""},       {"AB", "", "AB", ""},           {"A<B>C", "<", "A", "B>C"},
   };
   for (const auto& [text, op, left, right] : rows) {
     RunState state;

@@ -32,10 +32,14 @@ TEST(SplitArgs, ExampleTable) {
 
 TEST(SplitWords, ExampleTable) {
   const std::pair<std::string, std::string> rows[] = {
-      {"FOR I=1 TO 10", "4: FOR / I=1 / TO / 10"}, {"A\tB", "1: AB"},
-      {"A\t B", "2: A / B"},                       {"X 'a b' Y", "2: X'a b' / Y"},
-      {"'a b' Y", "2: 'a b' / Y"},                 {"IF S = T THEN", "5: IF / S / = / T / THEN"},
-      {"   \t ", "1: "},                           {"A 'b c", "1: A'b c"},
+      {"FOR I=1 TO 10", "4: FOR / I=1 / TO / 10"},
+      {"A\tB", "1: AB"},
+      {"A\t B", "2: A / B"},
+      {"X 'a b' Y", "2: X'a b' / Y"},
+      {"'a b' Y", "2: 'a b' / Y"},
+      {"IF S = T THEN", "5: IF / S / = / T / THEN"},
+      {"   \t ", "1: "},
+      {"A 'b c", "1: A'b c"},
   };
   for (const auto& [text, want] : rows) {
     RunState state;
@@ -88,9 +92,12 @@ TEST(SplitSides, ColonAndAssignment) {
 
 TEST(ParenText, ExampleTable) {
   const std::pair<std::string, std::string> rows[] = {
-      {"PRINT('Hello')", "'Hello'"}, {"PUTS(1, 2, 7, 'a(b)')", "1, 2, 7, 'a(b)'"},
-      {"CLS", ""},                   {"CLS()", ""},
-      {"X(a(b)c)", "ab"},            {"X(a)Y(b)", "ab"},
+      {"PRINT('Hello')", "'Hello'"},
+      {"PUTS(1, 2, 7, 'a(b)')", "1, 2, 7, 'a(b)'"},
+      {"CLS", ""},
+      {"CLS()", ""},
+      {"X(a(b)c)", "ab"},
+      {"X(a)Y(b)", "ab"},
       {"X'q'(a)", "''a"},
   };
   for (const auto& [text, want] : rows) EXPECT_EQ(ParenText(CountedString(text)).Str(), want) << text;
@@ -98,7 +105,8 @@ TEST(ParenText, ExampleTable) {
 
 TEST(QuotedText, ExampleTable) {
   const std::pair<std::string, std::string> rows[] = {
-      {"'abc'", "abc"}, {"'abc", "ab"}, {"abc", ""}, {"''", ""}, {"'a'b'c'", "ac"}, {"'it''s'", "its"}, {"'x' + S", "x"},
+      {"'abc'", "abc"},  {"'abc", "ab"},     {"abc", ""},      {"''", ""},
+      {"'a'b'c'", "ac"}, {"'it''s'", "its"}, {"'x' + S", "x"},
   };
   for (const auto& [text, want] : rows) EXPECT_EQ(QuotedText(CountedString(text)).Str(), want) << text;
 }
@@ -125,7 +133,7 @@ TEST(LineTests, SemicolonAndColonOutsideQuotes) {
     bool colon;
   } rows[] = {
       {"LOOP: ;note", "LOOP: ;", true}, {"'a;b':x", "'a;b':x", true}, {"'':x;", "'':x;", true},
-      {"x ; y : z", "x ;", true},        {"';:", "';:", false},                {"", "", false},
+      {"x ; y : z", "x ;", true},       {"';:", "';:", false},        {"", "", false},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(CutAtSemicolon(CountedString(row.text)).View(), row.cut) << row.text;

@@ -47,8 +47,8 @@ std::string CannotOpen(std::string_view what, std::string_view given, int err) {
       line += std::string("; drive ") + letter + ": is " + host::WhyNoDriveFolder(letter);
     EndProgram(ExitCode::kNoInput, line);
   }
-  EndProgram(ExitCode::kNoInput,
-             "kolu: the " + std::string(what) + " " + std::string(given) + " is " + std::string(kind) + ", not a regular file");
+  EndProgram(ExitCode::kNoInput, "kolu: the " + std::string(what) + " " + std::string(given) + " is " +
+                                     std::string(kind) + ", not a regular file");
 }
 
 }  // namespace

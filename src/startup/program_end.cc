@@ -2,7 +2,6 @@
 
 #include <cerrno>
 
-
 namespace kolu::startup {
 
 void EndProgram() { throw ProgramEnd{0, {}}; }
@@ -44,8 +43,7 @@ std::string IoErrorReport(IoErrorNumber number, const host::DiskPath& file) {
     case IoErrorNumber::kDiskFull: what = "disk full"; break;
     case IoErrorNumber::kFileNotOpen: what = "file not open"; break;
   }
-  return "kolu: I/O error " + std::to_string(static_cast<int>(number)) + " (" + what + "): " +
-         file.Shown();
+  return "kolu: I/O error " + std::to_string(static_cast<int>(number)) + " (" + what + "): " + file.Shown();
 }
 
 }  // namespace kolu::startup

@@ -18,10 +18,10 @@ TEST(IoErrorTest, EveryNumberNamesTheFileInUtf8) {
     int Number;
     const char* What;
   } rows[] = {
-      {ENOENT, false, 2, "file not found"},   {ENOTDIR, false, 3, "path not found"},
+      {ENOENT, false, 2, "file not found"},      {ENOTDIR, false, 3, "path not found"},
       {EMFILE, false, 4, "too many open files"}, {EACCES, true, 5, "access denied"},
-      {EIO, false, 100, "disk read error"},  {EIO, true, 101, "disk write error"},
-      {ENOSPC, true, 102, "disk full"},      {EBADF, false, 103, "file not open"},
+      {EIO, false, 100, "disk read error"},      {EIO, true, 101, "disk write error"},
+      {ENOSPC, true, 102, "disk full"},          {EBADF, false, 103, "file not open"},
   };
   for (const auto& row : rows) {
     const std::string head = "kolu: I/O error " + std::to_string(row.Number) + " (" + row.What + "): ";

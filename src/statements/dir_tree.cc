@@ -7,9 +7,9 @@
 #include <set>
 #include <utility>
 
-#include "host/charset.h"
 #include "console/clock.h"
 #include "console/text_screen.h"
+#include "host/charset.h"
 #include "host/disk/confine.h"
 #include "host/disk/disk.h"
 
@@ -69,8 +69,8 @@ std::vector<FoundDirectory> ListDirectories(RunState& state, const TreeWalk& wal
   }
   for (size_t i = 0; i < directories.size(); ++i) {
     host::DosEntry& entry = directories[i];
-    found.push_back({std::move(entry.Name), std::move(entry.HostName), {entry.Device, entry.Inode},
-                     i + 1 < directories.size()});
+    found.push_back(
+        {std::move(entry.Name), std::move(entry.HostName), {entry.Device, entry.Inode}, i + 1 < directories.size()});
   }
   return found;
 }

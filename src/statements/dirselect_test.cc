@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "console/keyboard.h"
-#include "host/key_script.h"
 #include "host/disk/posix_disk.h"
+#include "host/key_script.h"
 #include "host/renderer.h"
 #include "startup/program_end.h"
 #include "startup/run_state.h"
@@ -141,21 +141,11 @@ TEST_F(DirSelectTest, RowsShowTheTreeWithLineGraphics) {
   };
   const Tree trees[] = {
       // The last directory of A:\ has no line below it: DATA gets four blanks in columns 4-7.
-      {{"BIN", "DOS/DATA"},
-       {Framed("  ├───BIN"),
-        Framed("  └───DOS"),
-        Framed("      └───DATA"), kBlankRow}},
+      {{"BIN", "DOS/DATA"}, {Framed("  ├───BIN"), Framed("  └───DOS"), Framed("      └───DATA"), kBlankRow}},
       // APP has a later sibling: the line continues in column 4 of DATA's row.
-      {{"APP/DATA", "ZZZ"},
-       {Framed("  ├───APP"),
-        Framed("  │   └───DATA"),
-        Framed("  └───ZZZ"), kBlankRow}},
+      {{"APP/DATA", "ZZZ"}, {Framed("  ├───APP"), Framed("  │   └───DATA"), Framed("  └───ZZZ"), kBlankRow}},
       {{"A/B/C", "A/D", "E"},
-       {Framed("  ├───A"),
-        Framed("  │   ├───B"),
-        Framed("  │   │   └───C"),
-        Framed("  │   └───D"),
-        Framed("  └───E")}},
+       {Framed("  ├───A"), Framed("  │   ├───B"), Framed("  │   │   └───C"), Framed("  │   └───D"), Framed("  └───E")}},
   };
   for (const Tree& tree : trees) {
     SCOPED_TRACE(tree.dirs[0]);
@@ -197,7 +187,7 @@ TEST_F(DirSelectTest, ReturnGivesTheChosenPath) {
       {"Enter", "A:\\APP\\"},
       {"Down Enter", "A:\\APP\\DATA\\"},
       {"Down Down Down Enter", "A:\\APP\\LIB\\X\\"},
-      {"Down Down Down Down Down Enter", "A:\\DOS\\"},  // down stops at the last entry
+      {"Down Down Down Down Down Enter", "A:\\DOS\\"},            // down stops at the last entry
       {"Esc Space x Help RollUp Down Enter", "A:\\APP\\DATA\\"},  // other keys do nothing
   };
   for (const auto& [keys, path] : rows) {
@@ -321,12 +311,9 @@ TEST_F(DirSelectTest, ALinkToAnAncestorIsNotReadAgain) {
   fs::create_directory_symlink(".", root_ / "APP" / "DATA" / "HERE");
   EXPECT_EQ(Run("'A:\\',3,15", ""), "(ended)");
   // APP, DATA, HERE (not read: it is DATA), UP, UP\APP (not read: it is APP).
-  EXPECT_EQ(ListRows(3, 6), (std::vector<std::string>{
-                                Framed("  └───APP"),
-                                Framed("      ├───DATA"),
-                                Framed("      │   └───HERE"),
-                                Framed("      └───UP"),
-                                Framed("          └───APP"), kBlankRow}));
+  EXPECT_EQ(ListRows(3, 6),
+            (std::vector<std::string>{Framed("  └───APP"), Framed("      ├───DATA"), Framed("      │   └───HERE"),
+                                      Framed("      └───UP"), Framed("          └───APP"), kBlankRow}));
   EXPECT_EQ(Run("'A:\\',3,15", "Down Down Enter"), "A:\\APP\\DATA\\HERE\\");
 }
 
@@ -337,13 +324,9 @@ TEST_F(DirSelectTest, AFolderReachedByManyLinksIsReadOnce) {
   fs::create_directory_symlink("../SHARED", root_ / "A" / "L");
   fs::create_directory_symlink("../SHARED", root_ / "B" / "L");
   EXPECT_EQ(Run("'A:\\',3,15", ""), "(ended)");
-  EXPECT_EQ(ListRows(3, 7), (std::vector<std::string>{
-                                Framed("  ├───A"),
-                                Framed("  │   └───L"),
-                                Framed("  │       └───DEEP"),
-                                Framed("  ├───B"),
-                                Framed("  │   └───L"),
-                                Framed("  └───SHARED"), kBlankRow}));
+  EXPECT_EQ(ListRows(3, 7),
+            (std::vector<std::string>{Framed("  ├───A"), Framed("  │   └───L"), Framed("  │       └───DEEP"),
+                                      Framed("  ├───B"), Framed("  │   └───L"), Framed("  └───SHARED"), kBlankRow}));
 }
 
 // The tree stays inside the drive: a link that leads out of its folder is missing.

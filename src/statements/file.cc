@@ -29,7 +29,6 @@ using host::OpenMode;
 /// MKDIR and RMDIR hand DOS at most this much of their path.
 constexpr size_t kDirectoryPathLimit = 127;
 
-
 [[noreturn]] void FailIo(int err, bool writing, std::string_view path) {
   startup::IoError(startup::IoErrorFromErrno(err, writing), path);
 }
@@ -75,8 +74,7 @@ std::string Shown(std::string_view dosPath) { return host::SjisToUtf8(dosPath); 
 
 // The one place where COPY says that it copied only part of a file: the disk took fewer bytes
 // than the source holds.
-void ReportShortCopy(RunState& state, std::string_view source, std::string_view target, int64_t written,
-                     int64_t size) {
+void ReportShortCopy(RunState& state, std::string_view source, std::string_view target, int64_t written, int64_t size) {
   state.Report.Record(host::ReportKind::kCopyShort, state.LineNumber,
                       "COPY: " + Shown(target) + " took " + std::to_string(written) + " of the " +
                           std::to_string(size) + " bytes of " + Shown(source) + " (disk full); the copy was removed");
@@ -162,7 +160,8 @@ void MkdirStatement(RunState& state, const CountedString& line) {
   const CountedString path = VariableFirstText(state, first);
   const std::string_view given = path.View().substr(0, kDirectoryPathLimit);
   if (int err = state.Host.Disk->MakeDirectory(given))
-    PassOver(state, host::ReportKind::kMkdirFailed, given, "MKDIR: " + Shown(given) + " not made (" + Reason(err) + ")");
+    PassOver(state, host::ReportKind::kMkdirFailed, given,
+             "MKDIR: " + Shown(given) + " not made (" + Reason(err) + ")");
 }
 
 // RMDIR(directory): removes an empty directory; a refusal is passed over.
@@ -172,7 +171,8 @@ void RmdirStatement(RunState& state, const CountedString& line) {
   const CountedString path = VariableFirstText(state, first);
   const std::string_view given = path.View().substr(0, kDirectoryPathLimit);
   if (int err = state.Host.Disk->RemoveDirectory(given))
-    PassOver(state, host::ReportKind::kRmdirFailed, given, "RMDIR: " + Shown(given) + " not removed (" + Reason(err) + ")");
+    PassOver(state, host::ReportKind::kRmdirFailed, given,
+             "RMDIR: " + Shown(given) + " not removed (" + Reason(err) + ")");
 }
 
 // EXEC(program, parameters): runs "<program> <parameters>" as the command processor would: its

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "console/keyboard.h"
-#include "host/key_script.h"
 #include "host/disk/posix_disk.h"
+#include "host/key_script.h"
 #include "startup/program_end.h"
 #include "statements/statements.h"
 #include "test/test_support.h"

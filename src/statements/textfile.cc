@@ -46,7 +46,6 @@ CountedString ArgumentText(RunState& state, const CountedString& argument) {
   startup::IoError(startup::IoErrorFromErrno(err, writing), name);
 }
 
-
 // Reads the text file line by line, by the DOS rules.
 class LineReader {
  public:

@@ -47,10 +47,10 @@ struct ValueRun {
 
 TEST(ValueStatements, MalformedStatementsEndTheProgram) {
   const std::pair<std::string, std::string> rows[] = {
-      {"INC( N)", "構文エラーです(7) [end 65]"},     // a blank before the name hides it
-      {"INC(S)", "構文エラーです(7) [end 65]"},      // no STRING variable
+      {"INC( N)", "構文エラーです(7) [end 65]"},  // a blank before the name hides it
+      {"INC(S)", "構文エラーです(7) [end 65]"},   // no STRING variable
       {"INC(X)", "構文エラーです(7) [end 65]"},
-      {"INC(N,M)", "構文エラーです(7) [end 65]"},    // the step is a number, no variable
+      {"INC(N,M)", "構文エラーです(7) [end 65]"},  // the step is a number, no variable
       {"INC(N,10 )", "構文エラーです(7) [end 65]"},
       {"DEC(N,1,2)", "構文エラーです(7) [end 65]"},
       {"DEC", "構文エラーです(7) [end 65]"},
@@ -59,7 +59,7 @@ TEST(ValueStatements, MalformedStatementsEndTheProgram) {
       {"S = CUT(T,1,0)", "文字数 が範囲外です(7) [end 65]"},
       {"S = CUT(T,1,256)", "文字数 が範囲外です(7) [end 65]"},
       {"S = CUT(T,1)", "構文エラーです(7) [end 65]"},
-      {"S = CUT(T,Q,1)", "構文エラーです(7) [end 65]"},     // start does not evaluate
+      {"S = CUT(T,Q,1)", "構文エラーです(7) [end 65]"},  // start does not evaluate
       {"S = ENV()", "構文エラーです(7) [end 65]"},
       {"S = ENV('A','B')", "構文エラーです(7) [end 65]"},
       {"N = LENGTH(S,T)", "構文エラーです(7) [end 65]"},
@@ -86,9 +86,9 @@ TEST(ValueStatements, EnvFollowsTheLookupRules) {
       "BIG=" + std::string(300, 'x'),
   };
   const std::pair<std::string, std::string> rows[] = {
-      {"S = ENV('PATH')", "A:\\BIN"},              // the first entry that matches
-      {"S = ENV('path')", "A:\\BIN"},              // the name is upper-cased
-      {"S = ENV(PATH)", ""},                       // no variable PATH: the empty name
+      {"S = ENV('PATH')", "A:\\BIN"},  // the first entry that matches
+      {"S = ENV('path')", "A:\\BIN"},  // the name is upper-cased
+      {"S = ENV(PATH)", ""},           // no variable PATH: the empty name
       {"S = ENV(P)", "A:\\COMMAND.COM"},
       {"S = ENV(p)", "A:\\COMMAND.COM"},
       {"S = ENV('COM'+'SPEC')", "A:\\COMMAND.COM"},
@@ -153,19 +153,19 @@ TEST(Pause, WaitsTicksOrForAKey) {
     PauseResult Want;
   };
   const Row rows[] = {
-      {"", "PAUSE(100)", {101, false, 0}},         // n + 1 ticks
+      {"", "PAUSE(100)", {101, false, 0}},  // n + 1 ticks
       {"", "PAUSE(N)", {6, false, 0}},
       {"", "PAUSE(n)", {6, false, 0}},
       {"", "PAUSE($10)", {17, false, 0}},
       {"wait:50 a", "PAUSE(100)", {50, true, 0}},  // a key ends the wait and stays unread
       {"a", "PAUSE(100)", {0, true, 0}},
-      {"RollUp", "PAUSE(10)", {11, false, 0}},     // ROLL UP sends nothing: no key waits
+      {"RollUp", "PAUSE(10)", {11, false, 0}},  // ROLL UP sends nothing: no key waits
       {"wait:30 q", "PAUSE(0)", {30, false, 'q'}},
-      {"Up", "PAUSE(0)", {0, false, 0x0B}},        // the arrows send their console texts
+      {"Up", "PAUSE(0)", {0, false, 0x0B}},  // the arrows send their console texts
       {"RollUp x", "PAUSE(0)", {0, false, 'x'}},
-      {"x", "PAUSE(abc)", {0, false, 'x'}},        // neither a WORD variable nor a number: 0
+      {"x", "PAUSE(abc)", {0, false, 'x'}},  // neither a WORD variable nor a number: 0
       {"x", "PAUSE(100 )", {0, false, 'x'}},
-      {"x", "PAUSE(I)", {0, false, 'x'}},          // INT variables are not looked up
+      {"x", "PAUSE(I)", {0, false, 'x'}},  // INT variables are not looked up
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Keys + " / " + row.Line);

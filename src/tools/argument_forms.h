@@ -11,13 +11,13 @@ namespace kolu::tools {
 
 /// How a statement reads one argument.
 enum class Arg {
-  kNumber,   // a number, a WORD variable or a numeric expression; anything else stops the run
-  kText,     // a STRING variable, a string expression or a literal; anything else is empty text
-  kShown,    // PRINT and PUTS: also a WORD or INT variable; anything else stops the run
-  kInitial,  // INPUT's initial text: no WORD or INT variable, no bare word
-  kTicks,    // PAUSE: a number or a WORD variable; anything else counts as 0
-  kVariable, // INC and DEC: a WORD or INT variable
-  kStep,     // INC and DEC: a number by the number rule
+  kNumber,    // a number, a WORD variable or a numeric expression; anything else stops the run
+  kText,      // a STRING variable, a string expression or a literal; anything else is empty text
+  kShown,     // PRINT and PUTS: also a WORD or INT variable; anything else stops the run
+  kInitial,   // INPUT's initial text: no WORD or INT variable, no bare word
+  kTicks,     // PAUSE: a number or a WORD variable; anything else counts as 0
+  kVariable,  // INC and DEC: a WORD or INT variable
+  kStep,      // INC and DEC: a number by the number rule
 };
 
 struct ArgForm {

@@ -203,7 +203,8 @@ class CaseRun {
       settings_.push_back(line);
     }
     settings_.push_back("KOLU_SCREEN=" + (scratch_ / "screen.out").string());
-    if (fs::is_directory(folder_ / "screens")) settings_.push_back("KOLU_SCREENS=" + (scratch_ / "screens.out").string());
+    if (fs::is_directory(folder_ / "screens"))
+      settings_.push_back("KOLU_SCREENS=" + (scratch_ / "screens.out").string());
     return true;
   }
 
@@ -239,7 +240,8 @@ class CaseRun {
     }
     if (fs::is_directory(folder_ / "screens")) CompareScreens(differences, details);
     if (auto want = ReadFile(folder_ / "text.expected")) {
-      const fs::path textFile = fs::path(textArgument_).is_absolute() ? fs::path(textArgument_) : scratch_ / textArgument_;
+      const fs::path textFile =
+          fs::path(textArgument_).is_absolute() ? fs::path(textArgument_) : scratch_ / textArgument_;
       const std::string got = ReadFile(textFile).value_or("");
       if (got != *want) {
         differences.push_back("the text file differs");
@@ -259,7 +261,8 @@ class CaseRun {
     std::vector<std::string> want;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(folder_ / "screens", ec)) {
-      if (e.path().extension() == ".txt" && e.path().filename() != "index.txt") want.push_back(e.path().filename().string());
+      if (e.path().extension() == ".txt" && e.path().filename() != "index.txt")
+        want.push_back(e.path().filename().string());
     }
     std::sort(want.begin(), want.end());
     // With the index expected too, the run must make the same dumps at the same key waits.

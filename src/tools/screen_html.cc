@@ -62,8 +62,7 @@ std::optional<console::TextScreen> ScreenFromVram(std::string_view bytes) {
 }
 
 std::string ScreenHtml(const console::TextScreen& screen, std::string_view title) {
-  std::string out =
-      "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>";
+  std::string out = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>";
   Escaped(out, title);
   out +=
       "</title>\n<style>\n"

@@ -9,8 +9,8 @@ namespace {
 
 TEST(ScreenHtml, CellsKeepGlyphColourAndReverse) {
   console::TextScreen screen;
-  screen.PutText(0, 0, language::CountedString("A<"), 4);  // green
-  screen.HighlightBar(0, 0, 0, 6);                           // the A: reverse yellow
+  screen.PutText(0, 0, language::CountedString("A<"), 4);        // green
+  screen.HighlightBar(0, 0, 0, 6);                               // the A: reverse yellow
   screen.PutText(0, 1, language::CountedString("\x83\x41"), 7);  // ア, a double-byte character
   const std::optional<console::TextScreen> dump = ScreenFromVram(host::VramBytes(screen));
   ASSERT_TRUE(dump.has_value());

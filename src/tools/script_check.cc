@@ -30,7 +30,6 @@ namespace {
 using namespace language;
 namespace msg = startup;
 
-
 // The English of the system's messages.
 std::string Gloss(std::string_view message) {
   const std::pair<std::string_view, const char*> messages[] = {
@@ -63,7 +62,8 @@ std::string Gloss(std::string_view message) {
       {msg::kSubjectCount, "character count"},
   };
   for (const auto& [subject, english] : subjects) {
-    if (message == std::string(subject) + std::string(msg::kRangeErrorTail)) return std::string(english) + " out of range";
+    if (message == std::string(subject) + std::string(msg::kRangeErrorTail))
+      return std::string(english) + " out of range";
   }
   return "error";
 }
@@ -221,8 +221,9 @@ class Checker {
 
   void CheckEncoding(const std::string& bytes) {
     if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) {
-      Warn(1, "the script begins with a UTF-8 byte-order mark, which is part of its first line "
-              "(save it as Shift-JIS without one)");
+      Warn(1,
+           "the script begins with a UTF-8 byte-order mark, which is part of its first line "
+           "(save it as Shift-JIS without one)");
       return;
     }
     const std::string readable = bytes.substr(0, std::min(bytes.find('\x1a'), bytes.size()));
@@ -235,8 +236,9 @@ class Checker {
         break;
       }
     }
-    Warn(line, "the script is UTF-8, not Shift-JIS: its Japanese text shows garbled "
-               "(convert it: iconv -f UTF-8 -t CP932)");
+    Warn(line,
+         "the script is UTF-8, not Shift-JIS: its Japanese text shows garbled "
+         "(convert it: iconv -f UTF-8 -t CP932)");
   }
 
   // The run's own passes fill the tables; an error that ends them is reported as the run
@@ -352,9 +354,9 @@ class Checker {
       if (!HasColonOutsideQuotes(line.Text) && line.Text.View().find(':') == std::string_view::npos) {
         Warn(line.Number, "this declaration declares nothing: it has no ': STRING', ': WORD' or ': INT'");
       } else {
-        Warn(line.Number, "this declaration declares nothing: the type " + Quoted(type) +
-                              " is none of STRING, WORD and INT" +
-                              (type.View().find(';') != std::string_view::npos ? " (a comment after the type is part of it)" : ""));
+        Warn(line.Number,
+             "this declaration declares nothing: the type " + Quoted(type) + " is none of STRING, WORD and INT" +
+                 (type.View().find(';') != std::string_view::npos ? " (a comment after the type is part of it)" : ""));
       }
       return;
     }
@@ -473,18 +475,21 @@ class Checker {
     for (; i < cut.Length() && cut[i] != ':'; ++i) value.Append(cut[i]);
     const uint32_t n = current_->Number;
     if (selectorString_ && !IsQuotedLiteral(value) && !FindStringVar(s, value)) {
-      Error(n, msg::kUndefinedVariable,
-            "the branch label " + Quoted(value) + " is neither a quoted text nor a STRING variable; the run stops here");
+      Error(
+          n, msg::kUndefinedVariable,
+          "the branch label " + Quoted(value) + " is neither a quoted text nor a STRING variable; the run stops here");
     } else if ((selectorWord_ || selectorInt_) && !ReadNumber(value)) {
-      Error(n, msg::kBadNumber,
-            "the branch label " + Quoted(value) + " is no number (a blank before the colon counts); the run stops here");
+      Error(
+          n, msg::kBadNumber,
+          "the branch label " + Quoted(value) + " is no number (a blank before the colon counts); the run stops here");
     }
     return true;
   }
 
   void Open(BlockKind kind) { blocks_.push_back({kind, current_->Number}); }
   int Depth(BlockKind kind) const {
-    return static_cast<int>(std::count_if(blocks_.begin(), blocks_.end(), [&](const Block& b) { return b.Kind == kind; }));
+    return static_cast<int>(
+        std::count_if(blocks_.begin(), blocks_.end(), [&](const Block& b) { return b.Kind == kind; }));
   }
   // Closes the innermost block of `kind`, as the run's counters do, and says when blocks of
   // other kinds opened inside it are still open.
@@ -574,9 +579,11 @@ class Checker {
     const CountedString right = s.RightPart;
     if (FindStringVar(s, left)) {
       if (!(op == "=" || op == "<>")) {
-        Error(n, msg::kConditionError, "a STRING compares only with = and <>: the IF's first branch runs; the run goes on");
+        Error(n, msg::kConditionError,
+              "a STRING compares only with = and <>: the IF's first branch runs; the run goes on");
       } else if (!FindStringVar(s, right) && !HasQuote(right)) {
-        Warn(n, "the right side " + Quoted(right) + " is neither a STRING variable nor quoted: it compares with empty text");
+        Warn(n, "the right side " + Quoted(right) +
+                    " is neither a STRING variable nor quoted: it compares with empty text");
       }
       return;
     }
@@ -602,7 +609,8 @@ class Checker {
     const CountedString name = w.size() >= 2 ? UpperCase(w[1]) : CountedString();
     const bool isString = FindStringVar(s, name), isWord = FindWordVar(s, name), isInt = FindIntVar(s, name);
     if (!isString && !isWord && !isInt) {
-      Error(current_->Number, msg::kSyntaxError, "CASE on " + Quoted(name) + ", which is no declared variable; the run stops here");
+      Error(current_->Number, msg::kSyntaxError,
+            "CASE on " + Quoted(name) + ", which is no declared variable; the run stops here");
     }
     if (!caseOpen_) {
       caseOpen_ = true;
@@ -618,12 +626,14 @@ class Checker {
     RunState& s = *state_;
     const uint32_t n = current_->Number;
     if (w.size() != 2) {
-      Error(n, msg::kSyntaxError, "GOTO takes exactly one label (a comment after it counts as more words); the run stops here");
+      Error(n, msg::kSyntaxError,
+            "GOTO takes exactly one label (a comment after it counts as more words); the run stops here");
       return;
     }
     if (!FindLabel(s, w[1])) {
       std::string text = Quoted(w[1]) + " is no declared label";
-      if (FindLabel(s, UpperCase(w[1]))) text += " (labels are stored in upper case: GOTO " + Utf8(UpperCase(w[1]).View()) + ")";
+      if (FindLabel(s, UpperCase(w[1])))
+        text += " (labels are stored in upper case: GOTO " + Utf8(UpperCase(w[1]).View()) + ")";
       Error(n, msg::kUndefinedLabel, text + "; the run goes on");
       return;
     }
@@ -643,7 +653,9 @@ class Checker {
     if (FindStringVar(s, name)) {
       if (keyword != nullptr && keyword->ValueWord) {
         if (keyword->StringValue != nullptr) Arguments(word, ParenText(value));
-        else Warn(n, Utf8(word.View()) + " delivers no text: the assignment does nothing, and " + Quoted(name) + " keeps its value");
+        else
+          Warn(n, Utf8(word.View()) + " delivers no text: the assignment does nothing, and " + Quoted(name) +
+                      " keeps its value");
         return;
       }
       if (HasConcatenation(value)) {
@@ -657,7 +669,8 @@ class Checker {
     const bool isInt = !isWord && FindIntVar(s, name);
     if (!isWord && !isInt) {
       std::string text;
-      if (StartsWithBlanksThenSemicolon(t)) text = "only a ; in the first column starts a comment, so this line is an assignment to " + Quoted(name);
+      if (StartsWithBlanksThenSemicolon(t))
+        text = "only a ; in the first column starts a comment, so this line is an assignment to " + Quoted(name);
       else if (lowerControl_) text = "the line is read as an assignment to " + Quoted(name);
       else text = Quoted(name) + " is not declared";
       Error(n, msg::kUndefinedVariable, text + "; the run goes on");
@@ -674,7 +687,8 @@ class Checker {
       return;
     }
     if (keyword != nullptr && keyword->StringValue != nullptr) {
-      Error(n, msg::kSyntaxError, Utf8(word.View()) + " delivers a text: store it into a STRING variable; the run stops here");
+      Error(n, msg::kSyntaxError,
+            Utf8(word.View()) + " delivers a text: store it into a STRING variable; the run stops here");
       return;
     }
     Number(value);
@@ -706,9 +720,9 @@ class Checker {
     if (value >= form.Low && value <= form.High) return;
     const std::string number = std::to_string(value);
     const std::string what = StripBlanks(text) == number ? number : Quoted(text) + " is " + number + ", which";
-    Error(current_->Number, std::string(form.Subject) + std::string(msg::kRangeErrorTail),
-          what + " lies outside " + std::to_string(form.Low) + "-" + std::to_string(form.High) +
-              "; the run stops here");
+    Error(
+        current_->Number, std::string(form.Subject) + std::string(msg::kRangeErrorTail),
+        what + " lies outside " + std::to_string(form.Low) + "-" + std::to_string(form.High) + "; the run stops here");
   }
 
   // Why a numeric text stops the run: its first operand that is no number and no WORD variable.
@@ -755,7 +769,8 @@ class Checker {
       if (FindStringVar(s, o)) continue;
       if (HasQuote(o)) {
         if (std::count(o.View().begin(), o.View().end(), '\'') % 2 != 0) {
-          Warn(current_->Number, "a + inside quotes splits the text " + Quoted(text) + " in an expression: write it as two literals");
+          Warn(current_->Number,
+               "a + inside quotes splits the text " + Quoted(text) + " in an expression: write it as two literals");
           return;
         }
         continue;
@@ -774,7 +789,8 @@ class Checker {
     const CountedString squeezed = UpperCase(StripBlanks(text));
     if (text.Empty()) return "the text is empty: " + result;
     if (FindStringVar(s, squeezed)) return "a blank in front of the variable name hides it: " + result;
-    if (FindWordVar(s, squeezed) || FindIntVar(s, squeezed)) return Quoted(text) + " is a number variable, no text: " + result;
+    if (FindWordVar(s, squeezed) || FindIntVar(s, squeezed))
+      return Quoted(text) + " is a number variable, no text: " + result;
     if (text.View().find_first_of(":\\") != std::string_view::npos)
       return Quoted(text) + " needs quotes (a : or \\ outside quotes): " + result;
     return Quoted(text) + " is neither a STRING variable nor quoted: " + result;
@@ -789,7 +805,7 @@ class Checker {
     if (form.Min < 0) return;  // CLS, HALT, GETDOSLINE: the rest of the line is not read
     const int count = SplitArgs(s, paren);
     if (count < form.Min || count > form.Max) {
-      std::string takes = form.Min == form.Max ? std::to_string(form.Min)
+      std::string takes = form.Min == form.Max       ? std::to_string(form.Min)
                           : form.Max == form.Min + 1 ? std::to_string(form.Min) + " or " + std::to_string(form.Max)
                                                      : std::to_string(form.Min) + " to " + std::to_string(form.Max);
       std::string text = std::string(form.Word) + " takes " + takes + " argument" + (form.Max == 1 ? "" : "s") +
@@ -820,8 +836,7 @@ class Checker {
     const CountedString upper = UpperCase(arg);
     const std::string which = std::string(form.Word) + "'s argument " + std::to_string(position);
     switch (a.Kind) {
-      case Arg::kNumber:
-        return;  // worked by Arguments
+      case Arg::kNumber: return;  // worked by Arguments
       case Arg::kText:
         if (FindStringVar(s, upper)) return;
         if (HasConcatenation(arg)) StringExpression(arg);
@@ -841,10 +856,10 @@ class Checker {
           if (HasConcatenation(arg)) StringExpression(arg);
           return;
         }
-        std::string why = HasQuote(arg) ? Quoted(arg) + " is no literal of exactly two quotes"
-                                        : BareText(arg, a.Kind == Arg::kShown
-                                                            ? std::string(form.Word) + " cannot show it"
-                                                            : "INPUT takes no such initial text");
+        std::string why = HasQuote(arg)
+                              ? Quoted(arg) + " is no literal of exactly two quotes"
+                              : BareText(arg, a.Kind == Arg::kShown ? std::string(form.Word) + " cannot show it"
+                                                                    : "INPUT takes no such initial text");
         if (a.Kind == Arg::kInitial && (FindWordVar(s, upper) || FindIntVar(s, upper)))
           why = "INPUT's initial text cannot be a number variable";
         Error(n, msg::kSyntaxError, why + "; the run stops here");
@@ -862,7 +877,8 @@ class Checker {
         return;
       case Arg::kStep:
         if (!ReadNumber(upper)) {
-          Error(n, msg::kSyntaxError, "the step " + Quoted(arg) + " is no number (no variable, no expression); the run stops here");
+          Error(n, msg::kSyntaxError,
+                "the step " + Quoted(arg) + " is no number (no variable, no expression); the run stops here");
         }
         return;
     }
@@ -971,9 +987,7 @@ std::optional<std::vector<ArgumentSketch>> ArgumentsOf(std::string_view word) {
     const ArgForm& a = form->Args[std::min<size_t>(k, form->Args.size() - 1)];
     ArgumentSketch sketch;
     switch (a.Kind) {
-      case Arg::kNumber:
-        sketch = {true, a.Low, a.High, std::to_string(a.Low)};
-        break;
+      case Arg::kNumber: sketch = {true, a.Low, a.High, std::to_string(a.Low)}; break;
       case Arg::kVariable: sketch.Valid = "N"; break;
       case Arg::kStep:
       case Arg::kTicks: sketch.Valid = "1"; break;

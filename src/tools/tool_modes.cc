@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "tools/case_runner.h"
-#include "tools/script_check.h"
 #include "tools/screen_html.h"
+#include "tools/script_check.h"
 
 namespace kolu::tools {
 

@@ -66,7 +66,8 @@ ReplacementResult Disk::BeginReplacement(const DiskPath& target, std::string_vie
   ReplacementResult result;
   result.Name = Beside(target, tempName.empty() ? kFreshName : tempName);
   StampResult old = Stamp(target), there = Stamp(result.Name);
-  if (old.Ok() && there.Ok() && old.Stamp.Inode != 0 && old.Stamp.Device == there.Stamp.Device && old.Stamp.Inode == there.Stamp.Inode) {
+  if (old.Ok() && there.Ok() && old.Stamp.Inode != 0 && old.Stamp.Device == there.Stamp.Device &&
+      old.Stamp.Inode == there.Stamp.Inode) {
     result.Error = EACCES;
     return result;
   }

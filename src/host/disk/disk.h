@@ -29,7 +29,7 @@ inline constexpr uint8_t kAll = 0xFF;
 /// command-line names, or a name made from them, used as it stands.
 class DiskPath {
  public:
-  DiskPath(std::string_view dosPath) : text_(dosPath) {}  // NOLINT: DOS paths are the rule
+  DiskPath(std::string_view dosPath) : text_(dosPath) {}    // NOLINT: DOS paths are the rule
   DiskPath(const std::string& dosPath) : text_(dosPath) {}  // NOLINT
   DiskPath(const char* dosPath) : text_(dosPath) {}         // NOLINT
   static DiskPath Host(std::string_view hostPath) {

@@ -228,8 +228,7 @@ std::vector<std::string> AssignDosNamesByFullSearch(const std::vector<std::strin
 
 bool MatchesPattern(std::string_view dosName, std::string_view pattern) {
   std::string fcbPattern = FcbForm(UpperDosName(pattern), true);
-  if (dosName == "." || dosName == "..")
-    return fcbPattern.substr(0, kNameBytes) == std::string(kNameBytes, '?');
+  if (dosName == "." || dosName == "..") return fcbPattern.substr(0, kNameBytes) == std::string(kNameBytes, '?');
   std::string fcbName = FcbForm(dosName, false);
   for (size_t i = 0; i < fcbName.size(); ++i)
     if (fcbPattern[i] != '?' && fcbPattern[i] != fcbName[i]) return false;

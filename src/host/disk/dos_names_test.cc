@@ -31,7 +31,8 @@ TEST(AssignDosNames, ExampleTable) {
       // An alias never takes a name that an entry holds as its own.
       {{"LONGFI~1.TXT", "LongFileName.txt"}, "LONGFI~1.TXT LONGFI~2.TXT"},
       // Shift-JIS names stay; a character without a Shift-JIS form leaves an alias.
-      {{"ソフト", "ソフト✓.txt", "日本語のなまえ.txt"}, "\x83\x5c\x83\x74\x83\x67 \x83\x5c\x83\x74\x83\x67~1.TXT \x93\xfa\x96\x7b\x8c\xea~1.TXT"},
+      {{"ソフト", "ソフト✓.txt", "日本語のなまえ.txt"},
+       "\x83\x5c\x83\x74\x83\x67 \x83\x5c\x83\x74\x83\x67~1.TXT \x93\xfa\x96\x7b\x8c\xea~1.TXT"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(Joined(row.host));
@@ -76,9 +77,9 @@ TEST(AssignDosNames, ManySimilarNamesGetThePlainSearchesAliases) {
 
 TEST(IsDosName, ExampleTable) {
   const std::pair<std::string, bool> rows[] = {
-      {"SETUP.EXE", true},   {"A", true},           {"12345678.123", true}, {"~$#!.{}", true},
-      {"setup.exe", false},  {"123456789", false},  {"A.1234", false},      {"A.B.C", false},
-      {"A.", false},         {".A", false},         {"A B", false},         {"A+B", false},
+      {"SETUP.EXE", true},    {"A", true},          {"12345678.123", true}, {"~$#!.{}", true},
+      {"setup.exe", false},   {"123456789", false}, {"A.1234", false},      {"A.B.C", false},
+      {"A.", false},          {".A", false},        {"A B", false},         {"A+B", false},
       {"\x83\x5c.TXT", true}, {"\xb1\xb2", true},   {"\x83", false},        {"", false},
   };
   for (const auto& [name, want] : rows) {
@@ -94,11 +95,20 @@ TEST(MatchesPattern, ExampleTable) {
     bool want;
   };
   const Row rows[] = {
-      {"SETUP.EXE", "*.*", true},     {"README", "*.*", true},      {"README", "*", true},
-      {"SETUP.EXE", "*", false},      {"SETUP.EXE", "*.EXE", true}, {"SETUP.EXE", "s*.exe", true},
-      {"SETUP.EXE", "SET?P.*", true}, {"SET.EXE", "SET??.EXE", true}, {"SETUP.COM", "*.EXE", false},
-      {".", "*.*", true},             {"..", "*.*", true},          {".", "*.EXE", true},
-      {"..", "A*.*", false},          {"SETUP.EXE", "SETUP.EXE", true},
+      {"SETUP.EXE", "*.*", true},
+      {"README", "*.*", true},
+      {"README", "*", true},
+      {"SETUP.EXE", "*", false},
+      {"SETUP.EXE", "*.EXE", true},
+      {"SETUP.EXE", "s*.exe", true},
+      {"SETUP.EXE", "SET?P.*", true},
+      {"SET.EXE", "SET??.EXE", true},
+      {"SETUP.COM", "*.EXE", false},
+      {".", "*.*", true},
+      {"..", "*.*", true},
+      {".", "*.EXE", true},
+      {"..", "A*.*", false},
+      {"SETUP.EXE", "SETUP.EXE", true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.name) + " ~ " + row.pattern);
