@@ -1,7 +1,5 @@
 #include "statements/dir_tree.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <set>
@@ -52,9 +50,7 @@ struct FoundDirectory {
 // A folder of an inside folder lies inside too, unless it is a link: only those are followed
 // to see where they lead.
 bool LeadsOut(const TreeWalk& walk, const std::string& hostPath) {
-  struct stat st {};
-  if (lstat(hostPath.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
-  return !host::LeadsInside(hostPath, walk.DriveFolder);
+  return host::LinkLeadsOut(hostPath, walk.DriveFolder);
 }
 
 // The directories of one folder, in the order of the search. An entry has a successor when

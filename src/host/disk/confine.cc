@@ -34,4 +34,10 @@ bool LeadsInside(const std::string& path, const std::string& realFolder) {
   }
 }
 
+bool LinkLeadsOut(const std::string& path, const std::string& realFolder) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+  return !LeadsInside(path, realFolder);
+}
+
 }  // namespace kolu::host

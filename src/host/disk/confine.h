@@ -15,4 +15,8 @@ std::string RealFolder(const std::string& folder);
 /// file wherever it points.
 bool LeadsInside(const std::string& path, const std::string& realFolder);
 
+/// True when `path` is itself a symbolic link that leads out of `realFolder` (or nowhere): a
+/// walk over a tree that knows its folders lie inside need only look at the links.
+bool LinkLeadsOut(const std::string& path, const std::string& realFolder);
+
 }  // namespace kolu::host
