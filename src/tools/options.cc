@@ -76,7 +76,7 @@ constexpr OptionSpec kOptions[] = {
        o.Version = true;
        return std::string();
      }},
-    {"--drive", "A=DIR", "KOLU_DRIVE_A ... KOLU_DRIVE_Z", "the host folder that stands for drive A: (repeatable)",
+    {"--drive", "A=DIR", "KOLU_DRIVE_A ... KOLU_DRIVE_Z", "the host folder or disk image that stands for drive A: (repeatable)",
      Drive},
     {"--current-drive", "X", "KOLU_CURRENT_DRIVE", "the current drive, on which paths without a drive letter are found",
      CurrentDrive},
@@ -225,7 +225,7 @@ std::string HelpText() {
   out +=
       "  --                    end of the options\n"
       "\nEnvironment:\n"
-      "  KOLU_DRIVE_A ... KOLU_DRIVE_Z  the host folder for each drive letter\n"
+      "  KOLU_DRIVE_A ... KOLU_DRIVE_Z  the host folder or disk image for each drive letter\n"
       "  KOLU_CURRENT_DRIVE    the current drive (default: the drive whose folder holds the\n"
       "                        working directory, else A: standing for the working directory)\n"
       "  KOLU_KEYS             scripted keys; when set, even empty, the terminal is not read\n"
@@ -241,9 +241,10 @@ std::string HelpText() {
       "\nExit codes: 0 the end of the script or HALT; 1 --strict and the run report is not empty;\n"
       "2-5, 100-103 an I/O error; 64 a wrong command line; 65 a fatal script error; 66 the script\n"
       "or text file cannot be opened; 69 a terminal that cannot be drawn on; 73 a journal that\n"
-      "cannot be made; 78 a key script that cannot be read, a KOLU_CURRENT_DRIVE that is no\n"
-      "letter, a screens folder that cannot be made or a trace or record file that cannot be\n"
-      "written; 79 a key was awaited and none could come. --check, --render and --test stand\n"
+      "cannot be made; 74 messages lost on standard output; 78 a key script that cannot be\n"
+      "read, a KOLU_CURRENT_DRIVE that is no letter, a screens folder that cannot be made, a\n"
+      "trace or record file that cannot be written or a disk image that cannot be used; 79 a\n"
+      "key was awaited and none could come. --check, --render and --test stand\n"
       "instead of a run; --undo takes a journal back (0 all undone, 1 some changes left, 65 no\n"
       "journal, 66 it cannot be read): see kolu(1).\n";
   return out;
