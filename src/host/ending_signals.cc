@@ -26,9 +26,7 @@ struct Slot {
 Slot slots[4];
 std::atomic<void (*)()> terminalLeave{nullptr};
 
-int users = 0;
-struct sigaction previous[std::size(kEndingSignals)];
-bool caught[std::size(kEndingSignals)];
+bool installed = false;
 
 void RemoveFiles() {
   for (Slot& slot : slots)
@@ -42,40 +40,31 @@ void OnEndingSignal(int signal) {
   raise(signal);
 }
 
+// The handlers stay from the first registration to the end of the run: with nothing registered
+// they only give the terminal back (if it is taken) and let the signal end the program, which is
+// what the signal would have done anyway. Installed once, they cost a file being written nothing.
 void Install() {
+  if (installed) return;
+  installed = true;
+  // exit() from anywhere runs no destructor: the files go all the same.
+  std::atexit(RemoveFiles);
   struct sigaction action {};
   sigfillset(&action.sa_mask);
   action.sa_handler = OnEndingSignal;
   action.sa_flags = SA_RESETHAND;
-  for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
-    sigaction(kEndingSignals[i], nullptr, &previous[i]);
-    caught[i] = !(SentFromOutside(kEndingSignals[i]) && previous[i].sa_handler == SIG_IGN);
-    if (caught[i]) sigaction(kEndingSignals[i], &action, nullptr);
+  for (int signal : kEndingSignals) {
+    struct sigaction previous {};
+    sigaction(signal, nullptr, &previous);
+    if (SentFromOutside(signal) && previous.sa_handler == SIG_IGN) continue;
+    sigaction(signal, &action, nullptr);
   }
-}
-
-void Uninstall() {
-  for (size_t i = 0; i < std::size(kEndingSignals); ++i)
-    if (caught[i]) sigaction(kEndingSignals[i], &previous[i], nullptr);
-}
-
-void Join() {
-  // exit() from anywhere runs no destructor: the files go all the same.
-  static const bool removedAtExit = std::atexit(RemoveFiles) == 0;
-  (void)removedAtExit;
-  if (users++ == 0) Install();
-}
-
-void Leave() {
-  if (--users == 0) Uninstall();
 }
 
 }  // namespace
 
 void SetTerminalLeave(void (*leave)()) {
-  void (*before)() = terminalLeave.exchange(leave);
-  if (before == nullptr && leave != nullptr) Join();
-  if (before != nullptr && leave == nullptr) Leave();
+  terminalLeave.store(leave);
+  if (leave != nullptr) Install();
 }
 
 RemovedAtSignal::RemovedAtSignal(std::string_view hostPath) {
@@ -87,7 +76,7 @@ RemovedAtSignal::RemovedAtSignal(std::string_view hostPath) {
     std::atomic_signal_fence(std::memory_order_seq_cst);
     slots[i].InUse = 1;
     slot_ = i;
-    Join();
+    Install();
     return;
   }
 }
@@ -105,7 +94,6 @@ EndingSignalsHeld::~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nul
 RemovedAtSignal::~RemovedAtSignal() {
   if (slot_ < 0) return;
   slots[slot_].InUse = 0;
-  Leave();
 }
 
 }  // namespace kolu::host

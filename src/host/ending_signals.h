@@ -1,6 +1,7 @@
 // What a signal that ends the program does before the program goes: the files it was writing
-// are removed and the terminal is left as it was found. The handlers are in place while anything
-// is registered, and run only async-signal-safe code; the signal then ends the program as usual.
+// are removed and the terminal is left as it was found. The handlers are put in place at the
+// first registration and stay for the run; they run only async-signal-safe code, and the signal
+// then ends the program as usual.
 // A signal that the program was started with ignored (nohup, a background job) stays ignored.
 #pragma once
 
