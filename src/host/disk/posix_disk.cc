@@ -40,13 +40,25 @@ std::string Join(const std::string& dir, const std::string& name) {
 
 // The host entry of `dir` that a DOS name stands for: the entry of exactly that name, else the
 // first whose name differs only in letter case, else the one listed under that DOS name. A name
-// that matches nothing is made as written.
-std::string MatchName(FolderIndex& index, const std::string& dir, const std::string& component) {
+// that matches nothing is made as written. `plain` tells whether the entry is known to be no
+// symbolic link (a name that does not exist is none).
+std::string MatchName(FolderIndex& index, const std::string& dir, const std::string& component, bool& plain) {
   std::string hostForm = SjisToHostText(component);
+  plain = false;
+  if (HasWildcard(component)) return hostForm;
   struct stat st {};
-  if (HasWildcard(component) || lstat(Join(dir, hostForm).c_str(), &st) == 0) return hostForm;
+  if (lstat(Join(dir, hostForm).c_str(), &st) == 0) {
+    plain = !S_ISLNK(st.st_mode);
+    return hostForm;
+  }
+  const bool missing = errno == ENOENT || errno == ENOTDIR;
   std::string found = index.Match(dir.empty() ? "." : dir, hostForm, component);
-  return found.empty() ? hostForm : found;
+  if (found.empty()) {
+    plain = missing;
+    return hostForm;
+  }
+  plain = lstat(Join(dir, found).c_str(), &st) == 0 && !S_ISLNK(st.st_mode);
+  return found;
 }
 
 uint8_t AttributeOf(const std::string& name, const struct stat& st) {
@@ -366,6 +378,8 @@ bool PosixDisk::Locate(const DiskPath& path, Place& place) {
   }
   // Inside a drive, or inside the confining folder, ".." never climbs above the start.
   const bool rooted = drive || !hostRoot_.empty();
+  // While no name on the way is a link, the path is inside the drive's folder as written.
+  bool linkFree = true;
   int depth = 0;
   for (const std::string& component : SplitPathNames(std::string_view(text).substr(start))) {
     if (component.empty()) continue;
@@ -379,15 +393,18 @@ bool PosixDisk::Locate(const DiskPath& path, Place& place) {
       }
       continue;
     }
-    std::string name = component == ".." ? component : MatchName(index_, host, component);
+    bool plain = false;
+    std::string name = component == ".." ? component : MatchName(index_, host, component, plain);
+    linkFree = linkFree && plain;
     host = Join(host, name);
     ++depth;
   }
   place.DriveRoot = rooted && depth == 0;
   place.Host = host.empty() ? "." : host;
   // A link inside the folder that leads out of it is missing: no DOS path reaches the host
-  // outside its drive.
-  if (rooted && !LeadsInside(place.Host, RealRoot(driveIndex))) return false;
+  // outside its drive. Only a path with a link on the way needs its links followed to tell.
+  if (rooted && (RealRoot(driveIndex).empty() || (!linkFree && !LeadsInside(place.Host, RealRoot(driveIndex)))))
+    return false;
   return true;
 }
 
@@ -598,7 +615,8 @@ bool PosixDisk::FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch
   bool wildcard = HasWildcard(name);
   if (!wildcard && name != "." && name != "..") {
     // One name: only its own entry is looked at.
-    std::string wanted = MatchName(index_, dir.Host, name);
+    bool plain = false;
+    std::string wanted = MatchName(index_, dir.Host, name, plain);
     ListedEntry entry;
     if (!EntryOf(-1, dir.Host, wanted, {}, entry) || (entry.Dos.Attribute & special & ~attributes) != 0) return false;
     if (leadsOut(entry)) return false;

@@ -216,6 +216,11 @@ TEST_F(PosixDiskTest, LinksOutOfTheDriveAreMissing) {
   fs::create_symlink(root_ / "outside" / "KEEP.TXT", root_ / "c" / "KEEP.LNK");
   fs::create_symlink(root_ / "outside" / "NEW.TXT", root_ / "c" / "NEW.LNK");
   fs::create_directory_symlink(root_ / "c" / "IN", root_ / "c" / "INLINK");
+  // Links found by a name that differs in case, or by their DOS alias.
+  fs::create_directory_symlink(root_ / "outside", root_ / "c" / "away");
+  fs::create_symlink(root_ / "outside" / "KEEP.TXT", root_ / "c" / "a long link name");
+  EXPECT_EQ(disk_->Open("C:\\AWAY\\KEEP.TXT", OpenMode::kRead).Error, ENOENT);
+  EXPECT_EQ(disk_->Open("C:\\ALONGL~1", OpenMode::kRead).Error, ENOENT);
   EXPECT_EQ(disk_->Open("C:\\OUT\\KEEP.TXT", OpenMode::kRead).Error, ENOENT);
   EXPECT_EQ(disk_->Open("C:\\KEEP.LNK", OpenMode::kRead).Error, ENOENT);
   EXPECT_EQ(disk_->Create("C:\\OUT\\MADE.TXT").Error, ENOENT);
