@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Kills the program at random moments of a COPY over an existing file. After every kill the
 # destination's name must hold the old file or the whole new one: never a truncated old file,
-# never a part of the new.
+# never a part of the new. Then the same for a COPY to a new name, which leaves nothing behind.
 set -u
 KOLU=$(realpath "$1")
 work=$(mktemp -d)
@@ -44,4 +44,23 @@ if [ "$killed" = 0 ]; then
   echo "FAIL: no kill landed while the COPY ran (one run takes ${span}us)"
   exit 1
 fi
-echo "copy crash test: $killed of $rounds kills landed during a ${span}us COPY; the destination was always old or whole"
+
+# A COPY to a name that does not exist yet: after every kill the folder holds nothing or the
+# whole new file, and nothing beside it.
+landed=0
+for i in $(seq $rounds); do
+  rm -rf c && mkdir c
+  "$KOLU" script text &
+  pid=$!
+  delay=$(( RANDOM * span / 32768 ))
+  sleep "$(printf '0.%06d' "$delay")"
+  kill -9 "$pid" 2>/dev/null && landed=$((landed + 1))
+  wait "$pid" 2>/dev/null
+  left=$(ls -A c)
+  if [ -n "$left" ] && { [ "$left" != SETUP.DAT ] || ! cmp -s c/SETUP.DAT a/SETUP.DAT; }; then
+    echo "FAIL: after a kill ${delay}us into a COPY to a new name the folder holds: $left"
+    exit 1
+  fi
+done
+[ "$landed" = 0 ] && { echo "FAIL: no kill landed while a COPY to a new name ran"; exit 1; }
+echo "copy crash test: $killed and $landed of $rounds kills landed during a ${span}us COPY; the destination was always old or whole, nothing left beside it"

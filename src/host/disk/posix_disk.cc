@@ -300,27 +300,64 @@ std::string FreshName() {
 
 constexpr int kCreateNew = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
 
-// The new file of a replacement on a host folder; a signal that ends the program removes it
-// until it is in place.
+// Gives the new file `fd` the looks of the file `old` it replaces: its owner where the host
+// allows it, then its mode in full (the creation mode passed the umask, and a change of owner
+// clears the set-id bits).
+void TakeLooks(int fd, const struct stat& old) {
+  struct stat fresh {};
+  const bool otherOwner = ::fstat(fd, &fresh) == 0 && (fresh.st_uid != old.st_uid || fresh.st_gid != old.st_gid);
+  // Only root may give a file away; anyone may give it a group of their own.
+  if (otherOwner && ::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+  }
+  ::fchmod(fd, old.st_mode & 07777);
+}
+
+// A new file without a name in `folder`, which the host removes by itself whatever ends the
+// program, even a kill; -1 where the host makes no such files (or cannot name them later
+// through /proc).
+int OpenUnnamed(const std::string& folder, mode_t mode) {
+  static const bool canName = ::access("/proc/self/fd", X_OK) == 0;
+  if (!canName) return -1;
+  return ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+}
+
+// The new file of a replacement on a host folder. Either it has a name of its own beside the
+// target, which a signal that ends the program removes until it is in place, and takes the
+// target's name by a rename; or, for a target that did not exist, it has no name at all until
+// it is given the target's by a link.
 class PosixReplacement final : public Replacement {
  public:
+  /// A new file named `name`.
   PosixReplacement(int fd, std::string name, std::string target)
       : file_(fd, 0), name_(DiskPath::Host(name)), target_(std::move(target)) {
     watch_.emplace(name);
   }
+  /// A new file without a name.
+  PosixReplacement(int fd, std::string target)
+      : file_(fd, 0), name_(DiskPath::Host(target)), target_(std::move(target)), unnamed_(true) {}
   ~PosixReplacement() override {
+    if (kept_ >= 0) ::close(kept_);
     if (placed_) return;
     file_.Close();
-    ::unlink(name_.Text().c_str());
+    if (!unnamed_) ::unlink(name_.Text().c_str());
   }
   PosixReplacement(const PosixReplacement&) = delete;
   PosixReplacement& operator=(const PosixReplacement&) = delete;
 
   DosFile& File() override { return file_; }
   const DiskPath& Name() const override { return name_; }
-  int Complete() override { return file_.Close(); }
+  int Complete() override {
+    // An unnamed file is named through a descriptor: a second one stays open for that, while
+    // the close of the first reports what the host has to report.
+    if (unnamed_ && (kept_ = ::fcntl(file_.Fd(), F_DUPFD_CLOEXEC, 0)) < 0) return errno;
+    return file_.Close();
+  }
   int Place(bool lasting) override {
-    if (::rename(name_.Text().c_str(), target_.c_str()) != 0) return errno;
+    if (unnamed_) {
+      if (int err = LinkUnnamed()) return err;
+    } else if (::rename(name_.Text().c_str(), target_.c_str()) != 0) {
+      return errno;
+    }
     placed_ = true;
     watch_.reset();  // the name is the target's now
     if (lasting) SyncFolder(HostFolder(target_));
@@ -328,10 +365,43 @@ class PosixReplacement final : public Replacement {
   }
 
  private:
+  std::string Through() const { return "/proc/self/fd/" + std::to_string(kept_); }
+
+  int LinkUnnamed() {
+    if (kept_ < 0) return EBADF;
+    if (::linkat(AT_FDCWD, Through().c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    if (errno != EEXIST) return errno;
+    // The name was made meanwhile: the file replaces it as any existing file is replaced, under
+    // a name of its own first.
+    struct stat old {};
+    if (::stat(target_.c_str(), &old) == 0) {
+      if (!S_ISREG(old.st_mode) || (old.st_mode & S_IWUSR) == 0) return EACCES;
+      TakeLooks(kept_, old);
+    }
+    {
+      EndingSignalsHeld held;
+      const std::string folder = HostFolder(target_);
+      int err = EEXIST;
+      for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
+        name_ = DiskPath::Host(folder + FreshName());
+        err = ::linkat(AT_FDCWD, Through().c_str(), AT_FDCWD, name_.Text().c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+      }
+      if (err != 0) return err;
+      watch_.emplace(name_.Text());
+    }
+    if (::rename(name_.Text().c_str(), target_.c_str()) == 0) return 0;
+    const int err = errno;
+    ::unlink(name_.Text().c_str());
+    watch_.reset();
+    return err;
+  }
+
   PosixFile file_;
   DiskPath name_;
   std::string target_;
   std::optional<RemovedAtSignal> watch_;
+  bool unnamed_ = false;
+  int kept_ = -1;  // an unnamed file's descriptor, once it is complete
   bool placed_ = false;
 };
 
@@ -521,6 +591,7 @@ ReplacementResult PosixDisk::BeginReplacement(const DiskPath& target, std::strin
   const std::string folder = HostFolder(host);
   struct stat old {};
   const bool exists = ::stat(host.c_str(), &old) == 0;
+  const bool missing = !exists && errno == ENOENT;
   if (exists && (!S_ISREG(old.st_mode) || (old.st_mode & S_IWUSR) == 0)) {
     result.Error = EACCES;
     return result;
@@ -528,6 +599,16 @@ ReplacementResult PosixDisk::BeginReplacement(const DiskPath& target, std::strin
   result.AtTarget = false;
   // From its first byte the new file lets no one read it whom the old one did not let.
   const mode_t mode = exists ? old.st_mode & 07777 : 0666;
+  // A file for a new name is made without one: nothing is left behind whatever ends the
+  // program, and nothing needs removing. Where the host makes no such files, it is made as a
+  // replacement is.
+  if (tempName.empty() && missing) {
+    if (int fd = OpenUnnamed(folder, mode); fd >= 0) {
+      result.Name = DiskPath::Host(host);
+      result.File = std::make_unique<PosixReplacement>(fd, host);
+      return result;
+    }
+  }
   // From the file's making until it is registered for removal, no signal from outside may end
   // the program: it would leave the file behind.
   EndingSignalsHeld held;
@@ -561,16 +642,7 @@ ReplacementResult PosixDisk::BeginReplacement(const DiskPath& target, std::strin
     result.Error = errno == EISDIR ? EACCES : errno;
     return result;
   }
-  if (exists) {
-    // The old file's owner where the host allows it, then its mode in full (the creation mode
-    // passed the umask, and a change of owner clears the set-id bits).
-    struct stat fresh {};
-    const bool otherOwner = ::fstat(fd, &fresh) == 0 && (fresh.st_uid != old.st_uid || fresh.st_gid != old.st_gid);
-    // Only root may give a file away; anyone may give it a group of their own.
-    if (otherOwner && ::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-    }
-    ::fchmod(fd, mode);
-  }
+  if (exists) TakeLooks(fd, old);
   result.File = std::make_unique<PosixReplacement>(fd, result.Name.Text(), host);
   return result;
 }

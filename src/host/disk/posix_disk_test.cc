@@ -1,6 +1,7 @@
 #include "host/disk/posix_disk.h"
 #include "test/test_support.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -360,6 +361,62 @@ TEST_F(PosixDiskTest, ReplacementRefusalsAndRemoval) {
   }
   EXPECT_EQ(Listing("C:\\*.*", attribute::kAll), "DIR:10 RO:21 TEXT:20");
   EXPECT_EQ(Read("c/text"), "old");
+}
+
+// A file for a new name has no name until it is placed (where the host makes unnamed files); a
+// name made meanwhile is replaced as an existing file is, its mode kept and a read-only one
+// refused, and nothing is left beside it.
+TEST_F(PosixDiskTest, NewFileTakesItsNameOnlyWhenPlaced) {
+  auto names = [&] {
+    std::set<std::string> seen;
+    for (const fs::directory_entry& entry : fs::directory_iterator(Host("c"))) seen.insert(entry.path().filename());
+    std::string out;
+    for (const std::string& name : seen) out += name + " ";
+    return out;
+  };
+  const int probe = open(Host("c").c_str(), O_TMPFILE | O_RDWR, 0600);
+  const bool unnamed = probe >= 0;
+  if (unnamed) close(probe);
+  struct Row {
+    const char* meanwhile;  // made under the name while the new file is written
+    mode_t mode;
+    int placed;
+    std::string content, looks;
+  };
+  const Row rows[] = {
+      {nullptr, 0, 0, "new", "0644"},
+      {"other", 0640, 0, "new", "0640"},
+      {"other", 0440, EACCES, "other", "0440"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.meanwhile ? "made meanwhile" : "none");
+    fs::remove_all(Host("c"));
+    fs::create_directories(Host("c"));
+    const mode_t before = umask(022);
+    ReplacementResult made = disk_->BeginReplacement("C:\\NEW.TXT", "");
+    umask(before);
+    ASSERT_TRUE(made.File) << made.Error;
+    ASSERT_EQ(made.File->File().Write("new", 3).Count, 3);
+    if (unnamed) {
+      EXPECT_EQ(names(), "");
+    }
+    if (row.meanwhile) {
+      Write("c/NEW.TXT", row.meanwhile);
+      chmod(Host("c/NEW.TXT").c_str(), row.mode);
+    }
+    ASSERT_EQ(made.File->Complete(), 0);
+    EXPECT_EQ(made.File->Place(false), row.placed);
+    made.File.reset();
+    EXPECT_EQ(Read("c/NEW.TXT"), row.content);
+    EXPECT_EQ(Looks(Host("c/NEW.TXT")).substr(0, 4), row.looks);
+    EXPECT_EQ(names(), "NEW.TXT ");
+  }
+  {
+    ReplacementResult made = disk_->BeginReplacement("C:\\GONE.TXT", "");
+    ASSERT_TRUE(made.File);
+    made.File->File().Write("half", 4);
+  }
+  EXPECT_EQ(names(), "NEW.TXT ");
 }
 
 // A disk that offers only the plain services gets replacements made of Create, Replace and Delete.
