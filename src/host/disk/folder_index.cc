@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -192,6 +193,8 @@ void FolderIndex::TakeReports() {
       if (event->mask & (IN_CREATE | IN_MOVED_TO)) folder.Add(name);
       if (event->mask & (IN_DELETE | IN_MOVED_FROM)) folder.Remove(name);
     }
+    // A read with room to spare for another report took every report there was.
+    if (static_cast<size_t>(n) + sizeof(inotify_event) + NAME_MAX + 1 <= sizeof buffer) return;
   }
 }
 

@@ -40,24 +40,28 @@ std::string Join(const std::string& dir, const std::string& name) {
 
 // The host entry of `dir` that a DOS name stands for: the entry of exactly that name, else the
 // first whose name differs only in letter case, else the one listed under that DOS name. A name
-// that matches nothing is made as written. `plain` tells whether the entry is known to be no
-// symbolic link (a name that does not exist is none).
-std::string MatchName(FolderIndex& index, const std::string& dir, const std::string& component, bool& plain) {
+// that matches nothing is made as written. `seen` tells what the look-up saw of the entry.
+struct Seen {
+  bool Plain = false;    ///< known to be no symbolic link (a name that does not exist is none)
+  bool Missing = false;  ///< known not to exist in a folder that does
+};
+std::string MatchName(FolderIndex& index, const std::string& dir, const std::string& component, Seen& seen) {
   std::string hostForm = SjisToHostText(component);
-  plain = false;
+  seen = Seen{};
   if (HasWildcard(component)) return hostForm;
   struct stat st {};
   if (lstat(Join(dir, hostForm).c_str(), &st) == 0) {
-    plain = !S_ISLNK(st.st_mode);
+    seen.Plain = !S_ISLNK(st.st_mode);
     return hostForm;
   }
-  const bool missing = errno == ENOENT || errno == ENOTDIR;
+  const int err = errno;
   std::string found = index.Match(dir.empty() ? "." : dir, hostForm, component);
   if (found.empty()) {
-    plain = missing;
+    seen.Plain = err == ENOENT || err == ENOTDIR;
+    seen.Missing = err == ENOENT;
     return hostForm;
   }
-  plain = lstat(Join(dir, found).c_str(), &st) == 0 && !S_ISLNK(st.st_mode);
+  seen.Plain = lstat(Join(dir, found).c_str(), &st) == 0 && !S_ISLNK(st.st_mode);
   return found;
 }
 
@@ -225,10 +229,17 @@ class PosixFile final : public DosFile {
   // A whole file into an empty one: where the file system shares blocks between files, the
   // copy shares them (and takes no room), as cp does.
   bool CloneWhole(PosixFile& to, CopyResult& result) {
+    // A file system that shares no blocks says so once: it is not asked again for every file.
+    static std::vector<dev_t> sharesNone;
     struct stat from {}, into {};
+    if (::fstat(to.fd_, &into) != 0 || into.st_size != 0) return false;
+    if (std::find(sharesNone.begin(), sharesNone.end(), into.st_dev) != sharesNone.end()) return false;
     if (::lseek(fd_, 0, SEEK_CUR) != 0 || ::lseek(to.fd_, 0, SEEK_CUR) != 0) return false;
-    if (::fstat(fd_, &from) != 0 || ::fstat(to.fd_, &into) != 0 || into.st_size != 0) return false;
-    if (::ioctl(to.fd_, FICLONE, fd_) != 0) return false;
+    if (::fstat(fd_, &from) != 0) return false;
+    if (::ioctl(to.fd_, FICLONE, fd_) != 0) {
+      if ((errno == EOPNOTSUPP || errno == ENOTTY) && sharesNone.size() < 16) sharesNone.push_back(into.st_dev);
+      return false;
+    }
     ::lseek(fd_, 0, SEEK_END);
     ::lseek(to.fd_, 0, SEEK_END);
     result.Count = from.st_size;
@@ -422,6 +433,7 @@ struct PosixDisk::Place {
   std::string Host;
   bool DriveRoot = false;  ///< the path names a drive's folder itself
   std::string Last;        ///< the last name of the DOS path, as written
+  bool LastMissing = false;  ///< the look-up saw that Host does not exist
 };
 
 bool PosixDisk::Locate(const DiskPath& path, Place& place) {
@@ -455,6 +467,7 @@ bool PosixDisk::Locate(const DiskPath& path, Place& place) {
     if (component.empty()) continue;
     place.Last = component;
     if (component == ".") continue;
+    place.LastMissing = false;
     if (component == ".." && rooted) {
       // Never above the drive's folder.
       if (depth > 0) {
@@ -463,9 +476,10 @@ bool PosixDisk::Locate(const DiskPath& path, Place& place) {
       }
       continue;
     }
-    bool plain = false;
-    std::string name = component == ".." ? component : MatchName(index_, host, component, plain);
-    linkFree = linkFree && plain;
+    Seen seen;
+    std::string name = component == ".." ? component : MatchName(index_, host, component, seen);
+    linkFree = linkFree && seen.Plain;
+    place.LastMissing = seen.Missing;
     host = Join(host, name);
     ++depth;
   }
@@ -513,7 +527,7 @@ OpenResult PosixDisk::Open(const DiskPath& path, OpenMode mode) {
   if (::fstat(fd, &st) != 0) return {nullptr, errno};
   if (!S_ISREG(st.st_mode)) return {nullptr, EACCES};
   if (mode != OpenMode::kRead && (st.st_mode & S_IWUSR) == 0) return {nullptr, EACCES};
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  ::fcntl(fd, F_SETFL, 0);  // clears O_NONBLOCK, the only status flag it was opened with
   return result;
 }
 
@@ -587,11 +601,11 @@ ReplacementResult PosixDisk::BeginReplacement(const DiskPath& target, std::strin
     return result;
   }
   std::string host = place.Host;
-  if ((result.Error = FollowLastLinks(host)) != 0) return result;
+  if (!place.LastMissing && (result.Error = FollowLastLinks(host)) != 0) return result;
   const std::string folder = HostFolder(host);
   struct stat old {};
-  const bool exists = ::stat(host.c_str(), &old) == 0;
-  const bool missing = !exists && errno == ENOENT;
+  const bool exists = !place.LastMissing && ::stat(host.c_str(), &old) == 0;
+  const bool missing = place.LastMissing || (!exists && errno == ENOENT);
   if (exists && (!S_ISREG(old.st_mode) || (old.st_mode & S_IWUSR) == 0)) {
     result.Error = EACCES;
     return result;
@@ -658,7 +672,7 @@ StampResult PosixDisk::Stamp(const DiskPath& path) {
 bool PosixDisk::SameFile(DosFile& file, const DiskPath& path) {
   auto* posix = dynamic_cast<PosixFile*>(&file);
   Place place;
-  if (posix == nullptr || !Locate(path, place)) return false;
+  if (posix == nullptr || !Locate(path, place) || place.LastMissing) return false;
   struct stat open {}, named {};
   if (::fstat(posix->Fd(), &open) != 0 || ::stat(place.Host.c_str(), &named) != 0) return false;
   return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
@@ -687,10 +701,10 @@ bool PosixDisk::FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch
   bool wildcard = HasWildcard(name);
   if (!wildcard && name != "." && name != "..") {
     // One name: only its own entry is looked at.
-    bool plain = false;
-    std::string wanted = MatchName(index_, dir.Host, name, plain);
+    Seen seen;
+    std::string wanted = MatchName(index_, dir.Host, name, seen);
     ListedEntry entry;
-    if (!EntryOf(-1, dir.Host, wanted, {}, entry) || (entry.Dos.Attribute & special & ~attributes) != 0) return false;
+    if (seen.Missing || !EntryOf(-1, dir.Host, wanted, {}, entry) || (entry.Dos.Attribute & special & ~attributes) != 0) return false;
     if (leadsOut(entry)) return false;
     entry.Dos.Name = index_.DosNameOf(dir.Host, wanted);
     if (entry.Dos.Name.empty()) return false;
