@@ -44,14 +44,16 @@ std::string Join(const std::string& dir, const std::string& name) {
 struct Seen {
   bool Plain = false;    ///< known to be no symbolic link (a name that does not exist is none)
   bool Missing = false;  ///< known not to exist in a folder that does
+  bool Found = false;    ///< an entry of exactly that name that is no link, described by St
+  struct stat St {};
 };
 std::string MatchName(FolderIndex& index, const std::string& dir, const std::string& component, Seen& seen) {
   std::string hostForm = SjisToHostText(component);
   seen = Seen{};
   if (HasWildcard(component)) return hostForm;
-  struct stat st {};
+  struct stat& st = seen.St;
   if (lstat(Join(dir, hostForm).c_str(), &st) == 0) {
-    seen.Plain = !S_ISLNK(st.st_mode);
+    seen.Plain = seen.Found = !S_ISLNK(st.st_mode);
     return hostForm;
   }
   const int err = errno;
@@ -318,7 +320,8 @@ void TakeLooks(int fd, const struct stat& old) {
   struct stat fresh {};
   const bool otherOwner = ::fstat(fd, &fresh) == 0 && (fresh.st_uid != old.st_uid || fresh.st_gid != old.st_gid);
   // Only root may give a file away; anyone may give it a group of their own.
-  if (otherOwner && ::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+  if (otherOwner && ::fchown(fd, old.st_uid, old.st_gid) != 0 &&
+      ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
   }
   ::fchmod(fd, old.st_mode & 07777);
 }
@@ -431,9 +434,18 @@ DriveFolders DriveFoldersFromEnvironment() {
 /// Where a path leads on the host.
 struct PosixDisk::Place {
   std::string Host;
-  bool DriveRoot = false;  ///< the path names a drive's folder itself
-  std::string Last;        ///< the last name of the DOS path, as written
+  bool DriveRoot = false;    ///< the path names a drive's folder itself
+  std::string Last;          ///< the last name of the DOS path, as written
   bool LastMissing = false;  ///< the look-up saw that Host does not exist
+  bool LastFound = false;    ///< the look-up saw Host, no link, as LastStat describes it
+  struct stat LastStat {};
+
+  /// What the host says of the file at Host: what the look-up saw, else a fresh look.
+  int Stat(struct stat& st) const {
+    if (!LastFound) return StatError(Host, st);
+    st = LastStat;
+    return 0;
+  }
 };
 
 bool PosixDisk::Locate(const DiskPath& path, Place& place) {
@@ -467,7 +479,7 @@ bool PosixDisk::Locate(const DiskPath& path, Place& place) {
     if (component.empty()) continue;
     place.Last = component;
     if (component == ".") continue;
-    place.LastMissing = false;
+    place.LastMissing = place.LastFound = false;
     if (component == ".." && rooted) {
       // Never above the drive's folder.
       if (depth > 0) {
@@ -480,6 +492,8 @@ bool PosixDisk::Locate(const DiskPath& path, Place& place) {
     std::string name = component == ".." ? component : MatchName(index_, host, component, seen);
     linkFree = linkFree && seen.Plain;
     place.LastMissing = seen.Missing;
+    place.LastFound = seen.Found;
+    place.LastStat = seen.St;
     host = Join(host, name);
     ++depth;
   }
@@ -548,7 +562,7 @@ int PosixDisk::Delete(const DiskPath& path) {
   if (!Locate(path, place)) return ENOENT;
   if (!path.IsHost() && HasWildcard(place.Last)) return ENOENT;
   struct stat st {};
-  if (int err = StatError(place.Host, st)) return err;
+  if (int err = place.Stat(st)) return err;
   if (S_ISDIR(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return EACCES;
   return ::unlink(place.Host.c_str()) == 0 ? 0 : errno;
 }
@@ -601,10 +615,13 @@ ReplacementResult PosixDisk::BeginReplacement(const DiskPath& target, std::strin
     return result;
   }
   std::string host = place.Host;
-  if (!place.LastMissing && (result.Error = FollowLastLinks(host)) != 0) return result;
+  const bool seen = place.LastMissing || place.LastFound;  // no link to follow
+  if (!seen && (result.Error = FollowLastLinks(host)) != 0) return result;
   const std::string folder = HostFolder(host);
   struct stat old {};
-  const bool exists = !place.LastMissing && ::stat(host.c_str(), &old) == 0;
+  bool exists = place.LastFound;
+  if (exists) old = place.LastStat;
+  else if (!place.LastMissing) exists = ::stat(host.c_str(), &old) == 0;
   const bool missing = place.LastMissing || (!exists && errno == ENOENT);
   if (exists && (!S_ISREG(old.st_mode) || (old.st_mode & S_IWUSR) == 0)) {
     result.Error = EACCES;
@@ -665,7 +682,7 @@ StampResult PosixDisk::Stamp(const DiskPath& path) {
   Place place;
   if (!Locate(path, place)) return {{}, ENOENT};
   struct stat st {};
-  if (int err = StatError(place.Host, st)) return {{}, err};
+  if (int err = place.Stat(st)) return {{}, err};
   return {StampOf(st), 0};
 }
 
@@ -674,7 +691,7 @@ bool PosixDisk::SameFile(DosFile& file, const DiskPath& path) {
   Place place;
   if (posix == nullptr || !Locate(path, place) || place.LastMissing) return false;
   struct stat open {}, named {};
-  if (::fstat(posix->Fd(), &open) != 0 || ::stat(place.Host.c_str(), &named) != 0) return false;
+  if (::fstat(posix->Fd(), &open) != 0 || place.Stat(named) != 0) return false;
   return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
@@ -704,7 +721,8 @@ bool PosixDisk::FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch
     Seen seen;
     std::string wanted = MatchName(index_, dir.Host, name, seen);
     ListedEntry entry;
-    if (seen.Missing || !EntryOf(-1, dir.Host, wanted, {}, entry) || (entry.Dos.Attribute & special & ~attributes) != 0) return false;
+    if (seen.Missing || !EntryOf(-1, dir.Host, wanted, {}, entry) || (entry.Dos.Attribute & special & ~attributes) != 0)
+      return false;
     if (leadsOut(entry)) return false;
     entry.Dos.Name = index_.DosNameOf(dir.Host, wanted);
     if (entry.Dos.Name.empty()) return false;
