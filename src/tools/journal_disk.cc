@@ -133,15 +133,15 @@ class JournalFile final : public host::DosFile {
 /// A replacement of the journaled run: placing it records the state it left the target in.
 class JournalReplacement final : public host::Replacement {
  public:
-  JournalReplacement(JournalDisk& disk, DiskPath target, std::unique_ptr<host::Replacement> inner)
-      : disk_(disk), target_(std::move(target)), inner_(std::move(inner)) {}
+  JournalReplacement(JournalDisk& disk, DiskPath target, std::unique_ptr<host::Replacement> inner, bool unnamed)
+      : disk_(disk), target_(std::move(target)), inner_(std::move(inner)), unnamed_(unnamed) {}
   host::DosFile& File() override { return inner_->File(); }
   const DiskPath& Name() const override { return inner_->Name(); }
   int Complete() override { return inner_->Complete(); }
   int Place(bool lasting) override {
     const int err = inner_->Place(lasting);
     disk_.AfterFileChange(target_);
-    if (err == 0) disk_.Gone(inner_->Name());
+    if (err == 0 && !unnamed_) disk_.Gone(inner_->Name());
     return err;
   }
 
@@ -149,6 +149,7 @@ class JournalReplacement final : public host::Replacement {
   JournalDisk& disk_;
   DiskPath target_;
   std::unique_ptr<host::Replacement> inner_;
+  bool unnamed_;  // the new file had no name of its own: nothing went
 };
 
 const DiskPath& JournalDisk::Named(const DiskPath& path) {
@@ -319,9 +320,12 @@ host::ReplacementResult JournalDisk::BeginReplacement(const DiskPath& target, st
   }
   host::ReplacementResult made = below_.BeginReplacement(target, tempName);
   if (!made.File) return made;
-  journal_.Append("new-file", {EncodePath(Named(made.Name))}, false);
-  filesSeen_.emplace(PathKey(below_, made.Name), false);
-  made.File = std::make_unique<JournalReplacement>(*this, target, std::move(made.File));
+  // A new file without a name leaves nothing to undo but the target, which has its record.
+  if (!made.Unnamed) {
+    journal_.Append("new-file", {EncodePath(Named(made.Name))}, false);
+    filesSeen_.emplace(PathKey(below_, made.Name), false);
+  }
+  made.File = std::make_unique<JournalReplacement>(*this, target, std::move(made.File), made.Unnamed);
   return made;
 }
 

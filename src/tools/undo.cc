@@ -213,8 +213,12 @@ UndoResult Undo(host::Disk& disk, const JournalContent& journal, bool force) {
   for (size_t i = records.size(); i-- > 0;) {
     const JournalRecord* it = &records[i];
     if (IsOrigin(it->Kind) && !it->Fields.empty()) undoer.Take(*it);
+    // A replacement whose new file was never named, nor placed: the file may lie beside the
+    // target. (One placed without a name of its own is followed by its target's own record.)
     if (it->Kind == "replacing" && !it->Fields.empty() &&
-        (i + 1 == records.size() || records[i + 1].Kind != "new-file"))
+        (i + 1 == records.size() ||
+         (records[i + 1].Kind != "new-file" &&
+          (records[i + 1].Fields.empty() || records[i + 1].Fields[0] != it->Fields[0]))))
       undoer.TakeOrphan(*it);
     // What a program changed went past the journal.
     if (it->Kind == "program" && !it->Fields.empty()) {

@@ -178,6 +178,9 @@ struct ReplacementResult {
   int Error = 0;
   /// The new file's name, also when it could not be made.
   DiskPath Name = DiskPath::Host("");
+  /// The new file has no name of its own: it takes the target's, which nothing stood under, when
+  /// it is placed, and needs no removing before (Name is the target's).
+  bool Unnamed = false;
   /// The error is the replaced file's (a read-only file, a directory, a bad path), not the new
   /// file's.
   bool AtTarget = false;

@@ -636,6 +636,7 @@ ReplacementResult PosixDisk::BeginReplacement(const DiskPath& target, std::strin
   if (tempName.empty() && missing) {
     if (int fd = OpenUnnamed(folder, mode); fd >= 0) {
       result.Name = DiskPath::Host(host);
+      result.Unnamed = true;
       result.File = std::make_unique<PosixReplacement>(fd, host);
       return result;
     }
