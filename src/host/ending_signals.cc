@@ -15,7 +15,9 @@ namespace {
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
 // The signals sent from outside; the others come from the program's own faults.
-bool SentFromOutside(int signal) { return signal == SIGINT || signal == SIGTERM || signal == SIGHUP || signal == SIGQUIT; }
+bool SentFromOutside(int signal) {
+  return signal == SIGINT || signal == SIGTERM || signal == SIGHUP || signal == SIGQUIT;
+}
 
 // Signal handlers may only touch plain data: the names of the files to remove are kept here.
 // A statement writes one file at a time; a few slots leave room to spare.

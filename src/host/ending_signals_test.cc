@@ -22,13 +22,9 @@ TEST(EndingSignalsTest, ASignalRemovesTheRegisteredFilesUnlessItWasIgnoredAtStar
     bool removed;
   };
   const Row rows[] = {
-      {SIGTERM, false, false, true},
-      {SIGINT, false, false, true},
-      {SIGHUP, false, false, true},
-      {SIGSEGV, false, false, true},
-      {SIGHUP, true, false, false},  // nohup: the run goes on, its file with it
-      {SIGTERM, false, true, false},
-      {0, false, false, true},  // exit() while the file is being written
+      {SIGTERM, false, false, true}, {SIGINT, false, false, true}, {SIGHUP, false, false, true},
+      {SIGSEGV, false, false, true}, {SIGHUP, true, false, false},  // nohup: the run goes on, its file with it
+      {SIGTERM, false, true, false}, {0, false, false, true},       // exit() while the file is being written
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "signal " << row.signal << (row.ignoredAtStart ? " ignored" : ""));

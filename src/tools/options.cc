@@ -76,8 +76,8 @@ constexpr OptionSpec kOptions[] = {
        o.Version = true;
        return std::string();
      }},
-    {"--drive", "A=DIR", "KOLU_DRIVE_A ... KOLU_DRIVE_Z", "the host folder or disk image that stands for drive A: (repeatable)",
-     Drive},
+    {"--drive", "A=DIR", "KOLU_DRIVE_A ... KOLU_DRIVE_Z",
+     "the host folder or disk image that stands for drive A: (repeatable)", Drive},
     {"--current-drive", "X", "KOLU_CURRENT_DRIVE", "the current drive, on which paths without a drive letter are found",
      CurrentDrive},
     {"--keys", "TEXT", "KOLU_KEYS", "type these keys instead of reading the terminal",

@@ -216,9 +216,8 @@ UndoResult Undo(host::Disk& disk, const JournalContent& journal, bool force) {
     // A replacement whose new file was never named, nor placed: the file may lie beside the
     // target. (One placed without a name of its own is followed by its target's own record.)
     if (it->Kind == "replacing" && !it->Fields.empty() &&
-        (i + 1 == records.size() ||
-         (records[i + 1].Kind != "new-file" &&
-          (records[i + 1].Fields.empty() || records[i + 1].Fields[0] != it->Fields[0]))))
+        (i + 1 == records.size() || (records[i + 1].Kind != "new-file" &&
+                                     (records[i + 1].Fields.empty() || records[i + 1].Fields[0] != it->Fields[0]))))
       undoer.TakeOrphan(*it);
     // What a program changed went past the journal.
     if (it->Kind == "program" && !it->Fields.empty()) {

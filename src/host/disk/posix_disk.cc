@@ -70,8 +70,7 @@ std::string MatchName(FolderIndex& index, const std::string& dir, const std::str
 uint8_t AttributeOf(const std::string& name, const struct stat& st) {
   uint8_t hidden = name.size() > 0 && name[0] == '.' ? attribute::kHidden : 0;
   if (S_ISDIR(st.st_mode)) return attribute::kDirectory | hidden;
-  if (S_ISREG(st.st_mode))
-    return attribute::kArchive | hidden | ((st.st_mode & S_IWUSR) ? 0 : attribute::kReadOnly);
+  if (S_ISREG(st.st_mode)) return attribute::kArchive | hidden | ((st.st_mode & S_IWUSR) ? 0 : attribute::kReadOnly);
   return attribute::kSystem | hidden;
 }
 
@@ -219,8 +218,8 @@ class PosixFile final : public DosFile {
       int err = errno;
       if (err == EINTR) continue;
       if (IsDiskFull(err)) return true;
-      if (result.Count == 0 && (err == EXDEV || err == EINVAL || err == ENOSYS || err == EOPNOTSUPP ||
-                                err == EBADF || err == EPERM || err == ETXTBSY))
+      if (result.Count == 0 && (err == EXDEV || err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == EBADF ||
+                                err == EPERM || err == ETXTBSY))
         return false;
       result.Error = err;
       result.InWrite = true;
@@ -233,7 +232,8 @@ class PosixFile final : public DosFile {
   bool CloneWhole(PosixFile& to, CopyResult& result) {
     // A file system that shares no blocks says so once: it is not asked again for every file.
     static std::vector<dev_t> sharesNone;
-    struct stat from {}, into {};
+    struct stat from {
+    }, into{};
     if (::fstat(to.fd_, &into) != 0 || into.st_size != 0) return false;
     if (std::find(sharesNone.begin(), sharesNone.end(), into.st_dev) != sharesNone.end()) return false;
     if (::lseek(fd_, 0, SEEK_CUR) != 0 || ::lseek(to.fd_, 0, SEEK_CUR) != 0) return false;
@@ -691,7 +691,8 @@ bool PosixDisk::SameFile(DosFile& file, const DiskPath& path) {
   auto* posix = dynamic_cast<PosixFile*>(&file);
   Place place;
   if (posix == nullptr || !Locate(path, place) || place.LastMissing) return false;
-  struct stat open {}, named {};
+  struct stat open {
+  }, named{};
   if (::fstat(posix->Fd(), &open) != 0 || place.Stat(named) != 0) return false;
   return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
@@ -699,8 +700,7 @@ bool PosixDisk::SameFile(DosFile& file, const DiskPath& path) {
 bool PosixDisk::FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch& search) {
   search = DosSearch{};
   const std::string& text = pattern.Text();
-  std::string dirText(pattern.IsHost() ? std::string_view(text).substr(0, text.rfind('/') + 1)
-                                       : DirectoryPart(text));
+  std::string dirText(pattern.IsHost() ? std::string_view(text).substr(0, text.rfind('/') + 1) : DirectoryPart(text));
   std::string name = text.substr(dirText.size());
   if (name.empty()) return false;
   Place dir;

@@ -1,5 +1,4 @@
 #include "host/disk/posix_disk.h"
-#include "test/test_support.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,6 +14,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+
+#include "test/test_support.h"
 
 namespace kolu::host {
 namespace {
@@ -84,7 +85,7 @@ TEST_F(PosixDiskTest, ConfinedPathsWithoutADriveStayInTheirFolder) {
   EXPECT_EQ(disk_->Resolve("rel/x.txt"), Host("c") + "/rel/x.txt");
   EXPECT_EQ(disk_->Resolve("A:\\X"), Host("a") + "/X");
   EXPECT_EQ(disk_->Resolve(DiskPath::Host("/tmp/t")), "/tmp/t");  // command-line names as given
-  EXPECT_NE(disk_->RemoveDirectory("\\"), 0);  // the folder itself is a root, not removed
+  EXPECT_NE(disk_->RemoveDirectory("\\"), 0);                     // the folder itself is a root, not removed
   EXPECT_TRUE(fs::exists(Host("c")));
 }
 
@@ -97,8 +98,7 @@ TEST_F(PosixDiskTest, ListsInNameOrderWithDotsOnlyBelowTheRoot) {
   fs::create_directories(Host("c/DIR"));
   Write("c/DIR/inner", "x");
   mkfifo(Host("c/pipe").c_str(), 0666);
-  EXPECT_EQ(Listing("C:\\*.*", attribute::kAll),
-            "ALPHA.TXT:20 DIR:10 HIDDEN~1:22 PIPE:04 RO.TXT:21 ZETA.TXT:20");
+  EXPECT_EQ(Listing("C:\\*.*", attribute::kAll), "ALPHA.TXT:20 DIR:10 HIDDEN~1:22 PIPE:04 RO.TXT:21 ZETA.TXT:20");
   EXPECT_EQ(Listing("C:\\*.*", 0), "ALPHA.TXT:20 RO.TXT:21 ZETA.TXT:20");
   EXPECT_EQ(Listing("C:*.*", attribute::kDirectory), "ALPHA.TXT:20 DIR:10 RO.TXT:21 ZETA.TXT:20");
   EXPECT_EQ(Listing("C:\\*.TXT", 0), "ALPHA.TXT:20 RO.TXT:21 ZETA.TXT:20");
@@ -132,7 +132,7 @@ TEST_F(PosixDiskTest, FindDirectoriesFindsWhatTheDirectorySearchFinds) {
     return out;
   };
   for (const DiskPath& path : {DiskPath::Host(Host("c")), DiskPath::Host(Host("c/only/files")),
-                                DiskPath::Host(Host("c/zeta")), DiskPath("C:\\"), DiskPath("c:\\only")}) {
+                               DiskPath::Host(Host("c/zeta")), DiskPath("C:\\"), DiskPath("c:\\only")}) {
     SCOPED_TRACE(path.Text());
     EXPECT_EQ(names(disk_->FindDirectories(path)), names(disk_->Disk::FindDirectories(path)));
   }
@@ -330,13 +330,10 @@ TEST_F(PosixDiskTest, ReplacementRefusalsAndRemoval) {
     bool atTarget;
   };
   const Row rows[] = {
-      {"C:\\RO", "", EACCES, true},
-      {"C:\\DIR", "", EACCES, true},
+      {"C:\\RO", "", EACCES, true},        {"C:\\DIR", "", EACCES, true},
       {"C:\\TEXT", "text", EACCES, false},  // the new file's name is the target's own
-      {"C:\\TEXT", "dir", EACCES, false},
-      {"C:\\TEXT", "ro", EACCES, false},
-      {"C:\\NODIR\\X", "", ENOENT, false},
-      {"B:\\X", "", ENOENT, true},
+      {"C:\\TEXT", "dir", EACCES, false},  {"C:\\TEXT", "ro", EACCES, false},
+      {"C:\\NODIR\\X", "", ENOENT, false}, {"B:\\X", "", ENOENT, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.target + " " + row.temp);
@@ -467,7 +464,7 @@ TEST_F(PosixDiskTest, SameFileSeesThroughCaseAndLinks) {
 // A file-size limit stands for a full disk: writes and copies come up short, without an error.
 TEST_F(PosixDiskTest, FullDiskIsAShortWriteNotAnError) {
   Write("a/big", std::string(100000, 'b'));
-  rlimit saved {};
+  rlimit saved{};
   getrlimit(RLIMIT_FSIZE, &saved);
   auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
   rlimit small = saved;
