@@ -112,24 +112,7 @@ class OverlayFile final : public host::DosFile {
   }
 
   host::CopyResult CopyTo(host::DosFile& destination) override {
-    host::CopyResult result;
-    std::vector<char> buffer(size_t{1} << 20);
-    for (;;) {
-      host::IoResult got = Read(buffer.data(), buffer.size());
-      if (!got.Ok()) {
-        result.Error = got.Error;
-        return result;
-      }
-      if (got.Count == 0) return result;
-      host::IoResult put = destination.Write(buffer.data(), static_cast<size_t>(got.Count));
-      result.Count += put.Count;
-      if (!put.Ok()) {
-        result.Error = put.Error;
-        result.InWrite = true;
-        return result;
-      }
-      if (put.Count < got.Count) return result;
-    }
+    return host::CopyThroughBuffer(*this, destination, size_t{1} << 20);
   }
 
   int Sync() override { return 0; }

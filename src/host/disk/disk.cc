@@ -1,6 +1,7 @@
 #include "host/disk/disk.h"
 
 #include <cerrno>
+#include <vector>
 
 #include "host/charset.h"
 #include "host/disk/dos_names.h"
@@ -50,6 +51,26 @@ class PlainReplacement final : public Replacement {
 };
 
 }  // namespace
+
+CopyResult CopyThroughBuffer(DosFile& from, DosFile& to, size_t bufferSize, CopyResult result) {
+  std::vector<char> buffer(bufferSize);
+  for (;;) {
+    IoResult got = from.Read(buffer.data(), buffer.size());
+    if (!got.Ok()) {
+      result.Error = got.Error;
+      return result;
+    }
+    if (got.Count == 0) return result;
+    IoResult put = to.Write(buffer.data(), static_cast<size_t>(got.Count));
+    result.Count += put.Count;
+    if (!put.Ok()) {
+      result.Error = put.Error;
+      result.InWrite = true;
+      return result;
+    }
+    if (put.Count < got.Count) return result;
+  }
+}
 
 DiskPath DiskPath::CommandLine(std::string_view name) {
   const char letter = name.size() >= 2 && name[1] == ':' ? static_cast<char>(name[0] & ~0x20) : 0;

@@ -120,6 +120,11 @@ class DosFile {
   virtual int Close() = 0;
 };
 
+/// Copies from `from`'s pointer on into `to` by reads and writes through a buffer of
+/// `bufferSize` bytes, as DosFile::CopyTo promises; `result` holds what the caller copied
+/// already by other means.
+CopyResult CopyThroughBuffer(DosFile& from, DosFile& to, size_t bufferSize, CopyResult result = {});
+
 struct OpenResult {
   std::unique_ptr<DosFile> File;
   int Error = 0;

@@ -190,7 +190,7 @@ class PosixFile final : public DosFile {
     auto* to = dynamic_cast<PosixFile*>(&destination);
     CopyResult result;
     if (to != nullptr && to->writeError_ == 0 && CopyInKernel(*to, result)) return result;
-    return CopyByBuffer(destination, result);
+    return CopyThroughBuffer(*this, destination, kCopyBuffer, result);
   }
 
   int Sync() override { return ::fsync(fd_) == 0 ? 0 : errno; }
@@ -246,26 +246,6 @@ class PosixFile final : public DosFile {
     ::lseek(to.fd_, 0, SEEK_END);
     result.Count = from.st_size;
     return true;
-  }
-
-  CopyResult CopyByBuffer(DosFile& to, CopyResult& result) {
-    std::vector<char> buffer(kCopyBuffer);
-    for (;;) {
-      IoResult got = Read(buffer.data(), buffer.size());
-      if (!got.Ok()) {
-        result.Error = got.Error;
-        return result;
-      }
-      if (got.Count == 0) return result;
-      IoResult put = to.Write(buffer.data(), static_cast<size_t>(got.Count));
-      result.Count += put.Count;
-      if (!put.Ok()) {
-        result.Error = put.Error;
-        result.InWrite = true;
-        return result;
-      }
-      if (put.Count < got.Count) return result;
-    }
   }
 
   int fd_;

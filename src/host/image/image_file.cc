@@ -113,26 +113,7 @@ class ImageFile final : public DosFile {
     return node_->Store();
   }
 
-  CopyResult CopyTo(DosFile& destination) override {
-    CopyResult result;
-    std::vector<char> buffer(256 << 10);
-    for (;;) {
-      IoResult got = Read(buffer.data(), buffer.size());
-      if (!got.Ok()) {
-        result.Error = got.Error;
-        return result;
-      }
-      if (got.Count == 0) return result;
-      IoResult put = destination.Write(buffer.data(), static_cast<size_t>(got.Count));
-      result.Count += put.Count;
-      if (!put.Ok()) {
-        result.Error = put.Error;
-        result.InWrite = true;
-        return result;
-      }
-      if (put.Count < got.Count) return result;
-    }
-  }
+  CopyResult CopyTo(DosFile& destination) override { return CopyThroughBuffer(*this, destination, 256 << 10); }
 
   int Sync() override { return node_ ? 0 : EBADF; }
 
