@@ -2,14 +2,10 @@
 # The sample installation as a dry run: every drive folder and the text file stay byte for
 # byte as they were, and the plan names every change that the real run then makes.
 set -eu
-KOLU=$(realpath "$1")
 ROOT=$(dirname "$(realpath "$0")")/../..
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$(realpath "$0")")/../lib/scratch.sh" "$1"
 keys='Space Down Enter Down Down Enter Home "MYAPP" Enter Space'
-fail() { echo "FAIL: $*"; exit 1; }
 cp -R "$ROOT/examples/drives" "$work/drives"
-cd "$work"
 export KOLU_DRIVE_A=$work/drives/A KOLU_DRIVE_C=$work/drives/C KOLU_DRIVE_D=$work/drives/D KOLU_KEYS=$keys
 # Names, kinds, sizes and checksums of everything in the drives.
 snapshot() { (cd drives && find . -printf '%y %p %s\n' | sort && find . -type f -print0 | sort -z | xargs -0 md5sum); }

@@ -5,13 +5,9 @@
 # screen as on folders, both images clean for fsck.fat, and mtools reads back the installed
 # files and the edited CONFIG.SYS byte for byte.
 set -eu
-KOLU=$(realpath "$1")
 ROOT=$(dirname "$(realpath "$0")")/../..
+. "$(dirname "$(realpath "$0")")/../lib/scratch.sh" "$1"
 TOOL=$(dirname "$KOLU")/kolu_image_tool
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-cd "$work"
 "$ROOT/tests/image/make-image" fdi GAME.FDI
 "$ROOT/tests/image/make-image" hdi HDD.HDI
 mkdir floppy

@@ -3,13 +3,9 @@
 # byte for byte as before, names included; a second undo changes nothing. A file changed by
 # hand after the installation is left and named, until --force.
 set -eu
-KOLU=$(realpath "$1")
 ROOT=$(dirname "$(realpath "$0")")/../..
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$(realpath "$0")")/../lib/scratch.sh" "$1"
 keys='Space Down Enter Down Down Enter Home "MYAPP" Enter Space'
-fail() { echo "FAIL: $*"; exit 1; }
-cd "$work"
 export KOLU_DRIVE_A=$work/drives/A KOLU_DRIVE_C=$work/drives/C KOLU_DRIVE_D=$work/drives/D KOLU_KEYS=$keys
 snapshot() { (cd drives && find . -printf '%y %p\n' | sort && find . -type f -print0 | sort -z | xargs -0 md5sum); }
 install() {

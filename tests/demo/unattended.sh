@@ -2,15 +2,12 @@
 # The sample installation run unattended with a key script: its final screen, the copied files
 # and the edited CONFIG.SYS are checked, and a second run gives the same result.
 set -eu
-KOLU=$(realpath "$1")
 ROOT=$(dirname "$(realpath "$0")")/../..
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$(realpath "$0")")/../lib/scratch.sh" "$1"
 keys='Space Down Enter Down Down Enter Home "MYAPP" Enter Space'
 run() {
   KOLU_KEYS="$keys" KOLU_SCREEN="$work/screen.txt" "$ROOT/examples/run-demo" "$KOLU" "$work/scratch" >"$work/out" 2>&1
 }
-fail() { echo "FAIL: $*"; exit 1; }
 run || fail "exit code $? ($(cat "$work/out"))"
 diff -u "$ROOT/tests/demo/final-screen.txt" "$work/screen.txt" || fail "final screen differs"
 # README.DOC is copied, the program unpacked from the floppy's SAMPLE.LZH.

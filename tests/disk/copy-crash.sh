@@ -2,11 +2,7 @@
 # Kills the program at random moments of a COPY over an existing file. After every kill the
 # destination's name must hold the old file or the whole new one: never a truncated old file,
 # never a part of the new. Then the same for a COPY to a new name, which leaves nothing behind.
-set -u
-KOLU=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
+. "$(dirname "$(realpath "$0")")/../lib/scratch.sh" "$1"
 
 mkdir a c
 head -c 48000000 /dev/urandom >a/SETUP.DAT

@@ -2,12 +2,7 @@
 # A file-size limit (ulimit -f) stands in for a full disk. COPY removes its short copy, keeps
 # what the destination held and the script goes on; APPEND and EXCHANGE end the program with
 # I/O error 102 and leave the text file as it was.
-set -u
-KOLU=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$(realpath "$0")")/../lib/scratch.sh" "$1"
 limit_blocks=100
 limit=$((limit_blocks * 1024))
 mkdir a c

@@ -3,11 +3,7 @@
 # the text file must hold its old or its new content, whole: never nothing, never a part. A
 # temporary file left by the kill has the text file's mode: it never let anyone read what the
 # text file does not.
-set -u
-KOLU=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
+. "$(dirname "$(realpath "$0")")/../lib/scratch.sh" "$1"
 
 lines=400000
 awk -v n=$lines 'BEGIN { for (i = 0; i < n; i++) printf "FILES=%d and some more text on line %d\r\n", i, i }' >old

@@ -2,11 +2,7 @@
 # Sends SIGTERM, SIGINT and SIGHUP at random moments of an EXCHANGE on a large text file. The
 # signal ends the program, and on its way out the temporary file goes: the text file holds its
 # old or its new content, whole, and no KOLUTEMP.@@@ is left behind.
-set -u
-KOLU=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
+. "$(dirname "$(realpath "$0")")/../lib/scratch.sh" "$1"
 
 lines=400000
 awk -v n=$lines 'BEGIN { for (i = 0; i < n; i++) printf "FILES=%d and some more text on line %d\r\n", i, i }' >old

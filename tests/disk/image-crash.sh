@@ -2,13 +2,9 @@
 # Kills the program at random moments of an installation onto a hard-disk image. After every
 # kill the image must be as it was (byte for byte) or as the whole installation leaves it (a
 # clean filesystem holding every file): never a part of the run.
-set -u
-KOLU=$(realpath "$1")
 HERE=$(dirname "$(realpath "$0")")/..
+. "$(dirname "$(realpath "$0")")/../lib/scratch.sh" "$1"
 TOOL=$(dirname "$KOLU")/kolu_image_tool
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
 
 mkdir -p a
 for i in 1 2 3 4 5 6; do head -c $((1536 * 1024)) /dev/urandom >"a/PART$i.DAT"; done

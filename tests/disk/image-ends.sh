@@ -5,13 +5,8 @@
 # a full host disk) stays as it was, with one line and exit code 101; on a full image COPY
 # removes its short copy and keeps what the destination held, as on a folder drive, and the
 # filesystem stays clean.
-set -u
-KOLU=$(realpath "$1")
 HERE=$(dirname "$(realpath "$0")")/..
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$(realpath "$0")")/../lib/scratch.sh" "$1"
 mkdir a
 head -c 2000000 /dev/urandom >a/BIG.DAT
 echo hello >a/SMALL.TXT

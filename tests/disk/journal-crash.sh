@@ -4,12 +4,7 @@
 # included. Every other round kills the undo as well, part-way, and undoes again. Then the
 # same installation on a disk that fills up at several sizes. The installation copies a few larger files over old ones and into a new folder,
 # deletes one and rewrites the text file, so that kills land in every kind of change.
-set -u
-KOLU=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$(realpath "$0")")/../lib/scratch.sh" "$1"
 
 mkdir -p seed/A seed/C/OLD seed/D
 for n in 1 2 3 4; do head -c $((3 << 20)) /dev/urandom >seed/A/PART$n.DAT; done

@@ -3,14 +3,9 @@
 # and contents as before (its bytes may differ: a filesystem keeps no record of what it
 # freed), an undo run twice changes nothing the second time, and a dry run leaves the image
 # byte for byte as it was.
-set -u
-KOLU=$(realpath "$1")
-TOOL=$(dirname "$KOLU")/kolu_image_tool
 HERE=$(dirname "$(realpath "$0")")/..
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$(realpath "$0")")/../lib/scratch.sh" "$1"
+TOOL=$(dirname "$KOLU")/kolu_image_tool
 mkdir a seed
 printf 'new data' >a/DATA.TXT
 printf 'FILES=20\r\n' >seed/CONFIG.SYS

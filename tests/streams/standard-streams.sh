@@ -2,12 +2,7 @@
 # The standard streams: a closed standard input is no keyboard that reads the script, and DOS
 # output that cannot reach standard output (closed, a full disk, a pipe nobody reads) is
 # reported on standard error and ends the run with 74, after the script has done its work.
-set -u
-KOLU=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$(realpath "$0")")/../lib/scratch.sh" "$1"
 
 # INPUT with standard input closed: the keyboard has ended, the script's own bytes are never
 # typed into the answer (its first line and CR would be an answer of "VAR").
