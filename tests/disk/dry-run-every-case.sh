@@ -5,19 +5,12 @@
 # error and last screen. A case whose dry run would have started a program is compared only
 # for leaving its folder alone, since the program's work is missing from the dry run (the
 # built-in commands work through the disk and are compared in full).
-set -u
-KOLU=$(realpath "$1")
 ROOT=$(dirname "$(realpath "$0")")/../..
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$ROOT/tests/lib/scratch.sh" "$1"
 cat >"$work/kolu" <<WRAPPER
 #!/usr/bin/env bash
 case "\${1:-}" in --*) exec "$KOLU" "\$@" ;; esac
-# The case's folder but the files the case runner and the screen dumps write there.
-snapshot() {
-  find . -regextype egrep ! -regex '\./(stdout|stderr|screen|vram)\.out' -printf '%y %p %m\n' | sort
-  find . -regextype egrep -type f ! -regex '\./(stdout|stderr|screen|vram)\.out' -print0 | sort -z | xargs -0 -r md5sum
-}
+. "$ROOT/tests/lib/case-snapshot.sh" || exit 125
 d=\$(mktemp -d)
 snapshot >"\$d/before"
 "$KOLU" --dry-run "\$@" >"\$d/dry.out" 2>"\$d/dry.err" </dev/null

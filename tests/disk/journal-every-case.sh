@@ -5,19 +5,12 @@
 # expectations are checked as usual. A program that EXEC ran changes what no journal sees: a
 # case whose undo names one is not compared (the built-in commands work through the disk and
 # are compared like the statements).
-set -u
-KOLU=$(realpath "$1")
 ROOT=$(dirname "$(realpath "$0")")/../..
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$ROOT/tests/lib/scratch.sh" "$1"
 cat >"$work/kolu" <<WRAPPER
 #!/usr/bin/env bash
 case "\${1:-}" in --*) exec "$KOLU" "\$@" ;; esac
-# The case's folder but the files the case runner and the screen dumps write there.
-snapshot() {
-  find . -regextype egrep ! -regex '\./(stdout|stderr|screen|vram)\.out' -printf '%y %p %m\n' | sort
-  find . -regextype egrep -type f ! -regex '\./(stdout|stderr|screen|vram)\.out' -print0 | sort -z | xargs -0 -r md5sum
-}
+. "$ROOT/tests/lib/case-snapshot.sh" || exit 125
 jdir=\$(mktemp -d)
 snapshot >"\$jdir/before"
 "$KOLU" --journal "\$jdir/journal" "\$@"
