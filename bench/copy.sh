@@ -4,8 +4,7 @@
 set -eu
 KOLU=$1
 . "$(dirname "$0")/lib.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+scratch_work
 mkdir "$work/a" "$work/c"
 head -c $((256 << 20)) /dev/urandom >"$work/a/BIG.DAT"
 : >"$work/text"

@@ -4,8 +4,7 @@
 set -eu
 KOLU=$1
 . "$(dirname "$0")/lib.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+scratch_work
 # 8 directories, 8 in each, 77 in each of those: 8 + 64 + 4928 = 5000, with host names in
 # lower case, as a Linux tree has them.
 tree=$work/tree

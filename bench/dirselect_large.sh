@@ -5,8 +5,7 @@
 set -eu
 KOLU=$1
 . "$(dirname "$0")/lib.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+scratch_work
 : >"$work/text"
 printf "VAR\nS:STRING\nBEGIN\nS = DIRSELECT('A:\\\\',3,15)\n" >"$work/dirselect.scr"
 run_dirselect() { KOLU_DRIVE_A="$1" KOLU_KEYS= "$KOLU" "$work/dirselect.scr" "$work/text"; }

@@ -4,8 +4,7 @@
 set -eu
 KOLU=$1
 . "$(dirname "$0")/lib.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+scratch_work
 mkdir "$work/a"
 (cd "$work/a" && seq -f "installation component %05g.data" 1 20000 | xargs -d '\n' touch)
 : >"$work/text"

@@ -8,8 +8,7 @@ set -eu
 KOLU=$1
 HERE=$(dirname "$(realpath "$0")")
 . "$HERE/lib.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+scratch_work
 mkdir "$work/a" "$work/c"
 head -c $((1 << 20)) /dev/urandom >"$work/a/BIG.DAT"
 "$HERE/../tests/image/make-image" fdi "$work/C.FDI"

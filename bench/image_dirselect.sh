@@ -5,8 +5,7 @@ set -eu
 KOLU=$1
 HERE=$(dirname "$(realpath "$0")")
 . "$HERE/lib.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+scratch_work
 # 20 directories with 24 in each: 20 + 480 = 500.
 tree=$work/tree
 for a in $(seq -w 1 20); do mkdir -p $(printf "$tree/TOP$a/SUB%02d " $(seq 1 24)); done

@@ -8,8 +8,7 @@ set -eu
 KOLU=$(realpath "$1")
 ROOT=$(dirname "$(realpath "$0")")/..
 . "$(dirname "$0")/lib.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+scratch_work
 cd "$work"
 cat >copy.scr <<'SCRIPT'
 BEGIN

@@ -1,4 +1,6 @@
 # Shared helpers of the benchmark scripts.
+# Makes the scratch folder $work, removed when the benchmark ends.
+scratch_work() { work=$(mktemp -d); trap 'rm -rf "$work"' EXIT; }
 now_ns() { date +%s%N; }
 # Prints the best wall time in ns of running "$@" RUNS times (default 5).
 best_of() {

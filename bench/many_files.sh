@@ -4,8 +4,7 @@
 set -eu
 KOLU=$1
 . "$(dirname "$0")/lib.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+scratch_work
 : >"$work/text"
 mkdir "$work/a"
 # 30,000 files of 4 KB on drive A; the scripts copy the first N of them into drive C.

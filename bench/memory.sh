@@ -4,8 +4,7 @@
 set -eu
 KOLU=$1
 . "$(dirname "$0")/lib.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+scratch_work
 # Peak resident memory of "$@", in MB.
 peak_mb() {
   /usr/bin/time -f %M -o "$work/peak" "$@" >/dev/null 2>&1 || { echo "memory FAILED: $*"; exit 1; }
