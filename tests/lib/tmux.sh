@@ -18,3 +18,13 @@ fail() {
   exit 1
 }
 printf 'set -g default-terminal tmux-256color\nset -g status off\n' >tmux.conf
+# Waits up to TRIES times 50 ms (100 unless given) until the pane shows PATTERN, read as grep
+# reads it with OPTION (-F fixed text, -E an extended pattern); false when it never did.
+pane_shows() {
+  local option=$1 pattern=$2 tries=${3:-100}
+  for _ in $(seq "$tries"); do
+    tm capture-pane -p -t 0 | grep -q "$option" -- "$pattern" && return 0
+    sleep 0.05
+  done
+  return 1
+}

@@ -9,13 +9,7 @@ sleep 0.3
 tm send-keys -t 0 "stty -a >before; '$ROOT/examples/run-demo' '$KOLU' '$work/scratch'; stty -a >after; touch ended" Enter
 
 # Waits until the pane shows `text` somewhere.
-expect() {
-  for _ in $(seq 200); do
-    tm capture-pane -p -t 0 | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  fail "never showed: $1"
-}
+expect() { pane_shows -F "$1" 200 || fail "never showed: $1"; }
 expect 'サンプル・ソフトウェア Ver.1.00'
 expect '何かキーを押してください'
 tm send-keys -t 0 Space

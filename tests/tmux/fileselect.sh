@@ -27,13 +27,7 @@ sleep 0.3
 tm send-keys -t 0 "stty -a >before; KOLU_DRIVE_A='$work/a' KOLU_DRIVE_B='$work/b' '$KOLU' script text; stty -a >after; touch ended" Enter
 
 # Waits until a line of the screen matches the extended pattern.
-expect() {
-  for _ in $(seq 100); do
-    tm capture-pane -p -t 0 | grep -Eq -- "$1" && return 0
-    sleep 0.05
-  done
-  fail "after $2: nothing on the screen matches '$1'"
-}
+expect() { pane_shows -E "$1" || fail "after $2: nothing on the screen matches '$1'"; }
 # Waits until no line of the screen matches the pattern.
 expect_gone() {
   for _ in $(seq 100); do

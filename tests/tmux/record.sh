@@ -15,13 +15,7 @@ tm new-session -d -x 80 -y 25 "PS1='\$ ' bash --norc --noprofile -i" || fail "tm
 sleep 0.3
 tm send-keys -t 0 "bash run live --record keys.rec --screens live.shots; touch ended" Enter
 
-expect() {
-  for _ in $(seq 200); do
-    tm capture-pane -p -t 0 | grep -qF -- "$1" && return 0
-    sleep 0.05
-  done
-  fail "never showed: $1"
-}
+expect() { pane_shows -F "$1" 200 || fail "never showed: $1"; }
 expect '何かキーを押してください'
 tm send-keys -t 0 Space
 expect 'インストール先のドライブを選んでください'

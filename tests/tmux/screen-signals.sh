@@ -5,13 +5,7 @@
 # signal end the program with the last screen kept and the terminal in its normal mode.
 . "$(dirname "$(realpath "$0")")/../lib/tmux.sh" "$1" signals
 # Waits until the pane shows the pattern (grep -E), or fails saying what did not happen.
-await() {
-  for _ in $(seq 100); do
-    tm capture-pane -p -t 0 | grep -qE -- "$1" && return 0
-    sleep 0.05
-  done
-  fail "$2"
-}
+await() { pane_shows -E "$1" || fail "$2"; }
 restored() {
   tm send-keys -t 0 "stty -a >after-$1" Enter
   for _ in $(seq 100); do [ -s "after-$1" ] && break; sleep 0.05; done

@@ -5,13 +5,7 @@
 # the bottom row is shown and can be answered; NO_COLOR leaves out the colours but keeps the
 # reverse bar.
 . "$(dirname "$(realpath "$0")")/../lib/tmux.sh" "$1" terminals
-await() {
-  for _ in $(seq 100); do
-    tm capture-pane -p -t 0 | grep -qE -- "$1" && return 0
-    sleep 0.05
-  done
-  fail "$2"
-}
+await() { pane_shows -E "$1" || fail "$2"; }
 # Runs a command line in the pane and waits for its end; its exit code lands in the file rc.
 run() {
   rm -f rc
