@@ -1,39 +1,42 @@
 #include "commands/batch.h"
 
+#include <charconv>
+
 #include "commands/command_line.h"
+#include "commands/full_path.h"
 #include "host/charset.h"
 #include "host/disk/disk.h"
 #include "host/disk/dos_names.h"
+#include "host/dos_console.h"
 
 namespace kolu::commands {
 namespace {
 
-// The lines of the file, up to its end-of-file mark (1Ah); CR LF or LF end a line.
-std::vector<std::string> ReadLines(host::Disk& disk, const std::string& path, bool& found) {
-  std::vector<std::string> lines;
+// Reads the line that starts at `offset` of the file, opened anew: CR LF or LF ends it, the
+// end-of-file mark (1Ah) ends the file. Keeps kBatchLineBytes bytes of a longer line and passes
+// over the rest. False when no line is left (the end, or the file is gone); `offset` moves past
+// the line.
+bool ReadLineAt(host::Disk& disk, const std::string& path, int64_t& offset, std::string& line) {
+  line.clear();
   host::OpenResult file = disk.Open(path, host::OpenMode::kRead);
-  found = file.File != nullptr;
-  if (!found) return lines;
-  std::string text;
-  char buffer[4096];
+  if (!file.File || !file.File->Seek(offset, host::SeekFrom::kStart).Ok()) return false;
+  char buffer[1024];
+  bool any = false;
   for (;;) {
     host::IoResult got = file.File->Read(buffer, sizeof buffer);
-    if (!got.Ok() || got.Count == 0) break;
-    text.append(buffer, static_cast<size_t>(got.Count));
-  }
-  text = text.substr(0, text.find('\x1a'));
-  std::string line;
-  for (char c : text) {
-    if (c == '\n') {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      lines.push_back(std::move(line));
-      line.clear();
-    } else {
-      line += c;
+    if (!got.Ok() || got.Count == 0) return any;
+    for (int64_t i = 0; i < got.Count; ++i) {
+      const char c = buffer[i];
+      if (c == '\x1a') return any;
+      any = true;
+      ++offset;
+      if (c == '\n') {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return true;
+      }
+      if (line.size() < kBatchLineBytes) line += c;
     }
   }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
 }
 
 std::string TrimStart(std::string_view text) {
@@ -42,8 +45,10 @@ std::string TrimStart(std::string_view text) {
   return std::string(text.substr(start));
 }
 
-// %0 to %9 replaced by the batch file's words from `shift` on, %% by %.
-std::string Substitute(std::string_view line, const std::vector<std::string>& parameters, size_t shift) {
+// %0 to %9 replaced by the batch file's words from `shift` on, %NAME% by the variable SET gave
+// (nothing when it has none), %% by %.
+std::string Substitute(std::string_view line, const std::vector<std::string>& parameters, size_t shift,
+                       const Session& session) {
   std::string out;
   for (size_t i = 0; i < line.size(); ++i) {
     uint8_t c = static_cast<uint8_t>(line[i]);
@@ -55,6 +60,9 @@ std::string Substitute(std::string_view line, const std::vector<std::string>& pa
     } else if (c == '%' && i + 1 < line.size() && line[i + 1] >= '0' && line[i + 1] <= '9') {
       size_t n = shift + static_cast<size_t>(line[++i] - '0');
       if (n < parameters.size()) out += parameters[n];
+    } else if (size_t close = line.find('%', i + 1); c == '%' && close != std::string_view::npos && close > i + 1) {
+      if (const std::string* value = SetVariable(session, line.substr(i + 1, close - i - 1))) out += *value;
+      i = close;
     } else {
       out += static_cast<char>(c);
     }
@@ -78,62 +86,81 @@ std::string LabelName(std::string_view text) { return Upper(FirstWord(text).firs
 class Batch {
  public:
   Batch(ProgramContext& context, std::string path, const std::vector<std::string>& words)
-      : context_(context), path_(std::move(path)) {
+      : context_(context), session_(context.Commands.Shared), path_(std::move(path)) {
     parameters_.push_back(path_);
     parameters_.insert(parameters_.end(), words.begin(), words.end());
   }
 
   std::vector<std::string> Run() {
-    bool found = false;
-    lines_ = ReadLines(context_.Commands.Disk, path_, found);
-    if (!found) return {path_ + ": batch file not found"};
+    host::DosSearch search;
+    if (!context_.Commands.Disk.FindFirst(path_, 0, search)) return {path_ + ": batch file not found"};
     if (context_.BatchDepth >= kBatchDepthLimit) return {path_ + ": batch files call each other too deep"};
     ++context_.BatchDepth;
-    int run = 0;
-    for (size_t next = 0; next < lines_.size() && !ended_;) {
-      if (++run > kBatchLineLimit) {
-        problems_.push_back(path_ + ": stopped after " + std::to_string(kBatchLineLimit) + " lines");
-        break;
-      }
-      size_t line = next++;
-      std::string text = TrimStart(lines_[line]);
-      if (!text.empty() && text[0] == '@') text = TrimStart(std::string_view(text).substr(1));
+    std::string line;
+    while (!ended_ && Spend() && ReadLineAt(context_.Commands.Disk, path_, next_, line)) {
+      std::string text = TrimStart(line);
+      const bool quiet = !text.empty() && text[0] == '@';
+      if (quiet) text = TrimStart(std::string_view(text).substr(1));
       if (text.empty() || text[0] == ':') continue;
-      Execute(Substitute(text, parameters_, shift_), next);
+      text = Substitute(text, parameters_, shift_, session_);
+      if (session_.Echo && !quiet) ShowLine(text);
+      Execute(text);
     }
     --context_.BatchDepth;
     return problems_;
   }
 
  private:
+  // Takes one line from the budget of the EXEC; false when it is spent (said once).
+  bool Spend() {
+    if (session_.BatchLinesLeft > 0) {
+      --session_.BatchLinesLeft;
+      return true;
+    }
+    if (!session_.BatchLinesSpent)
+      problems_.push_back(path_ + ": stopped after " + std::to_string(kBatchLineLimit) + " lines");
+    session_.BatchLinesSpent = true;
+    return false;
+  }
+
+  // With ECHO ON the command processor shows each line after an empty line and its prompt (the
+  // current drive and ">").
+  void ShowLine(const std::string& text) {
+    const std::string drive = FullPath(context_.Commands.Current, "").substr(0, 1);
+    context_.Commands.Console.Write("\r\n" + drive + ">" + text + "\r\n");
+  }
+
   // One line of the batch file, its parameters already in place.
-  void Execute(const std::string& text, size_t& next) {
+  void Execute(const std::string& text) {
     auto [word, rest] = FirstWord(text);
     std::string upper = Upper(word);
-    if (upper == "REM" || upper == "PAUSE" || (upper == "ECHO" && (Upper(rest) == "OFF" || Upper(rest) == "ON")))
-      return;
-    if (upper == "GOTO") return Goto(rest, next);
+    if (upper == "REM") return;
+    if (upper == "ECHO" && (Upper(rest) == "OFF" || Upper(rest) == "ON")) return void(session_.Echo = Upper(rest) == "ON");
+    if (upper == "GOTO") return Goto(rest);
     if (upper == "SHIFT") return void(++shift_);
-    if (upper == "IF") return If(rest, next);
+    if (upper == "IF") return If(rest);
     if (upper == "CALL") return RunLine(rest, true);
     RunLine(text, false);
   }
 
-  void Goto(const std::string& target, size_t& next) {
-    std::string label = LabelName(target[0] == ':' ? target.substr(1) : target);
-    for (size_t i = 0; i < lines_.size(); ++i) {
-      std::string text = TrimStart(lines_[i]);
+  // Reads the file from its start for the label; the lines read are taken from the budget.
+  void Goto(const std::string& target) {
+    std::string label = LabelName(!target.empty() && target[0] == ':' ? target.substr(1) : target);
+    int64_t offset = 0;
+    std::string line;
+    while (Spend() && ReadLineAt(context_.Commands.Disk, path_, offset, line)) {
+      std::string text = TrimStart(line);
       if (!text.empty() && text[0] == ':' && LabelName(text.substr(1)) == label) {
-        next = i + 1;
+        next_ = offset;
         return;
       }
     }
-    problems_.push_back(path_ + ": label not found: " + label);
+    if (!session_.BatchLinesSpent) problems_.push_back(path_ + ": label not found: " + label);
     ended_ = true;
   }
 
   // IF [NOT] EXIST name command, IF [NOT] a==b command, IF [NOT] ERRORLEVEL n command.
-  void If(const std::string& text, size_t& next) {
+  void If(const std::string& text) {
     std::string condition = text;
     bool negate = Upper(FirstWord(condition).first) == "NOT";
     if (negate) condition = FirstWord(condition).second;
@@ -146,7 +173,13 @@ class Batch {
       holds = context_.Commands.Disk.FindFirst(FullPath(context_.Commands.Current, name), 0, search);
       command = after;
     } else if (Upper(word) == "ERRORLEVEL") {
-      command = FirstWord(rest).second;
+      auto [number, after] = FirstWord(rest);
+      int level = 0;
+      auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), level);
+      if (error != std::errc() || end != number.data() + number.size())
+        return problems_.push_back(path_ + ": IF not understood: " + text);
+      holds = session_.ErrorLevel >= level;
+      command = after;
     } else {
       size_t equals = condition.find("==");
       if (equals == std::string::npos) return problems_.push_back(path_ + ": IF not understood: " + text);
@@ -156,14 +189,13 @@ class Batch {
       holds = left == right;
       command = after;
     }
-    if (holds != negate) Execute(command, next);
+    if (holds != negate) Execute(command);
   }
 
   void RunLine(const std::string& text, bool call) {
     CommandLine command = ReadCommandLine(text);
     if (command.Program.empty()) return;
-    ProgramContext& context = context_;
-    RunProgram(context, command);
+    RunProgram(context_, command);
     // A batch file named without CALL takes the place of this one.
     if (!call && IsBatchName(command.Program)) ended_ = true;
   }
@@ -174,10 +206,11 @@ class Batch {
   }
 
   ProgramContext& context_;
+  Session& session_;
   std::string path_;
   std::vector<std::string> parameters_;
-  std::vector<std::string> lines_;
   std::vector<std::string> problems_;
+  int64_t next_ = 0;  // where the next line starts
   size_t shift_ = 0;
   bool ended_ = false;
 };
@@ -187,6 +220,14 @@ class Batch {
 std::vector<std::string> RunBatch(ProgramContext& context, const std::string& path,
                                   const std::vector<std::string>& words) {
   return Batch(context, path, words).Run();
+}
+
+std::vector<std::string> ReadBatchLines(host::Disk& disk, const std::string& path, size_t limit) {
+  std::vector<std::string> lines;
+  int64_t offset = 0;
+  std::string line;
+  while (lines.size() < limit && ReadLineAt(disk, path, offset, line)) lines.push_back(line);
+  return lines;
 }
 
 }  // namespace kolu::commands

@@ -1,5 +1,6 @@
 #include "commands/builtins.h"
 
+#include <algorithm>
 #include <array>
 
 #include "commands/command_line.h"
@@ -74,7 +75,7 @@ struct Entry {
   Builtin Command;
 };
 
-constexpr std::array<Entry, 15> kBuiltins = {{
+constexpr std::array<Entry, 29> kBuiltins = {{
     {"COPY", CopyCommand},
     {"DEL", DelCommand},
     {"ERASE", DelCommand},
@@ -90,9 +91,63 @@ constexpr std::array<Entry, 15> kBuiltins = {{
     {"CHDIR", CdCommand},
     {"VER", VerCommand},
     {"CLS", ClsCommand},
+    {"PAUSE", PauseCommand},
+    {"SET", SetCommand},
+    {"XCOPY", XcopyCommand},
+    {"ATTRIB", AttribCommand},
+    {"DELTREE", DeltreeCommand},
+    {"MORE", MoreCommand},
+    {"FIND", FindCommand},
+    {"SORT", SortCommand},
+    {"LABEL", LabelCommand},
+    {"VOL", VolCommand},
+    {"DATE", DateCommand},
+    {"TIME", TimeCommand},
+    {"CHOICE", ChoiceCommand},
+    {"CHOICE.COM", ChoiceCommand},
 }};
 
 }  // namespace
+
+// PAUSE: asks for a key and waits for it.
+void PauseCommand(Context& context, const Invocation&) {
+  context.Console.Write(messages::kPressAnyKey);
+  ReadKeyOf(context);
+  Say(context, "");
+}
+
+// SET [name=[value]]: gives the variable its value (an empty value takes it away); SET alone
+// shows every variable as NAME=value.
+void SetCommand(Context& context, const Invocation& call) {
+  std::vector<std::pair<std::string, std::string>>& variables = context.Shared.Variables;
+  std::string_view tail = call.Tail;
+  while (!tail.empty() && (tail.front() == ' ' || tail.front() == '\t')) tail.remove_prefix(1);
+  if (tail.empty()) {
+    for (const auto& [name, value] : variables) Say(context, name + "=" + value);
+    return;
+  }
+  const size_t equals = tail.find('=');
+  if (equals == std::string_view::npos || equals == 0) return Say(context, messages::kBadParameter);
+  const std::string name = Upper(tail.substr(0, equals));
+  const std::string value(tail.substr(equals + 1));
+  auto found = std::find_if(variables.begin(), variables.end(), [&](const auto& entry) { return entry.first == name; });
+  if (value.empty()) {
+    if (found != variables.end()) variables.erase(found);
+  } else if (found != variables.end()) {
+    found->second = value;
+  } else {
+    variables.emplace_back(name, value);
+  }
+}
+
+const std::string* SetVariable(const Session& session, std::string_view name) {
+  const std::string upper = Upper(name);
+  for (const auto& [variable, value] : session.Variables)
+    if (variable == upper) return &value;
+  return nullptr;
+}
+
+uint8_t ReadKeyOf(Context& context) { return context.Shared.ReadKey ? context.Shared.ReadKey() : 0; }
 
 std::vector<std::string> Operands(const std::vector<std::string>& words) {
   std::vector<std::string> operands;

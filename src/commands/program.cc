@@ -135,14 +135,35 @@ std::string TakeRedirection(std::string& tail, bool& append) {
   return {};
 }
 
+// Takes a "<name" (outside double quotes) out of a built-in command's tail: the file the
+// command reads instead of the keyboard. Empty when there is none.
+std::string TakeInput(std::string& tail) {
+  bool quoted = false;
+  for (size_t i = 0; i < tail.size(); ++i) {
+    uint8_t c = static_cast<uint8_t>(tail[i]);
+    if (host::IsSjisLead(c)) {
+      ++i;
+    } else if (c == '"') {
+      quoted = !quoted;
+    } else if (c == '<' && !quoted) {
+      CommandLine source = SplitProgram(std::string_view(tail).substr(i + 1));
+      tail = tail.substr(0, i) + source.Tail;
+      return source.Program;
+    }
+  }
+  return {};
+}
+
 // A built-in command; its output goes into a file when the tail redirects it (">" makes the
-// file anew, ">>" adds to its end), as the command processor does for its own commands.
+// file anew, ">>" adds to its end) and its input comes from one ("<"), as the command processor
+// does for its own commands.
 void RunBuiltin(ProgramContext& context, Builtin builtin, const CommandLine& command) {
   std::string tail = command.Tail;
   bool append = false;
   const std::string target = TakeRedirection(tail, append);
+  const std::string input = TakeInput(tail);
   const std::vector<std::string> words = SplitCommandTail(tail);
-  const Invocation call{command.Program, tail, words};
+  const Invocation call{command.Program, tail, words, input.empty() ? "" : FullPath(context.Commands.Current, input)};
   if (target.empty()) return builtin(context.Commands, call);
   const std::string full = FullPath(context.Commands.Current, target);
   host::OpenResult file = append ? context.Commands.Disk.Open(full, host::OpenMode::kReadWrite) : host::OpenResult{};
@@ -150,14 +171,24 @@ void RunBuiltin(ProgramContext& context, Builtin builtin, const CommandLine& com
   else file = context.Commands.Disk.Create(full);
   if (!file.File) return Say(context.Commands, messages::kCannotCreate);
   FileConsole output(*file.File);
-  Context redirected{context.Commands.Disk, output, context.Commands.Current};
+  Context redirected{context.Commands.Disk, output, context.Commands.Current, context.Commands.Shared};
   builtin(redirected, call);
   if (file.File->Close() != 0 || output.Failed()) Say(context.Commands, messages::kDiskFull);
 }
 
+// A child's exit status is the error level it leaves.
 int RunChild(ProgramContext& context, const std::string& program, const std::vector<std::string>& arguments) {
   if (context.BeforeChild) context.BeforeChild();
-  return context.Runner.Run(program, arguments);
+  const int status = context.Runner.Run(program, arguments);
+  if (status >= 0) context.Commands.Shared.ErrorLevel = status & 0xFF;
+  return status;
+}
+
+// The installer's own line: a program that is not here, whose first word names an installation
+// script (and the second its text file), runs that script.
+bool RunsInstallation(ProgramContext& context, const std::vector<std::string>& words) {
+  if (!context.RunInstallation || words.empty() || IsSwitch(words[0])) return false;
+  return context.RunInstallation(words[0], words.size() > 1 ? words[1] : "");
 }
 
 }  // namespace
@@ -182,7 +213,7 @@ CommandLine ReadCommandLine(std::string_view line) {
 void RunProgram(ProgramContext& context, const CommandLine& command) {
   if (command.Program.empty()) return;
   const std::vector<std::string> words = SplitCommandTail(command.Tail);
-  const Invocation call{command.Program, command.Tail, words};
+  const Invocation call{command.Program, command.Tail, words, {}};
   if (Builtin builtin = FindBuiltin(command.Program)) return RunBuiltin(context, builtin, command);
   if (IsLhaProgram(command.Program)) {
     for (const std::string& problem : LhaCommand(context.Commands, call))
@@ -200,6 +231,9 @@ void RunProgram(ProgramContext& context, const CommandLine& command) {
   // A program named with a drive or a folder is looked for on the drives; a bare name on PATH.
   const bool bare = host::DirectoryPart(command.Program).empty();
   const ProgramFile onDrive = bare ? ProgramFile{} : FindProgramFile(context, command.Program);
+  // A bare name stands for a DOS program here, whatever Linux has of that name, when its words
+  // name an installation script.
+  if ((bare || host::FindExecutable(onDrive.HostPath).empty()) && RunsInstallation(context, words)) return;
   std::string executable = host::FindExecutable(bare ? HostText(command.Program) : onDrive.HostPath);
   // "/usr/bin/tar" names no file on the drives: a host program named by its whole host path.
   if (executable.empty() && !onDrive.Exists && command.Program[0] == '/')

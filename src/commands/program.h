@@ -1,5 +1,6 @@
 // What EXEC runs, chosen in this order: a command of the command processor (also behind
-// "COMMAND.COM /C"), the LZH archiver, a batch file on the drives (read line by line here), a
+// "COMMAND.COM /C"), the LZH archiver, a batch file on the drives (read line by line here), an
+// installation script named after a program that is not here (the installer's own line), a
 // Linux executable, the KOLU_SHELL program, and otherwise nothing: the program is noted as
 // reported.
 #pragma once
@@ -32,6 +33,10 @@ struct ProgramContext {
   std::function<void()> BeforeChild;
   /// How many batch files are running, one inside the other.
   int BatchDepth = 0;
+  /// The installer's own line: runs the installation script the command's first word names,
+  /// with the next word as its text file, in this run. False when the words name no script, so
+  /// that the command goes on to be run as a program. Null: no script is looked for.
+  std::function<bool(const std::string& script, const std::string& textFile)> RunInstallation;
 };
 
 /// The program word and the tail of a command line (Shift-JIS): the first word after leading

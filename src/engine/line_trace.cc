@@ -132,6 +132,13 @@ struct LineTrace::Watchers {
       return inner_.FindDirectories(folder);
     }
     host::StampResult Stamp(const host::DiskPath& path) override { return inner_.Stamp(path); }
+    int SetAttributes(const host::DiskPath& path, uint8_t attributes) override {
+      return Noted("set the attributes of " + PathText(path), inner_.SetAttributes(path, attributes));
+    }
+    int VolumeLabel(const host::DiskPath& drive, std::string& label) override { return inner_.VolumeLabel(drive, label); }
+    int SetVolumeLabel(const host::DiskPath& drive, std::string_view label) override {
+      return Noted("label the drive of " + PathText(drive), inner_.SetVolumeLabel(drive, label));
+    }
     bool SameFile(host::DosFile& file, const host::DiskPath& path) override {
       File* watched = dynamic_cast<File*>(&file);
       return inner_.SameFile(watched != nullptr ? *watched->Inner() : file, path);

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "console/clock.h"
 #include "console/keyboard.h"
@@ -140,6 +142,11 @@ struct RunState {
 
   /// What the run passed over or showed only on the screen, for standard error at its end.
   host::RunReport Report;
+
+  /// The installer's own line (an EXEC or batch line naming an installation script): runs the
+  /// script with the text file in this run when the words name one, and tells whether they did.
+  /// Set by the main sequence; null in tests that run lines alone.
+  std::function<bool(RunState& state, const std::string& script, const std::string& textFile)> RunInstallation;
 };
 
 }  // namespace kolu

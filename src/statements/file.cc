@@ -185,13 +185,27 @@ void ExecStatement(RunState& state, const CountedString& line) {
   const CountedString first = state.ArgSlots[1], second = state.ArgSlots[2];
   const CountedString program = VariableFirstText(state, first);
   const CountedString parameters = VariableFirstText(state, second);
-  commands::ProgramContext context{{*state.Host.Disk, *state.Host.Console, *state.Host.Current},
+  RunCommandLine(state, commands::MakeCommandLine(program.View(), parameters.View()));
+}
+
+void RunCommandLine(RunState& state, const commands::CommandLine& command) {
+  // One command processor for the EXEC: its error level, echo and variables last while it runs.
+  commands::Session session;
+  // PAUSE, CHOICE and MORE wait for their keys as the script's own waits do.
+  session.ReadKey = [&state] { return console::ReadKey(state); };
+  commands::ProgramContext context{{*state.Host.Disk, *state.Host.Console, *state.Host.Current, session},
                                    *state.Host.Runner,
                                    state.Report,
                                    state.LineNumber,
                                    // What the script drew so far stays in view while the child runs.
-                                   [&state] { console::PresentScreen(state); }};
-  commands::RunProgram(context, commands::MakeCommandLine(program.View(), parameters.View()));
+                                   [&state] { console::PresentScreen(state); },
+                                   0,
+                                   {}};
+  if (state.RunInstallation)
+    context.RunInstallation = [&state](const std::string& script, const std::string& text) {
+      return state.RunInstallation(state, script, text);
+    };
+  commands::RunProgram(context, command);
 }
 
 // HALT: the end of the program; nothing after the keyword is looked at.

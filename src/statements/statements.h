@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "commands/program.h"
 #include "startup/run_state.h"
 
 namespace kolu::statements {
@@ -21,6 +22,9 @@ void CopyStatement(RunState& state, const CountedString& line);
 void DeleteStatement(RunState& state, const CountedString& line);
 void MkdirStatement(RunState& state, const CountedString& line);
 void RmdirStatement(RunState& state, const CountedString& line);
+/// Runs one command line as EXEC runs it (the installer's own line included), in one command
+/// processor of its own.
+void RunCommandLine(RunState& state, const commands::CommandLine& command);
 void ExecStatement(RunState& state, const CountedString& line);
 void HaltStatement(RunState& state);
 

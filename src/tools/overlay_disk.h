@@ -48,6 +48,8 @@ class OverlayDisk : public host::Disk {
   host::StampResult Stamp(const host::DiskPath& path) override;
   bool SameFile(host::DosFile& file, const host::DiskPath& path) override;
   bool FindFirst(const host::DiskPath& pattern, uint8_t attributes, host::DosSearch& search) override;
+  // A dry run sets no attribute and no label (refused as a disk that cannot); it reads the label.
+  int VolumeLabel(const host::DiskPath& drive, std::string& label) override { return below_.VolumeLabel(drive, label); }
 
   /// Every entry the run touched, by key (tools/disk_keys.h).
   const std::map<std::string, OverlayEntry>& Entries() const { return entries_; }

@@ -246,6 +246,26 @@ class Disk {
   /// system and directory entries are found only when `attributes` holds their bits. Delivers
   /// the first entry into `search.Found`; false when nothing is found.
   virtual bool FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch& search) = 0;
+  /// Sets a file's read-only, hidden, system and archive bits (function 4301h); a directory is
+  /// refused. A folder drive keeps only the read-only bit (the owner-write bit, cleared for
+  /// read-only); the others change nothing there. ENOSYS where attributes cannot be set.
+  virtual int SetAttributes(const DiskPath& path, uint8_t attributes) {
+    (void)path, (void)attributes;
+    return 38;  // ENOSYS
+  }
+  /// The volume label of the drive the path is on (its root's volume entry), empty when it has
+  /// none. ENOSYS for a drive that keeps no label (a folder).
+  virtual int VolumeLabel(const DiskPath& drive, std::string& label) {
+    (void)drive;
+    label.clear();
+    return 38;  // ENOSYS
+  }
+  /// Gives the drive the path is on the label (at most 11 bytes, stored as given); an empty
+  /// label takes it away. ENOSYS for a drive that keeps no label.
+  virtual int SetVolumeLabel(const DiskPath& drive, std::string_view label) {
+    (void)drive, (void)label;
+    return 38;  // ENOSYS
+  }
   /// The directories that a search of the folder for "*.*" with the directory attribute finds,
   /// in its order, but "." and "..": for a walk over a tree, which needs nothing of the files.
   virtual std::vector<DosEntry> FindDirectories(const DiskPath& folder) {

@@ -75,6 +75,18 @@ class DriveMap : public Disk {
     Routed r = Route(folder);
     return r.To.FindDirectories(r.Path);
   }
+  int SetAttributes(const DiskPath& path, uint8_t attributes) override {
+    Routed r = Route(path);
+    return r.To.SetAttributes(r.Path, attributes);
+  }
+  int VolumeLabel(const DiskPath& drive, std::string& label) override {
+    Routed r = Route(drive);
+    return r.To.VolumeLabel(r.Path, label);
+  }
+  int SetVolumeLabel(const DiskPath& drive, std::string_view label) override {
+    Routed r = Route(drive);
+    return r.To.SetVolumeLabel(r.Path, label);
+  }
 
  private:
   /// The disk that serves a path, and the path as it gets it: a DOS path with its drive letter,

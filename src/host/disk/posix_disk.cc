@@ -547,6 +547,23 @@ int PosixDisk::Delete(const DiskPath& path) {
   return ::unlink(place.Host.c_str()) == 0 ? 0 : errno;
 }
 
+int PosixDisk::SetAttributes(const DiskPath& path, uint8_t attributes) {
+  Place place;
+  if (!Locate(path, place)) return ENOENT;
+  if (!path.IsHost() && HasWildcard(place.Last)) return ENOENT;
+  // The file itself, never a link: a link's target may lie anywhere.
+  const int fd = ::open(place.Host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ELOOP ? EACCES : errno;
+  struct stat st {};
+  int err = ::fstat(fd, &st) == 0 ? 0 : errno;
+  if (err == 0 && !S_ISREG(st.st_mode)) err = EACCES;
+  mode_t mode = st.st_mode & 07777;
+  mode = (attributes & attribute::kReadOnly) ? (mode & ~S_IWUSR) : (mode | S_IWUSR);
+  if (err == 0 && mode != (st.st_mode & 07777) && ::fchmod(fd, mode) != 0) err = errno;
+  ::close(fd);
+  return err;
+}
+
 int PosixDisk::MakeDirectory(const DiskPath& path) {
   Place place;
   if (!Locate(path, place)) return ENOENT;

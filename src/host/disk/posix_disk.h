@@ -34,6 +34,7 @@ class PosixDisk : public Disk {
   bool SameFile(DosFile& file, const DiskPath& path) override;
   bool FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch& search) override;
   std::vector<DosEntry> FindDirectories(const DiskPath& folder) override;
+  int SetAttributes(const DiskPath& path, uint8_t attributes) override;
 
  private:
   struct Place;

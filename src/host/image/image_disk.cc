@@ -366,6 +366,51 @@ int ImageDisk::SetAttributes(const DiskPath& path, uint8_t attributes) {
   return 0;
 }
 
+namespace {
+// The root's volume entry, if it has one.
+const DirSlot* LabelSlot(const std::vector<DirSlot>& slots) {
+  for (const DirSlot& slot : slots) {
+    if (slot.Bytes[0] == 0x00) break;
+    if (!slot.Unused() && (slot.Attribute() & 0x1F) == attribute::kVolume) return &slot;
+  }
+  return nullptr;
+}
+}  // namespace
+
+int ImageDisk::VolumeLabel(const DiskPath&, std::string& label) {
+  label.clear();
+  std::vector<DirSlot> slots;
+  if (int err = fs_->ReadDirectory(0, slots)) return err;
+  if (const DirSlot* slot = LabelSlot(slots)) {
+    label.assign(reinterpret_cast<const char*>(slot->Bytes.data()), 11);
+    while (!label.empty() && label.back() == ' ') label.pop_back();
+  }
+  return 0;
+}
+
+int ImageDisk::SetVolumeLabel(const DiskPath&, std::string_view label) {
+  if (int err = WriteCheck()) return err;
+  std::vector<DirSlot> slots;
+  if (int err = fs_->ReadDirectory(0, slots)) return err;
+  DirSlot slot;
+  if (const DirSlot* found = LabelSlot(slots)) {
+    slot = *found;
+  } else if (label.empty()) {
+    return 0;
+  } else if (int err = fs_->FreeSlot(0, slot)) {
+    return err;
+  }
+  if (label.empty()) {
+    slot.Bytes[0] = 0xE5;
+  } else {
+    slot.Bytes.fill(0);
+    for (size_t i = 0; i < 11; ++i) slot.Bytes[i] = i < label.size() ? static_cast<uint8_t>(label[i]) : ' ';
+    slot.Bytes[11] = attribute::kVolume;
+    slot.Stamp();
+  }
+  return fs_->WriteSlot(slot);
+}
+
 StampResult ImageDisk::Stamp(const DiskPath& path) {
   Place place;
   if (int err = Locate(path, place)) return {{}, err};

@@ -46,10 +46,12 @@ class ImageDisk : public Disk {
   StampResult Stamp(const DiskPath& path) override;
   bool SameFile(DosFile& file, const DiskPath& path) override;
   bool FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch& search) override;
+  int VolumeLabel(const DiskPath& drive, std::string& label) override;
+  int SetVolumeLabel(const DiskPath& drive, std::string_view label) override;
 
   FatFilesystem& Filesystem() { return *fs_; }
   /// Sets the read-only, hidden, system and archive bits of an entry (DOS function 43h).
-  int SetAttributes(const DiskPath& path, uint8_t attributes);
+  int SetAttributes(const DiskPath& path, uint8_t attributes) override;
 
  private:
   struct Place;

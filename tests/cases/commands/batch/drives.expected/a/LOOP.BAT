@@ -1,2 +1,3 @@
+@ECHO OFF
 :TOP
 GOTO TOP
