@@ -245,6 +245,15 @@ int JournalDisk::Delete(const DiskPath& path) {
   return err;
 }
 
+int JournalDisk::SetAttributes(const DiskPath& path, uint8_t attributes) {
+  std::optional<host::DosEntry> entry = EntryOf(below_, path);
+  if (!entry || (entry->Attribute & host::attribute::kDirectory)) return below_.SetAttributes(path, attributes);
+  // The attributes it had, durable before they change.
+  if (int err = journal_.Append("attributes", {EncodePath(Named(path)), std::to_string(entry->Attribute)}, true))
+    return err;
+  return below_.SetAttributes(path, attributes);
+}
+
 int JournalDisk::MakeDirectory(const DiskPath& path) {
   // Only a folder that is not there yet is new; for any other the disk refuses.
   if (below_.Stamp(path).Ok()) return below_.MakeDirectory(path);

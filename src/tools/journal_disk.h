@@ -42,8 +42,9 @@ class JournalDisk : public host::Disk {
   bool FindFirst(const host::DiskPath& pattern, uint8_t attributes, host::DosSearch& search) override {
     return below_.FindFirst(pattern, attributes, search);
   }
-  // Attribute and label changes are refused (the journal could not take them back); the label
-  // is read as below.
+  /// An attribute change keeps the attributes the file had before it.
+  int SetAttributes(const host::DiskPath& path, uint8_t attributes) override;
+  // A label change is refused (the journal could not take it back); the label is read as below.
   int VolumeLabel(const host::DiskPath& drive, std::string& label) override { return below_.VolumeLabel(drive, label); }
   std::vector<host::DosEntry> FindDirectories(const host::DiskPath& folder) override {
     return below_.FindDirectories(folder);

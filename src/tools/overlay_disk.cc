@@ -279,6 +279,21 @@ int OverlayDisk::Delete(const DiskPath& path) {
   return 0;
 }
 
+int OverlayDisk::SetAttributes(const DiskPath& path, uint8_t attributes) {
+  const std::string key = PathKey(below_, path);
+  if (!path.IsHost() && host::HasWildcard(LastName(path))) return ENOENT;
+  const Kind kind = KindOf(key, path);
+  if (kind == Kind::kAbsent) return ENOENT;
+  if (kind == Kind::kFolder) return EACCES;
+  OverlayEntry& entry = Touch(key, path);
+  constexpr uint8_t kSettable = host::attribute::kReadOnly | host::attribute::kHidden | host::attribute::kSystem |
+                                host::attribute::kArchive;
+  // Only a disk image has host paths for none of its files.
+  const uint8_t kept = below_.Resolve(path) ? host::attribute::kReadOnly : kSettable;
+  entry.Attribute = static_cast<uint8_t>((entry.Attribute & ~kept) | (attributes & kept));
+  return 0;
+}
+
 int OverlayDisk::MakeDirectory(const DiskPath& path) {
   const std::string key = PathKey(below_, path);
   if (!path.IsHost() && host::HasWildcard(LastName(path))) return ENOENT;

@@ -48,7 +48,10 @@ class OverlayDisk : public host::Disk {
   host::StampResult Stamp(const host::DiskPath& path) override;
   bool SameFile(host::DosFile& file, const host::DiskPath& path) override;
   bool FindFirst(const host::DiskPath& pattern, uint8_t attributes, host::DosSearch& search) override;
-  // A dry run sets no attribute and no label (refused as a disk that cannot); it reads the label.
+  /// Keeps the attributes in the overlay; a drive that is a host folder keeps only read-only,
+  /// as its disk does.
+  int SetAttributes(const host::DiskPath& path, uint8_t attributes) override;
+  // A dry run sets no label (refused as a disk that cannot); it reads the label below.
   int VolumeLabel(const host::DiskPath& drive, std::string& label) override { return below_.VolumeLabel(drive, label); }
 
   /// Every entry the run touched, by key (tools/disk_keys.h).

@@ -38,7 +38,8 @@ struct LastState {
 };
 
 bool IsOrigin(const std::string& kind) {
-  return kind == "new-file" || kind == "old-file" || kind == "new-folder" || kind == "old-folder" || kind == "old-link";
+  return kind == "new-file" || kind == "old-file" || kind == "new-folder" || kind == "old-folder" ||
+         kind == "old-link" || kind == "attributes";
 }
 
 std::optional<std::string> ReadWhole(host::Disk& disk, const DiskPath& path) {
@@ -145,6 +146,12 @@ class Undoer {
         return Left(path, "changed since the installation wrote it (--force puts the old content back)");
       if (int err = Restore(disk_, path, record.Payload)) return Left(path, std::strerror(err));
       Line(now ? "restored" : "put back", path);
+    } else if (record.Kind == "attributes" && record.Fields.size() >= 2) {
+      // ATTRIB changed them: the ones the file had before, while it is still there.
+      const int old = std::atoi(record.Fields[1].c_str());
+      if (!disk_.Stamp(path).Ok()) return;
+      if (int err = disk_.SetAttributes(path, static_cast<uint8_t>(old & 0x27))) return Left(path, std::strerror(err));
+      Line("attributes restored", path);
     } else if (record.Kind == "old-link" && record.Fields.size() >= 2) {
       // A link the installation removed from under a temporary file's name: made again.
       std::optional<std::string> host = disk_.Resolve(path);

@@ -400,15 +400,21 @@ int ImageDisk::SetVolumeLabel(const DiskPath&, std::string_view label) {
   } else if (int err = fs_->FreeSlot(0, slot)) {
     return err;
   }
+  char stored[11];
+  for (size_t i = 0; i < 11; ++i) stored[i] = i < label.size() ? label[i] : ' ';
   if (label.empty()) {
     slot.Bytes[0] = 0xE5;
   } else {
     slot.Bytes.fill(0);
-    for (size_t i = 0; i < 11; ++i) slot.Bytes[i] = i < label.size() ? static_cast<uint8_t>(label[i]) : ' ';
+    std::copy(stored, stored + 11, slot.Bytes.begin());
     slot.Bytes[11] = attribute::kVolume;
     slot.Stamp();
   }
-  return fs_->WriteSlot(slot);
+  if (int err = fs_->WriteSlot(slot)) return err;
+  // A boot sector with the extended parameter block (signature 29h) keeps the label too.
+  char signature = 0;
+  if (fs_->Disk().Read(0x26, &signature, 1) != 0 || signature != 0x29) return 0;
+  return fs_->Disk().Write(0x2B, label.empty() ? "NO NAME    " : stored, 11);
 }
 
 StampResult ImageDisk::Stamp(const DiskPath& path) {
