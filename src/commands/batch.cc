@@ -1,7 +1,7 @@
 #include "commands/batch.h"
 
 #include "commands/command_line.h"
-#include "host/charset.h"
+#include "host/text/charset.h"
 #include "host/disk/disk.h"
 #include "host/disk/dos_names.h"
 

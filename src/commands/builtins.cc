@@ -4,7 +4,7 @@
 
 #include "commands/command_line.h"
 #include "commands/messages.h"
-#include "host/charset.h"
+#include "host/text/charset.h"
 #include "host/disk/current_drive.h"
 #include "host/disk/disk.h"
 #include "host/disk/dos_names.h"

@@ -1,6 +1,6 @@
 #include "commands/command_line.h"
 
-#include "host/charset.h"
+#include "host/text/charset.h"
 #include "host/disk/dos_names.h"
 
 namespace kolu::commands {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "host/charset.h"
+#include "host/text/charset.h"
 #include "host/disk/current_drive.h"
 #include "host/disk/dos_names.h"
 

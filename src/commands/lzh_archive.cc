@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <ctime>
 
-#include "host/charset.h"
+#include "host/text/charset.h"
 #include "host/disk/disk.h"
 #include "host/disk/dos_names.h"
 

@@ -4,7 +4,7 @@
 #include "commands/command_line.h"
 #include "commands/lha_command.h"
 #include "commands/messages.h"
-#include "host/charset.h"
+#include "host/text/charset.h"
 #include "host/command_runner.h"
 #include "host/disk/disk.h"
 #include "host/disk/dos_names.h"

@@ -5,11 +5,11 @@
 
 #include "console/clock.h"
 #include "console/text_screen.h"
-#include "host/key_script.h"
+#include "host/keys/key_script.h"
 #include "host/key_source.h"
 #include "host/key_wait_watcher.h"
-#include "startup/program_end.h"
-#include "startup/run_state.h"
+#include "run/program_end.h"
+#include "run/run_state.h"
 
 namespace kolu::console {
 namespace {
@@ -65,7 +65,7 @@ bool TakeKeyPress(RunState& state) {
   std::string report = reason == host::KeyEnd::kScriptRanOut
                            ? "kolu: KOLU_KEYS has no key left for the key wait " + where
                            : "kolu: the keyboard input ended during the key wait " + where;
-  startup::EndProgram(startup::ExitCode::kKeysRanOut, report);
+  run::EndProgram(run::ExitCode::kKeysRanOut, report);
 }
 
 // The next byte typed: waits as long as it takes; zero bytes are passed over.

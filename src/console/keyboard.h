@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "language/counted_string.h"
+#include "run/counted_string.h"
 
 namespace kolu {
 struct RunState;

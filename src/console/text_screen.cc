@@ -1,10 +1,10 @@
 #include "console/text_screen.h"
 
-#include "host/charset.h"
-#include "host/escape_sequence.h"
+#include "host/text/charset.h"
+#include "host/text/escape_sequence.h"
 #include "host/renderer.h"
-#include "startup/reporters.h"
-#include "startup/run_state.h"
+#include "run/reporters.h"
+#include "run/run_state.h"
 
 namespace kolu::console {
 namespace {
@@ -194,7 +194,7 @@ size_t TextScreen::DosEscape(std::string_view bytes, size_t at) {
   return end;
 }
 
-void ClearScreen(RunState& state) { startup::WriteDos(state, "\x1b[2J"); }
+void ClearScreen(RunState& state) { run::WriteDos(state, "\x1b[2J"); }
 
 void PresentScreen(RunState& state) { state.Host.Renderer->Present(state.Screen); }
 

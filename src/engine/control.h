@@ -1,7 +1,7 @@
 // The control statements: FOR loops, GOTO, IF and CASE blocks, and the rules of their block ends.
 #pragma once
 
-#include "startup/run_state.h"
+#include "run/run_state.h"
 
 namespace kolu::engine {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "host/trace_sink.h"
-#include "startup/run_state.h"
+#include "run/run_state.h"
 
 namespace kolu::engine {
 

@@ -9,9 +9,9 @@
 #include "language/scanners.h"
 #include "language/tables.h"
 #include "language/text_helpers.h"
-#include "startup/messages.h"
-#include "startup/program_end.h"
-#include "startup/reporters.h"
+#include "run/messages.h"
+#include "run/program_end.h"
+#include "run/reporters.h"
 
 namespace kolu::engine {
 
@@ -60,7 +60,7 @@ void Assignment(RunState& state, const CountedString& line) {
   } else if (isInt) {
     if (auto number = ReadNumber(value)) state.IntVars.Values[target] = static_cast<int16_t>(*number);
   } else {
-    startup::ReportAtLine(state, startup::kUndefinedVariable);
+    run::ReportAtLine(state, run::kUndefinedVariable);
   }
 }
 
@@ -104,7 +104,7 @@ void RunScript(RunState& state) {
   while (!state.ScriptFile.AtEnd()) {
     state.ScriptFile.ReadLine(line);
     ++state.LineNumber;
-    if (state.LineLimit != 0 && ++state.LinesRun > state.LineLimit) startup::EndProgram();
+    if (state.LineLimit != 0 && ++state.LinesRun > state.LineLimit) run::EndProgram();
     // A trace costs a run without one this test alone.
     if (state.Trace != nullptr) [[unlikely]] {
       state.Trace->RunLine(line);

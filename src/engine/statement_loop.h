@@ -2,7 +2,7 @@
 #pragma once
 
 #include "language/text_helpers.h"
-#include "startup/run_state.h"
+#include "run/run_state.h"
 
 namespace kolu::engine {
 

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <string>
 
-#include "host/charset.h"
-#include "host/escape_sequence.h"
+#include "host/text/charset.h"
+#include "host/text/escape_sequence.h"
 
 namespace kolu::host {
 

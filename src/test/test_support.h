@@ -11,8 +11,8 @@
 
 #include "host/disk/posix_disk.h"
 #include "host/dos_console.h"
-#include "host/key_script.h"
-#include "startup/run_state.h"
+#include "host/keys/key_script.h"
+#include "run/run_state.h"
 
 namespace kolu::test {
 

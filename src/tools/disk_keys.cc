@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "host/charset.h"
+#include "host/text/charset.h"
 #include "host/disk/dos_names.h"
 
 namespace kolu::tools {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "host/charset.h"
+#include "host/text/charset.h"
 #include "host/disk/current_drive.h"
 #include "host/disk/dos_names.h"
 #include "tools/disk_keys.h"

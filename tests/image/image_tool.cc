@@ -16,7 +16,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "host/charset.h"
+#include "host/text/charset.h"
 #include "host/disk/dos_names.h"
 #include "host/image/image_disk.h"
 

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "host/charset.h"
+#include "host/text/charset.h"
 #include "host/disk/dos_names.h"
 
 namespace kolu::host {

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "host/charset.h"
+#include "host/text/charset.h"
 #include "host/image/image_disk.h"
 
 namespace kolu::host::image {
