@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/text_screen.h"
+#include "run/screen_planes.h"
 
 namespace kolu::host {
 
