@@ -25,12 +25,6 @@
 
 namespace {
 
-// KOLU_STRICT=1 (or --strict): a run whose report is not empty does not end as a success.
-bool StrictRun() {
-  const char* strict = std::getenv("KOLU_STRICT");
-  return strict != nullptr && std::strcmp(strict, "1") == 0;
-}
-
 // The disk and command runner of a dry run or a journaled run, wrapped around the host's.
 struct InstallTools {
   std::unique_ptr<kolu::tools::OverlayDisk> Overlay;
@@ -39,7 +33,7 @@ struct InstallTools {
   std::unique_ptr<kolu::tools::JournalDisk> Journaled;
   std::unique_ptr<kolu::tools::JournalRunner> JournaledPrograms;
 
-  kolu::HostServices Wrap(kolu::HostServices services, const kolu::tools::Options& options) {
+  kolu::HostServices Wrap(kolu::HostServices services, const kolu::tools::Configuration& options) {
     if (options.DryRun) {
       Overlay = std::make_unique<kolu::tools::OverlayDisk>(*services.Disk);
       services.Disk = Overlay.get();
@@ -65,8 +59,8 @@ int main(int argc, char** argv) {
   using kolu::run::ExitCode;
   std::vector<std::string> args(argv + 1, argv + argc);
   // The script author's tools: --check, --render and --test stand instead of a run.
-  if (std::optional<int> toolExit = kolu::tools::RunToolMode(args)) return *toolExit;
-  const kolu::tools::Options options = kolu::tools::ParseOptions(args);
+  if (std::optional<int> toolExit = kolu::tools::RunToolMode(args, kolu::tools::HostEnvironment())) return *toolExit;
+  const kolu::tools::Configuration options = kolu::tools::ReadConfiguration(args);
   if (!options.Error.empty()) {
     std::fprintf(stderr, "kolu: %s\n", options.Error.c_str());
     // A key file that cannot be read is a setting that cannot be used, not a wrong command line.
@@ -82,7 +76,6 @@ int main(int argc, char** argv) {
     std::printf("%.*s\n", static_cast<int>(kolu::engine::kBanner.size()), kolu::engine::kBanner.data());
     return 0;
   }
-  kolu::tools::ApplyVariables(options);
   if (!options.Undo.empty()) return kolu::tools::RunUndo(options.Undo, options.Force);
   InstallTools tools;
   // The journal exists before the run can change anything: without it there is no run.
@@ -94,7 +87,7 @@ int main(int argc, char** argv) {
   }
   // --screens DIR (or KOLU_SCREENS) watches the run; names after "--" are names, whatever they say.
   const std::vector<std::string>& names = options.Names;
-  const std::optional<std::string> screensFolder = kolu::tools::ScreensFolder();
+  const kolu::tools::Setting& screensFolder = options.Screens;
   std::unique_ptr<kolu::tools::ScreenDumps> dumps;
 
   kolu::run::ProgramEnd end;
@@ -105,9 +98,9 @@ int main(int argc, char** argv) {
   std::string plan;
   std::vector<std::string> imageReports;
   try {
-    if (screensFolder) {
+    if (screensFolder.HasValue()) {
       try {
-        dumps = std::make_unique<kolu::tools::ScreenDumps>(*screensFolder);
+        dumps = std::make_unique<kolu::tools::ScreenDumps>(screensFolder.Value);
       } catch (const std::runtime_error& why) {
         // A host setting that cannot be used, as a faulty KOLU_KEYS: nothing of the script runs.
         throw kolu::run::ProgramEnd{Code(ExitCode::kBadConfiguration), std::string("kolu: ") + why.what()};
@@ -116,15 +109,18 @@ int main(int argc, char** argv) {
     // --trace FILE (KOLU_TRACE) and --record FILE (KOLU_RECORD) watch it too.
     std::unique_ptr<kolu::tools::RunAids> aids;
     try {
-      aids = std::make_unique<kolu::tools::RunAids>();
+      aids = std::make_unique<kolu::tools::RunAids>(options.Trace.Value, options.Record.Value);
     } catch (const std::runtime_error& why) {
       throw kolu::run::ProgramEnd{Code(ExitCode::kBadConfiguration), std::string("kolu: ") + why.what()};
     }
-    kolu::host::RealHost host(names.size() == 2);
+    kolu::host::RealHost host(options, names.size() == 2);
     auto state = std::make_unique<kolu::RunState>(tools.Wrap(aids->Services(host.Services()), options));
+    kolu::host::DrivesGiven drivesGiven;
+    for (size_t i = 0; i < drivesGiven.size(); ++i) drivesGiven[i] = {options.Drives[i].Value, options.Drives[i].From};
+    state->Report.GiveDrives(drivesGiven);
     if (tools.Journaled && names.size() == 2) {
-      if (int err =
-              kolu::tools::StartJournal(tools.Journal, host.Services(), kolu::host::DiskPath::CommandLine(names[1])))
+      if (int err = kolu::tools::StartJournal(tools.Journal, host.Services(),
+                                              kolu::host::DiskPath::CommandLine(names[1]), drivesGiven))
         throw kolu::run::ProgramEnd{Code(ExitCode::kCannotCreate),
                                     "kolu: cannot write the journal " + options.Journal + ": " + std::strerror(err)};
     }
@@ -136,7 +132,8 @@ int main(int argc, char** argv) {
     aidsReport = aids->Problems();
     // Every end: the last screen to the terminal, and to the files KOLU_SCREEN and KOLU_VRAM name.
     kolu::console::PresentScreen(*state);
-    screenFilesReport = kolu::host::WriteScreenFiles(state->Screen);
+    screenFilesReport = kolu::host::WriteScreenFiles(state->Screen, {options.Screen.Value, options.Screen.From},
+                                                     {options.Vram.Value, options.Vram.From});
     if (dumps) {
       dumps->Final(state->Screen);
       if (!dumps->Problem().empty()) screenFilesReport += (screenFilesReport.empty() ? "" : "\n") + dumps->Problem();
@@ -174,6 +171,6 @@ int main(int argc, char** argv) {
   }
   std::fputs(runReport.c_str(), stderr);
   if (!plan.empty()) std::fputs(plan.c_str(), stdout);
-  if (!runReport.empty() && end.ExitCode == 0 && StrictRun()) return Code(ExitCode::kReported);
+  if (!runReport.empty() && end.ExitCode == 0 && options.StrictRun()) return Code(ExitCode::kReported);
   return end.ExitCode;
 }

@@ -1,7 +1,6 @@
 #include "tools/tool_modes.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "tools/case_runner.h"
 #include "tools/screen_html.h"
@@ -9,11 +8,11 @@
 
 namespace kolu::tools {
 
-std::optional<int> RunToolMode(const std::vector<std::string>& args) {
+std::optional<int> RunToolMode(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
   if (args.empty()) return std::nullopt;
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   if (args[0] == "--check") return CheckMode(rest);
-  if (args[0] == "--test") return TestMode(rest);
+  if (args[0] == "--test") return TestMode(rest, environment);
   if (args[0] == "--render") {
     if (rest.size() != 1) {
       std::fprintf(stderr, "Usage: kolu --render DUMP > screen.html\n");
@@ -21,12 +20,6 @@ std::optional<int> RunToolMode(const std::vector<std::string>& args) {
     }
     return RenderMode(rest[0]);
   }
-  return std::nullopt;
-}
-
-std::optional<std::string> ScreensFolder() {
-  const char* folder = std::getenv("KOLU_SCREENS");
-  if (folder != nullptr && *folder != '\0') return std::string(folder);
   return std::nullopt;
 }
 

@@ -1,5 +1,5 @@
 // The script author's tools as the command line reaches them: kolu --check, --render and
-// --test instead of a run, and --screens DIR (or KOLU_SCREENS) beside one.
+// --test instead of a run.
 #pragma once
 
 #include <optional>
@@ -10,9 +10,6 @@ namespace kolu::tools {
 
 /// When the first argument names a tool, runs it over the rest and returns its exit code;
 /// otherwise nothing. `args` come without the program's name.
-std::optional<int> RunToolMode(const std::vector<std::string>& args);
-
-/// The folder for the screens: KOLU_SCREENS (which --screens sets), when set and not empty.
-std::optional<std::string> ScreensFolder();
+std::optional<int> RunToolMode(const std::vector<std::string>& args, const std::vector<std::string>& environment);
 
 }  // namespace kolu::tools
