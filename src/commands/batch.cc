@@ -4,10 +4,10 @@
 
 #include "commands/command_line.h"
 #include "commands/full_path.h"
-#include "host/charset.h"
 #include "host/disk/disk.h"
 #include "host/disk/dos_names.h"
 #include "host/dos_console.h"
+#include "host/text/charset.h"
 
 namespace kolu::commands {
 namespace {
@@ -85,8 +85,8 @@ std::string LabelName(std::string_view text) { return Upper(FirstWord(text).firs
 
 class Batch {
  public:
-  Batch(ProgramContext& context, std::string path, const std::vector<std::string>& words)
-      : context_(context), session_(context.Commands.Shared), path_(std::move(path)) {
+  Batch(ProgramContext& context, std::string path, const std::vector<std::string>& words, CommandRun run)
+      : context_(context), session_(context.Commands.Shared), run_(run), path_(std::move(path)) {
     parameters_.push_back(path_);
     parameters_.insert(parameters_.end(), words.begin(), words.end());
   }
@@ -195,7 +195,7 @@ class Batch {
   void RunLine(const std::string& text, bool call) {
     CommandLine command = ReadCommandLine(text);
     if (command.Program.empty()) return;
-    RunProgram(context_, command);
+    run_(context_, command);
     // A batch file named without CALL takes the place of this one.
     if (!call && IsBatchName(command.Program)) ended_ = true;
   }
@@ -207,6 +207,7 @@ class Batch {
 
   ProgramContext& context_;
   Session& session_;
+  CommandRun run_;
   std::string path_;
   std::vector<std::string> parameters_;
   std::vector<std::string> problems_;
@@ -218,8 +219,8 @@ class Batch {
 }  // namespace
 
 std::vector<std::string> RunBatch(ProgramContext& context, const std::string& path,
-                                  const std::vector<std::string>& words) {
-  return Batch(context, path, words).Run();
+                                  const std::vector<std::string>& words, CommandRun run) {
+  return Batch(context, path, words, run).Run();
 }
 
 std::vector<std::string> ReadBatchLines(host::Disk& disk, const std::string& path, size_t limit) {

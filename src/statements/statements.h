@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "commands/program.h"
-#include "startup/run_state.h"
+#include "commands/command_line.h"
+#include "run/run_state.h"
 
 namespace kolu::statements {
 
