@@ -135,7 +135,8 @@ class Batch {
     auto [word, rest] = FirstWord(text);
     std::string upper = Upper(word);
     if (upper == "REM") return;
-    if (upper == "ECHO" && (Upper(rest) == "OFF" || Upper(rest) == "ON")) return void(session_.Echo = Upper(rest) == "ON");
+    if (upper == "ECHO" && (Upper(rest) == "OFF" || Upper(rest) == "ON"))
+      return void(session_.Echo = Upper(rest) == "ON");
     if (upper == "GOTO") return Goto(rest);
     if (upper == "SHIFT") return void(++shift_);
     if (upper == "IF") return If(rest);

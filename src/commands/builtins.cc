@@ -76,13 +76,13 @@ struct Entry {
 };
 
 constexpr Entry kBuiltins[] = {
-    {"COPY", CopyCommand},       {"DEL", DelCommand},         {"ERASE", DelCommand},     {"MD", MdCommand},
-    {"MKDIR", MdCommand},        {"RD", RdCommand},           {"RMDIR", RdCommand},      {"REN", RenCommand},
-    {"RENAME", RenCommand},      {"TYPE", TypeCommand},       {"ECHO", EchoCommand},     {"CD", CdCommand},
-    {"CHDIR", CdCommand},        {"VER", VerCommand},         {"CLS", ClsCommand},       {"PAUSE", PauseCommand},
-    {"SET", SetCommand},         {"XCOPY", XcopyCommand},     {"ATTRIB", AttribCommand}, {"DELTREE", DeltreeCommand},
-    {"MORE", MoreCommand},       {"FIND", FindCommand},       {"SORT", SortCommand},     {"LABEL", LabelCommand},
-    {"VOL", VolCommand},         {"DATE", DateCommand},       {"TIME", TimeCommand},     {"CHOICE", ChoiceCommand},
+    {"COPY", CopyCommand},         {"DEL", DelCommand},     {"ERASE", DelCommand},     {"MD", MdCommand},
+    {"MKDIR", MdCommand},          {"RD", RdCommand},       {"RMDIR", RdCommand},      {"REN", RenCommand},
+    {"RENAME", RenCommand},        {"TYPE", TypeCommand},   {"ECHO", EchoCommand},     {"CD", CdCommand},
+    {"CHDIR", CdCommand},          {"VER", VerCommand},     {"CLS", ClsCommand},       {"PAUSE", PauseCommand},
+    {"SET", SetCommand},           {"XCOPY", XcopyCommand}, {"ATTRIB", AttribCommand}, {"DELTREE", DeltreeCommand},
+    {"MORE", MoreCommand},         {"FIND", FindCommand},   {"SORT", SortCommand},     {"LABEL", LabelCommand},
+    {"VOL", VolCommand},           {"DATE", DateCommand},   {"TIME", TimeCommand},     {"CHOICE", ChoiceCommand},
     {"CHOICE.COM", ChoiceCommand},
 };
 

@@ -11,10 +11,10 @@
 #include "commands/command_line.h"
 #include "commands/messages.h"
 #include "commands/whole_file.h"
-#include "host/text/charset.h"
 #include "host/disk/disk.h"
 #include "host/disk/dos_names.h"
 #include "host/dos_console.h"
+#include "host/text/charset.h"
 
 namespace kolu::commands {
 namespace {
@@ -398,8 +398,7 @@ void XcopyCommand(Context& context, const Invocation& call) {
   if (to.size() > 3 && to.back() == '\\') to.pop_back();
   XcopyRun run{context, switches, pattern};
   XcopyFolder(run, from, to, 0);
-  if (run.Copied == 0 && !run.Failed && !switches.Has('P'))
-    Say(context, std::string(messages::kNotFoundDash) + source);
+  if (run.Copied == 0 && !run.Failed && !switches.Has('P')) Say(context, std::string(messages::kNotFoundDash) + source);
   SayCount(context, run.Copied, messages::kFilesCopied);
   context.Shared.ErrorLevel = run.Failed ? 5 : run.Copied == 0 && !switches.Has('P') ? 1 : 0;
 }
@@ -414,7 +413,7 @@ void AttribCommand(Context& context, const Invocation& call) {
   for (const std::string& word : switches.Operands) {
     const bool sign = word.size() == 2 && (word[0] == '+' || word[0] == '-');
     const std::string letter = sign ? Upper(word.substr(1)) : "";
-    const uint8_t bit = letter == "R" ? attribute::kReadOnly
+    const uint8_t bit = letter == "R"   ? attribute::kReadOnly
                         : letter == "A" ? attribute::kArchive
                         : letter == "S" ? attribute::kSystem
                         : letter == "H" ? attribute::kHidden
@@ -616,7 +615,8 @@ void ChoiceCommand(Context& context, const Invocation& call) {
     if (key == 0) return Say(context, "");
     for (size_t at = 0; at < keys.size(); ++at) {
       const char want = keys[at];
-      const bool same = exact ? key == static_cast<uint8_t>(want) : Upper(std::string(1, static_cast<char>(key))) == Upper(std::string(1, want));
+      const bool same = exact ? key == static_cast<uint8_t>(want)
+                              : Upper(std::string(1, static_cast<char>(key))) == Upper(std::string(1, want));
       if (key < 0x80 && same) {
         Say(context, std::string(1, keys[at]));
         context.Shared.ErrorLevel = static_cast<int>(at) + 1;

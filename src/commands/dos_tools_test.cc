@@ -51,7 +51,8 @@ TEST(DateAndTime, ShowTheClockWithoutAsking) {
   EXPECT_EQ(RunCommand(none, session, TimeCommand, ""), std::string("現在の時刻は ") + hour + ":05:07.00 です");
 }
 
-// LABEL writes the root's volume entry (and the boot sector's label), which VOL and mtools read back; the image stays clean.
+// LABEL writes the root's volume entry (and the boot sector's label), which VOL and mtools read back; the image stays
+// clean.
 TEST_F(ImageTest, LabelAndVolKeepTheVolumeEntry) {
   const std::string image = Make("fdi", "LABEL.FDI");
   {

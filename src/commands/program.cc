@@ -160,6 +160,8 @@ int RunChild(ProgramContext& context, const std::string& program, const std::vec
 // script (and the second its text file), runs that script.
 bool RunsInstallation(ProgramContext& context, const std::vector<std::string>& words) {
   if (!context.RunInstallation || words.empty() || IsSwitch(words[0])) return false;
+  // Only a word that can name a file on the drives ("A:\INSTALL.SCR", "SETUP.INF") is looked at.
+  if (words[0].find_first_of(".\\:") == std::string::npos || host::HasWildcard(words[0])) return false;
   return context.RunInstallation(words[0], words.size() > 1 ? words[1] : "");
 }
 

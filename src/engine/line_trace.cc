@@ -135,7 +135,9 @@ struct LineTrace::Watchers {
     int SetAttributes(const host::DiskPath& path, uint8_t attributes) override {
       return Noted("set the attributes of " + PathText(path), inner_.SetAttributes(path, attributes));
     }
-    int VolumeLabel(const host::DiskPath& drive, std::string& label) override { return inner_.VolumeLabel(drive, label); }
+    int VolumeLabel(const host::DiskPath& drive, std::string& label) override {
+      return inner_.VolumeLabel(drive, label);
+    }
     int SetVolumeLabel(const host::DiskPath& drive, std::string_view label) override {
       return Noted("label the drive of " + PathText(drive), inner_.SetVolumeLabel(drive, label));
     }

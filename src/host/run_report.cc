@@ -31,7 +31,7 @@ void RunReport::Record(ReportKind kind, uint32_t line, std::string text) {
   if (k >= kKinds) return;
   ++counts_[k];
   ++total_;
-  if (shown_[k].size() < kShownPerKind) shown_[k].push_back({line, std::move(text)});
+  if (shown_[k].size() < kShownPerKind) shown_[k].push_back({line, std::move(text), script_});
 }
 
 void RunReport::DriveNotMapped(char letter, uint32_t line) {
@@ -52,7 +52,8 @@ std::string RunReport::Render(std::string_view scriptName) const {
   const std::string prefix(scriptName);
   for (size_t k = 0; k < kKinds; ++k) {
     for (const Entry& entry : shown_[k]) {
-      out += entry.Line != 0 ? prefix + ":" + std::to_string(entry.Line) + ": " : "kolu: ";
+      const std::string& script = entry.Script.empty() ? prefix : entry.Script;
+      out += entry.Line != 0 ? script + ":" + std::to_string(entry.Line) + ": " : "kolu: ";
       out += entry.Text;
       out += '\n';
     }

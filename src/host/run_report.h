@@ -60,6 +60,11 @@ class RunReport {
   /// folder", naming it as the person did.
   std::string WhyNoDriveFolder(char letter) const;
 
+  /// The records from now on are about lines of this script (UTF-8), not of the one Render
+  /// names: an installation script run inside another; empty again when it ends.
+  void SetScript(std::string name) { script_ = std::move(name); }
+  const std::string& Script() const { return script_; }
+
   bool Empty() const { return total_ == 0; }
   size_t Count(ReportKind kind) const { return counts_[static_cast<size_t>(kind)]; }
 
@@ -71,12 +76,14 @@ class RunReport {
   struct Entry {
     uint32_t Line = 0;
     std::string Text;
+    std::string Script;  // empty: the one Render names
   };
   static constexpr size_t kKinds = static_cast<size_t>(ReportKind::kCount);
   std::array<std::vector<Entry>, kKinds> shown_;
   std::array<size_t, kKinds> counts_{};
   size_t total_ = 0;
   std::string drivesSeen_;
+  std::string script_;
   DrivesGiven given_;
 };
 

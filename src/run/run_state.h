@@ -153,6 +153,8 @@ struct RunState {
   /// script with the text file in this run when the words name one, and tells whether they did.
   /// Set by the main sequence; null in tests that run lines alone.
   std::function<bool(RunState& state, const std::string& script, const std::string& textFile)> RunInstallation;
+  /// Installation scripts running inside the first one, through the installer's own line.
+  int InstallationDepth = 0;
 };
 
 }  // namespace kolu

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/text_screen.h"
+#include "engine/installations.h"
 #include "engine/main_sequence.h"
 #include "host/terminal/screen_files.h"
 #include "startup/real_host.h"
@@ -54,15 +55,21 @@ int RunInstallation(const tools::Configuration& options) {
   using run::Code;
   using run::ExitCode;
   InstallTools tools;
+  const std::vector<std::string>& names = options.Names;
+  // No names with drives given stand for the installation on the drives; one name ending in
+  // .BAT is the batch file that starts it.
+  uint32_t givenDrives = 0;
+  for (size_t i = 0; i < options.Drives.size(); ++i)
+    if (!options.Drives[i].Value.empty()) givenDrives |= uint32_t{1} << i;
+  const bool batchRun = (names.size() == 1 && engine::IsBatchName(names[0])) || (names.empty() && givenDrives != 0);
   // The journal exists before the run can change anything: without it there is no run.
-  if (!options.Journal.empty() && options.Names.size() == 2) {
+  if (!options.Journal.empty() && (options.Names.size() == 2 || batchRun)) {
     if (int err = tools.Journal.Create(options.Journal)) {
       std::fprintf(stderr, "kolu: cannot make the journal %s: %s\n", options.Journal.c_str(), std::strerror(err));
       return Code(ExitCode::kCannotCreate);
     }
   }
   // --screens DIR (or KOLU_SCREENS) watches the run; names after "--" are names, whatever they say.
-  const std::vector<std::string>& names = options.Names;
   const tools::Setting& screensFolder = options.Screens;
   std::unique_ptr<tools::ScreenDumps> dumps;
 
@@ -89,21 +96,24 @@ int RunInstallation(const tools::Configuration& options) {
     } catch (const std::runtime_error& why) {
       throw run::ProgramEnd{Code(ExitCode::kBadConfiguration), std::string("kolu: ") + why.what()};
     }
-    host::RealHost host(options, names.size() == 2);
+    host::RealHost host(options, names.size() == 2 || batchRun);
     auto state = std::make_unique<RunState>(tools.Wrap(aids->Services(host.Services()), options));
     host::DrivesGiven drivesGiven;
     for (size_t i = 0; i < drivesGiven.size(); ++i) drivesGiven[i] = {options.Drives[i].Value, options.Drives[i].From};
     state->Report.GiveDrives(drivesGiven);
-    if (tools.Journaled && names.size() == 2) {
-      if (int err =
-              tools::StartJournal(tools.Journal, host.Services(), host::DiskPath::CommandLine(names[1]), drivesGiven))
+    if (tools.Journaled && (names.size() == 2 || batchRun)) {
+      // A run from a batch file names its text files on the drives, where the journal follows
+      // them as every other file.
+      const host::DiskPath text =
+          names.size() == 2 ? host::DiskPath::CommandLine(names[1]) : host::DiskPath(engine::kDefaultTextFile);
+      if (int err = tools::StartJournal(tools.Journal, host.Services(), text, drivesGiven))
         throw run::ProgramEnd{Code(ExitCode::kCannotCreate),
                               "kolu: cannot write the journal " + options.Journal + ": " + std::strerror(err)};
     }
     state->Host.KeyWaits = dumps.get();
     host.AttachScreen(state->Screen);
     std::unique_ptr<engine::LineTrace> trace = aids->StartTrace(*state);
-    end = engine::RunMainSequence(*state, names);
+    end = engine::RunMainSequence(*state, names, givenDrives);
     trace.reset();
     aidsReport = aids->Problems();
     // Every end: the last screen to the terminal, and to the files KOLU_SCREEN and KOLU_VRAM name.
@@ -121,7 +131,7 @@ int RunInstallation(const tools::Configuration& options) {
       state->Report.Record(host::ReportKind::kKeysLeft, 0,
                            std::to_string(left) + (left == 1 ? " key" : " keys") + " of the key script never read");
     runReport = state->Report.Render(state->ScriptFileName.Str());
-    if (tools.Overlay && names.size() == 2)
+    if (tools.Overlay && (names.size() == 2 || batchRun))
       plan = tools::RenderPlan(*tools.Overlay, tools.Programs.Commands, state->TextPath);
     // The images take the run's changes at every end the program makes itself, a script
     // error's included, as folder drives keep what was done before it. A run killed by a

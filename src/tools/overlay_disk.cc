@@ -286,8 +286,8 @@ int OverlayDisk::SetAttributes(const DiskPath& path, uint8_t attributes) {
   if (kind == Kind::kAbsent) return ENOENT;
   if (kind == Kind::kFolder) return EACCES;
   OverlayEntry& entry = Touch(key, path);
-  constexpr uint8_t kSettable = host::attribute::kReadOnly | host::attribute::kHidden | host::attribute::kSystem |
-                                host::attribute::kArchive;
+  constexpr uint8_t kSettable =
+      host::attribute::kReadOnly | host::attribute::kHidden | host::attribute::kSystem | host::attribute::kArchive;
   // Only a disk image has host paths for none of its files.
   const uint8_t kept = below_.Resolve(path) ? host::attribute::kReadOnly : kSettable;
   entry.Attribute = static_cast<uint8_t>((entry.Attribute & ~kept) | (attributes & kept));
