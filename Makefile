@@ -6,7 +6,7 @@ WERROR ?= OFF
 # The C++ sources that clang-format and clang-tidy look at.
 SOURCES = $(shell find src bench fuzz tests -name '*.cc' -o -name '*.h' | sort)
 
-.PHONY: all kolu test deps demo bench sanitize fuzz format format-check tidy layers clean FORCE
+.PHONY: all kolu test deps demo demo-set bench sanitize fuzz format format-check tidy layers clean FORCE
 
 all: kolu
 
@@ -34,6 +34,10 @@ sanitize:
 
 demo: kolu
 	@examples/run-demo $(BUILD)/kolu
+
+# The two-floppy sample, from its INSTALL.BAT with no names (examples/run-set).
+demo-set: kolu
+	@examples/run-set $(BUILD)/kolu $(BUILD)/kolu_image_tool
 
 bench: kolu
 	@bench/run-all $(BUILD)

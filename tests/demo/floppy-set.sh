@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# The two-floppy sample run as `make demo-set` runs it, from INSTALL.BAT with no names and with
+# one key (the Enter that takes the offered folder): the line that says what runs, the files of
+# both disks on C:, the edited CONFIG.SYS, and the images left clean for DOS.
+set -eu
+ROOT=$(dirname "$(realpath "$0")")/../..
+. "$(dirname "$(realpath "$0")")/../lib/scratch.sh" "$1"
+TOOL=$(dirname "$KOLU")/kolu_image_tool
+KOLU_KEYS=Enter KOLU_SCREEN="$work/screen.txt" "$ROOT/examples/run-set" "$KOLU" "$TOOL" "$work/set" >"$work/out" 2>"$work/err" ||
+  fail "exit code $? ($(cat "$work/err"))"
+[ "$(cat "$work/err")" = 'kolu: running A:\INSTALL.SCR with C:\CONFIG.SYS, from A:\INSTALL.BAT line 6' ] ||
+  fail "standard error: $(cat "$work/err")"
+grep -qx 'インストールが終わりました' "$work/out" || fail "the batch file did not go on after the script"
+grep -q 'インストールが完了しました' "$work/screen.txt" || fail "the script's last screen is missing"
+dest=$work/set/HD/SAMPLE2
+for f in README.DOC SAMPLE.EXE; do cmp -s "$ROOT/examples/floppy-set/DISK1/$f" "$dest/$f" || fail "$f (disk 1) not copied"; done
+for f in SAMPLE.SYS DATA/SCORES.DAT DATA/LEVELS/LEVEL1.DAT; do
+  cmp -s "$ROOT/examples/floppy-set/DISK2/$f" "$dest/$f" || fail "$f (disk 2) not copied"
+done
+printf 'FILES=20\r\nBUFFERS=20\r\nDEVICE=C:\\SAMPLE2\\SAMPLE.SYS\r\n' | cmp -s - "$work/set/HD/CONFIG.SYS" || fail "CONFIG.SYS: $(cat -A "$work/set/HD/CONFIG.SYS")"
+for disk in DISK1 DISK2; do "$ROOT/tests/image/fsck-clean" "$work/set/$disk.FDI" 4096 >/dev/null || fail "$disk.FDI is not clean"; done
+echo "floppy set ok"
