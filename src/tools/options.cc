@@ -215,6 +215,8 @@ Configuration ParseOptions(const std::vector<std::string>& args) {
 std::string HelpText() {
   std::string out =
       "Usage: kolu [options] <Script file> <Text file>\n"
+      "       kolu [options] A:\\INSTALL.BAT     (an installation's batch file, on its drive)\n"
+      "       kolu [options] --drive A=DIR ...  (no names: the installation on the drives)\n"
       "       kolu --undo FILE [--force]\n"
       "Runs a PC-9801 installation script on this terminal, with the PC-98's drives on host folders.\n"
       "\nOptions (each wins over its environment variable):\n";
