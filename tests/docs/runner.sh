@@ -19,8 +19,9 @@ FAIL tests/docs/faults.md:27 unknown-setting: unknown setting colour= in the mar
 FAIL tests/docs/faults.md:31 noise: `echo oops >&2` wrote on standard error
 FAIL tests/docs/faults.md:38 wrong-screen: the script case fails
 FAIL tests/docs/faults.md:53 good: the name good is taken by an earlier example
+FAIL tests/docs/faults.md: `PRINT(81,0,7,'a')` is said to stop the run with X 座標が範囲外です(n): it gives exit code 65 and 'X が範囲外です(6)'
 ok   tests/docs/faults.md:47 good
-tests/docs/faults.md: 1 examples run, 9 failed, 1 fragments skipped (1 an illustration)
+tests/docs/faults.md: 1 examples run, 10 failed, 1 fragments skipped (1 an illustration); 2 script errors of the text checked
 LINES
 [ "$status" = 0 ] || echo "$out"
 exit $status
