@@ -19,7 +19,8 @@ TEST(ReadsAsScript, TheSectionsAndBeginBeforeAnythingElse) {
   const std::tuple<const char*, std::string, bool> rows[] = {
       {"begin alone", "BEGIN\r\n", true},
       {"lf line ends", "VAR\nS:STRING\nBEGIN\n", true},
-      {"sections", "; setup\r\n\r\nVAR\r\nA,B:STRING\r\nN : WORD\r\nLABEL\r\nL1\r\nBEGIN\r\nPRINT(0,0,7,'x')\r\n", true},
+      {"sections", "; setup\r\n\r\nVAR\r\nA,B:STRING\r\nN : WORD\r\nLABEL\r\nL1\r\nBEGIN\r\nPRINT(0,0,7,'x')\r\n",
+       true},
       {"label first", "LABEL\r\nTOP\r\nVAR\r\nI:INT\r\nBEGIN\r\n", true},
       {"no begin", "VAR\r\nS:STRING\r\n", false},
       {"begin in lower case", "begin\r\n", false},

@@ -83,6 +83,25 @@ TEST_F(JournalTest, UndoPutsBackAndRemovesInReverseOrder) {
   EXPECT_LT(result.Report.find("OLD.TXT"), result.Report.find("NEW.TXT")) << result.Report;
 }
 
+// ATTRIB's changes are taken back too: the read-only bit of a file that was there comes off
+// again, and a file the run made and then made read-only is still removed.
+TEST_F(JournalTest, UndoPutsBackAttributes) {
+  {
+    JournalWriter writer;
+    ASSERT_EQ(writer.Create(journalName_), 0);
+    JournalDisk disk(*map_, writer, nullptr);
+    ASSERT_EQ(disk.SetAttributes("C:\\OLD.TXT", host::attribute::kReadOnly), 0);
+    Write(disk, "C:\\MADE.TXT", "made");
+    ASSERT_EQ(disk.SetAttributes("C:\\MADE.TXT", host::attribute::kReadOnly), 0);
+  }
+  ASSERT_EQ(fs::status(root_ / "C" / "OLD.TXT").permissions() & fs::perms::owner_write, fs::perms::none);
+  UndoResult result = Undo(*map_, ReadJournal(journalName_), false);
+  EXPECT_EQ(result.Left, 0) << result.Report;
+  EXPECT_NE(fs::status(root_ / "C" / "OLD.TXT").permissions() & fs::perms::owner_write, fs::perms::none);
+  EXPECT_EQ(Read(root_ / "C" / "OLD.TXT"), "old content");
+  EXPECT_FALSE(fs::exists(root_ / "C" / "MADE.TXT")) << result.Report;
+}
+
 TEST_F(JournalTest, ARecordCutShortEndsTheJournal) {
   Install();
   const std::string whole = Read(journalName_);
