@@ -33,6 +33,9 @@ struct Session {
   /// Waits for a key and gives its byte (a special key gives FFh). A key that cannot come ends
   /// the program, as the script's own waits do. Null: no key is read and nothing waits.
   std::function<uint8_t()> ReadKey;
+  /// Waits at most `seconds` for a key: its byte, or 0 when the time ran out (also when no key
+  /// can come any more). Null: the time runs out at once.
+  std::function<uint8_t(int seconds)> ReadKeyWithin;
   /// The time now, for DATE and TIME; the host's clock when null.
   std::function<std::time_t()> Now;
   /// The level IF ERRORLEVEL tests: what the last command that sets one left.

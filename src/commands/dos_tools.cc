@@ -592,9 +592,9 @@ void TimeCommand(Context& context, const Invocation&) {
   Say(context, std::string(messages::kCurrentTime) + time + std::string(messages::kDateTimeEnd));
 }
 
-// CHOICE [/C[:]keys] [/N] [/S] [text]: shows the text and the keys ("[Y,N]?") and waits for one
-// of them (any case, unless /S); the error level is its place in the list, from 1. Another key
-// rings the bell.
+// CHOICE [/C[:]keys] [/N] [/S] [/T[:]c,nn] [text]: shows the text and the keys ("[Y,N]?") and
+// waits for one of them (any case, unless /S); the error level is its place in the list, from
+// 1. Another key rings the bell. With /T, key c is taken when no key comes in nn seconds.
 void ChoiceCommand(Context& context, const Invocation& call) {
   const Switches switches = ReadSwitches(call.Words);
   context.Shared.ErrorLevel = 255;
@@ -609,9 +609,26 @@ void ChoiceCommand(Context& context, const Invocation& call) {
     for (char key : keys) list += std::string(list.empty() ? "" : ",") + key;
     text += (text.empty() ? "" : " ") + ("[" + list + "]?");
   }
+  // /T:c,nn: the default key and its wait (at most 99 seconds, as DOS took).
+  char fallback = 0;
+  int seconds = 0;
+  if (switches.Has('T')) {
+    const std::string value = switches.ValueOf('T');
+    const size_t comma = value.find(',');
+    const size_t at = comma == 1 ? Upper(keys).find(Upper(value.substr(0, 1))) : std::string::npos;
+    if (at == std::string::npos) return Say(context, messages::kBadParameter);
+    fallback = keys[at];
+    seconds = std::clamp(std::atoi(value.c_str() + 2), 0, 99);
+  }
   context.Console.Write(text);
   for (;;) {
-    const uint8_t key = ReadKeyOf(context);
+    uint8_t key = 0;
+    if (fallback != 0) {
+      key = context.Shared.ReadKeyWithin ? context.Shared.ReadKeyWithin(seconds) : 0;
+      if (key == 0) key = static_cast<uint8_t>(fallback);
+    } else {
+      key = ReadKeyOf(context);
+    }
     if (key == 0) return Say(context, "");
     for (size_t at = 0; at < keys.size(); ++at) {
       const char want = keys[at];

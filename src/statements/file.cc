@@ -7,6 +7,7 @@
 #include <string>
 
 #include "commands/program.h"
+#include "console/clock.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
 #include "host/disk/disk.h"
@@ -194,6 +195,18 @@ void RunCommandLine(RunState& state, const commands::CommandLine& command) {
   commands::Session session;
   // PAUSE, CHOICE and MORE wait for their keys as the script's own waits do.
   session.ReadKey = [&state] { return console::ReadKey(state); };
+  // CHOICE /T: the wait of PAUSE(n), then the key if one came.
+  session.ReadKeyWithin = [&state](int seconds) -> uint8_t {
+    const uint32_t ticks = static_cast<uint32_t>(seconds) * 100;
+    console::SetTickCount(state, 0);
+    console::ClockRunning clock(state);
+    console::NoteKeyWait(state);
+    for (;;) {
+      if (console::KeyWaiting(state)) return console::ReadKey(state);
+      if (console::TickCount(state) > ticks) return 0;
+      console::WaitForKeyOrTick(state, ticks + 1);
+    }
+  };
   commands::ProgramContext context{{*state.Host.Disk, *state.Host.Console, *state.Host.Current, session},
                                    *state.Host.Runner,
                                    state.Report,
