@@ -58,16 +58,22 @@ bool IsDosProgram(std::string_view program) {
 }
 
 // The batch file a program word names on the drives: NAME.BAT as given, or NAME without an
-// extension when NAME.BAT exists. Empty when there is none.
+// extension when NAME.BAT exists and neither NAME.COM nor NAME.EXE does. Empty when there is
+// none.
 std::string BatchFile(ProgramContext& context, const std::string& program) {
   if (host::HasWildcard(program)) return {};
   std::string name = Upper(LastName(program));
   std::string candidate = program;
-  if (name.find('.') == std::string::npos) candidate += ".BAT";
+  const bool bare = name.find('.') == std::string::npos;
+  if (bare) candidate += ".BAT";
   else if (name.size() < 4 || name.compare(name.size() - 4, 4, ".BAT") != 0) return {};
   std::string full = FullPath(context.Commands.Current, candidate);
   host::DosSearch search;
   if (!context.Commands.Disk.FindFirst(full, 0, search)) return {};
+  // As DOS looks: NAME.COM and NAME.EXE come before NAME.BAT.
+  if (bare)
+    for (const char* extension : {".COM", ".EXE"})
+      if (FindProgramFile(context, program + extension).Exists) return {};
   return full;
 }
 

@@ -95,7 +95,7 @@ bool IsBatchName(const std::string& name) {
   return upper.size() > 4 && upper.compare(upper.size() - 4, 4, ".BAT") == 0;
 }
 
-void RunBatchStart(RunState& state, const std::string& name) {
+void RunBatchStart(RunState& state, const std::string& name, uint32_t givenDrives) {
   const host::DiskPath given = host::DiskPath::CommandLine(name);
   if (given.IsHost() && name.find('/') != std::string::npos)
     run::EndProgram(ExitCode::kUsage,
@@ -104,6 +104,8 @@ void RunBatchStart(RunState& state, const std::string& name) {
   state.ScriptFileName = path;
   if (!Exists(*state.Host.Disk, path))
     run::EndProgram(ExitCode::kNoInput, "kolu: cannot open the batch file " + name + ": No such file or directory");
+  if (((givenDrives >> state.Host.Current->Index()) & 1) == 0)
+    host::ChangeDrive(*state.Host.Disk, *state.Host.Current, path[0]);
   statements::RunCommandLine(state, commands::CommandLine{path, ""});
 }
 

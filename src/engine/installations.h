@@ -30,8 +30,10 @@ inline constexpr std::string_view kDefaultTextFile = "C:\\CONFIG.SYS";
 bool IsBatchName(const std::string& name);
 
 /// Runs the batch file (a DOS path, or a name on the current drive) with the built-in command
-/// processor; a file that is not there ends the program with exit code 66.
-void RunBatchStart(RunState& state, const std::string& name);
+/// processor; a file that is not there ends the program with exit code 66. When the current
+/// drive is none of the drives given (bit n of `givenDrives` for drive A + n), the batch file's
+/// drive becomes the current one, as the person types its name at that drive's prompt.
+void RunBatchStart(RunState& state, const std::string& name, uint32_t givenDrives);
 
 /// What no names at all stand for: the names to run (a script and its text file, or one batch
 /// file), after a line for standard error that says what runs. Ends the program when the

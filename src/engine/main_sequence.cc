@@ -205,7 +205,7 @@ ProgramEnd RunMainSequence(RunState& state, const std::vector<std::string>& args
     const std::vector<std::string> names =
         args.empty() && givenDrives != 0 ? FindInstallation(state, givenDrives, said) : args;
     if (names.size() == 1 && IsBatchName(names[0])) {
-      RunBatchStart(state, names[0]);
+      RunBatchStart(state, names[0], givenDrives);
     } else {
       ReadCommandLine(state, names);
       ResetTables(state);
