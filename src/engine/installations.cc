@@ -101,7 +101,7 @@ void RunBatchStart(RunState& state, const std::string& name, uint32_t givenDrive
     run::EndProgram(ExitCode::kUsage,
                     "kolu: the batch file " + name + " is a host path; name it on its drive (A:\\INSTALL.BAT)");
   const std::string path = Whole(state, given.Text());
-  state.ScriptFileName = path;
+  state.ScriptFileName = Shown(path);  // as a name from the command line is: in UTF-8
   if (!Exists(*state.Host.Disk, path))
     run::EndProgram(ExitCode::kNoInput, "kolu: cannot open the batch file " + name + ": No such file or directory");
   if (((givenDrives >> state.Host.Current->Index()) & 1) == 0)

@@ -125,8 +125,8 @@ bool RunNestedInstallation(RunState& state, const std::string& script, const std
   run::ProgramEnd end;
   ++state.InstallationDepth;
   try {
-    state.ScriptFileName = scriptPath;
-    state.TextFileName = textPath;
+    state.ScriptFileName = host::SjisToHostText(scriptPath);  // in UTF-8, as a command-line name
+    state.TextFileName = host::SjisToHostText(textPath);
     state.ScriptPath = host::DiskPath(scriptPath);
     state.TextPath = host::DiskPath(textPath);
     host::OpenResult text = state.Host.Disk->Open(state.TextPath, host::OpenMode::kRead);
