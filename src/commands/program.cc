@@ -204,7 +204,15 @@ void RunProgram(ProgramContext& context, const CommandLine& command) {
   // "/usr/bin/tar" names no file on the drives: a host program named by its whole host path.
   if (executable.empty() && !onDrive.Exists && command.Program[0] == '/')
     executable = host::FindExecutable(HostText(command.Program));
-  if (!executable.empty()) {
+  const std::string shell = context.Runner.Shell();
+  // A host program starts only when the person installing allows it; the KOLU_SHELL program
+  // they named is that permission for itself, so it is handed the command instead.
+  if (!executable.empty() && !context.Runner.AllowsPrograms() && shell.empty()) {
+    context.Runner.NotAllowed(Shown(command));
+    return Report(context, host::ReportKind::kProgramNotStarted,
+                  "EXEC: " + Shown(command) + " not started: host programs are not allowed (--allow-programs)");
+  }
+  if (!executable.empty() && context.Runner.AllowsPrograms()) {
     // A bare name goes to the runner as it stands, to be found on PATH as the shell would.
     if (RunChild(context, bare ? HostText(command.Program) : executable, hostWords) < 0)
       NotStarted(context, command, "the program could not be started");
@@ -223,7 +231,6 @@ void RunProgram(ProgramContext& context, const CommandLine& command) {
     }
   }
   if (!found.Exists && bare) found = FindProgramFile(context, command.Program);
-  const std::string shell = context.Runner.Shell();
   if (!shell.empty()) {
     hostWords.insert(hostWords.begin(), found.HostPath.empty() ? HostText(command.Program) : found.HostPath);
     // The KOLU_SHELL program's 127 and 126 say, as a shell's do, that it found nothing to run

@@ -184,6 +184,8 @@ struct LineTrace::Watchers {
       return status;
     }
     std::string Shell() const override { return inner_.Shell(); }
+    bool AllowsPrograms() const override { return inner_.AllowsPrograms(); }
+    void NotAllowed(const std::string& shown) override { inner_.NotAllowed(shown); }
 
    private:
     host::CommandRunner& inner_;

@@ -86,6 +86,11 @@ std::string ShellFromEnvironment() {
   return shell != nullptr ? shell : "";
 }
 
+bool ProgramsAllowedByEnvironment() {
+  const char* allowed = std::getenv("KOLU_ALLOW_PROGRAMS");
+  return allowed != nullptr && std::string_view(allowed) == "1";
+}
+
 std::string FindExecutable(const std::string& program) {
   auto runnable = [](const std::string& path) {
     struct stat st {};

@@ -64,7 +64,7 @@ struct RealHost::Parts {
   std::string ImageError = Images.Open(Folders);
   PosixDisk FolderDisk{Folders};
   DriveMap Drives{FolderDisk};
-  ProcessRunner Runner{ShellFromEnvironment()};
+  ProcessRunner Runner{ShellFromEnvironment(), ProgramsAllowedByEnvironment()};
   ProcessEnvironment Environment;
   RealClock Clock;
   std::unique_ptr<ScriptedKeys> ScriptKeys;

@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
                            std::to_string(left) + (left == 1 ? " key" : " keys") + " of the key script never read");
     runReport = state->Report.Render(state->ScriptFileName.Str());
     if (tools.Overlay && names.size() == 2)
-      plan = kolu::tools::RenderPlan(*tools.Overlay, tools.Programs.Commands, state->TextPath);
+      plan = kolu::tools::RenderPlan(*tools.Overlay, tools.Programs.Commands, tools.Programs.Refused, state->TextPath);
     // The images take the run's changes at every end the program makes itself, a script
     // error's included, as folder drives keep what was done before it. A run killed by a
     // signal never gets here: its images stay as they were.

@@ -38,7 +38,8 @@ void Add(std::string& out, const char* label, std::vector<std::string>& lines) {
 
 }  // namespace
 
-std::string RenderPlan(OverlayDisk& overlay, const std::vector<std::string>& commands, const host::DiskPath& textFile) {
+std::string RenderPlan(OverlayDisk& overlay, const std::vector<std::string>& commands,
+                       const std::vector<std::string>& refused, const host::DiskPath& textFile) {
   const std::string textKey = PathKey(overlay.Below(), textFile);
   const std::string textName = ShownPath(textFile);
   // Group 0-25: the drives; 26: host paths and paths without a drive letter.
@@ -88,6 +89,11 @@ std::string RenderPlan(OverlayDisk& overlay, const std::vector<std::string>& com
     any = true;
     out += "\nPrograms that would have run:\n";
     for (const std::string& command : commands) out += "  " + command + "\n";
+  }
+  if (!refused.empty()) {
+    any = true;
+    out += "\nPrograms that would not be started (host programs are not allowed; --allow-programs):\n";
+    for (const std::string& command : refused) out += "  " + command + "\n";
   }
   if (textChanged) {
     any = true;

@@ -80,6 +80,8 @@ class JournalRunner : public host::CommandRunner {
     return below_.Run(program, arguments);
   }
   std::string Shell() const override { return below_.Shell(); }
+  bool AllowsPrograms() const override { return below_.AllowsPrograms(); }
+  void NotAllowed(const std::string& shown) override { below_.NotAllowed(shown); }
 
  private:
   host::CommandRunner& below_;

@@ -64,7 +64,7 @@ EXCHANGE('FILES=','30')
 EXEC('true','')
 SCRIPT
 snapshot >before
-"$KOLU" --journal journal changes.scr drives/C/CONFIG.SYS >out 2>&1 || fail "changes: exit code $?"
+"$KOLU" --allow-programs --journal journal changes.scr drives/C/CONFIG.SYS >out 2>&1 || fail "changes: exit code $?"
 if [ -e drives/C/GONE.TXT ] || [ -e drives/C/Mixed.Txt ] || [ -e drives/C/OLD ] || [ ! -e drives/C/NEW/DATA.TXT ] || ! cmp -s drives/A/DATA.TXT drives/C/DATA.TXT; then
   fail "the script did not make its changes"
 fi

@@ -43,7 +43,7 @@ KOLU_KEYS= KOLU_DRIVE_C=$PWD/c "$KOLU" --trace nodir/t.txt mk.scr text </dev/nul
 
 # KOLU_TRACE does the same as --trace, and a program EXEC starts does not inherit it.
 printf 'VAR\nBEGIN\nEXEC(%s,%s)\n' "'env'" "''" >env.scr
-KOLU_KEYS= KOLU_SHELL=/bin/sh KOLU_TRACE=env.txt "$KOLU" env.scr text </dev/null >out 2>&1 || fail "KOLU_TRACE: $?"
+KOLU_KEYS= KOLU_SHELL=/bin/sh KOLU_ALLOW_PROGRAMS=1 KOLU_TRACE=env.txt "$KOLU" env.scr text </dev/null >out 2>&1 || fail "KOLU_TRACE: $?"
 grep -q "^3: EXEC('env','') => search A:\\\\env.BAT: nothing found; run \`env\`: exit status 0$" env.txt || fail "KOLU_TRACE wrote no trace: $(cat env.txt)"
 grep -q "^KOLU_SHELL=" out && ! grep -q KOLU_TRACE out || fail "the program EXEC started was given KOLU_TRACE"
 # A traced run makes its new files as safely as one without the trace: EXCHANGE and COPY never
