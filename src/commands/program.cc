@@ -46,7 +46,7 @@ std::string HostText(std::string_view sjis) { return host::SjisToHostText(sjis);
 
 // The command as the report shows it: UTF-8, without the blanks EXEC put at its end.
 std::string Shown(const CommandLine& command) {
-  std::string text = HostText(command.Program + command.Tail);
+  std::string text = host::SjisShown(command.Program + command.Tail);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
   return text;
 }
@@ -186,13 +186,13 @@ void RunProgram(ProgramContext& context, const CommandLine& command) {
   if (Builtin builtin = FindBuiltin(command.Program)) return RunBuiltin(context, builtin, command);
   if (IsLhaProgram(command.Program)) {
     for (const std::string& problem : LhaCommand(context.Commands, call))
-      Report(context, host::ReportKind::kArchiveProblem, "LHA: " + HostText(problem) + " (" + Shown(command) + ")");
+      Report(context, host::ReportKind::kArchiveProblem, "LHA: " + host::SjisShown(problem) + " (" + Shown(command) + ")");
     return;
   }
   if (std::string batch = BatchFile(context, command.Program); !batch.empty()) {
     for (const std::string& problem : RunBatch(context, batch, words))
       Report(context, host::ReportKind::kBatchProblem,
-             "batch file: " + HostText(problem) + " (" + Shown(command) + ")");
+             "batch file: " + host::SjisShown(problem) + " (" + Shown(command) + ")");
     return;
   }
   std::vector<std::string> hostWords;

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "host/charset.h"
+
 namespace kolu::host {
 namespace {
 
@@ -53,7 +55,8 @@ std::string RunReport::Render(std::string_view scriptName) const {
   for (size_t k = 0; k < kKinds; ++k) {
     for (const Entry& entry : shown_[k]) {
       out += entry.Line != 0 ? prefix + ":" + std::to_string(entry.Line) + ": " : "kolu: ";
-      out += entry.Text;
+      // The text holds names from scripts and disks: it reaches the terminal only as text.
+      out += Utf8Shown(entry.Text);
       out += '\n';
     }
     if (counts_[k] > shown_[k].size())

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/text_screen.h"
+#include "host/charset.h"
 #include "host/real_host.h"
 #include "host/screen_files.h"
 #include "host/standard_streams.h"
@@ -29,6 +30,13 @@ namespace {
 bool StrictRun() {
   const char* strict = std::getenv("KOLU_STRICT");
   return strict != nullptr && std::strcmp(strict, "1") == 0;
+}
+
+// Lines for the terminal that may hold names from scripts and disks: they reach it as text
+// only, control bytes and bytes that are no UTF-8 shown as escapes.
+void PutLines(std::FILE* stream, const std::string& text) {
+  const std::string shown = kolu::host::Utf8Shown(text, true);
+  std::fwrite(shown.data(), 1, shown.size(), stream);
 }
 
 // The disk and command runner of a dry run or a journaled run, wrapped around the host's.
@@ -163,18 +171,18 @@ int main(int argc, char** argv) {
   }
   if (tools.Journaled) tools.Journal.Append("finished", {std::to_string(end.ExitCode)}, false);
   // The host is gone and the terminal restored: only now may the reports reach the user.
-  if (!end.Report.empty()) std::fprintf(stderr, "%s\n", end.Report.c_str());
-  if (!screenFilesReport.empty()) std::fprintf(stderr, "%s\n", screenFilesReport.c_str());
-  for (const std::string& line : imageReports) std::fprintf(stderr, "%s\n", line.c_str());
-  if (!aidsReport.empty()) std::fprintf(stderr, "%s\n", aidsReport.c_str());
+  if (!end.Report.empty()) PutLines(stderr, end.Report + "\n");
+  if (!screenFilesReport.empty()) PutLines(stderr, screenFilesReport + "\n");
+  for (const std::string& line : imageReports) PutLines(stderr, line + "\n");
+  if (!aidsReport.empty()) PutLines(stderr, aidsReport + "\n");
   // Messages that never reached standard output make a run that went well a failure, as in
   // the core utilities; a run that failed keeps its own code.
   if (!outputFailure.empty()) {
-    std::fprintf(stderr, "%s\n", outputFailure.c_str());
+    PutLines(stderr, outputFailure + "\n");
     if (end.ExitCode == 0) end.ExitCode = Code(ExitCode::kOutputFailed);
   }
-  std::fputs(runReport.c_str(), stderr);
-  if (!plan.empty()) std::fputs(plan.c_str(), stdout);
+  PutLines(stderr, runReport);
+  if (!plan.empty()) PutLines(stdout, plan);
   if (!runReport.empty() && end.ExitCode == 0 && StrictRun()) return Code(ExitCode::kReported);
   return end.ExitCode;
 }

@@ -70,7 +70,7 @@ void PassOver(RunState& state, host::ReportKind kind, std::string_view path, con
   state.Report.Record(kind, state.LineNumber, text);
 }
 
-std::string Shown(std::string_view dosPath) { return host::SjisToUtf8(dosPath); }
+std::string Shown(std::string_view dosPath) { return host::SjisShown(dosPath); }
 
 // The one place where COPY says that it copied only part of a file: the disk took fewer bytes
 // than the source holds.

@@ -58,4 +58,11 @@ KOLU_KEYS= "$KOLU" --trace t.txt x.scr CONFIG.SYS </dev/null >out 2>&1 || fail "
 cmp -s CONFIG.SYS COPY.SYS || fail "a traced COPY"
 [ "$(ls -A | grep -c -i kolu)" = 0 ] || fail "a traced run left: $(ls -A)"
 cd ..
+
+# Text from the text file and the script reaches the trace as text: control bytes are escapes.
+printf 'VAR\nS:STRING\nBEGIN\nS = GETSTRING(%s)\nPRINT(0,0,7,%s)\n' "'TITLE='" "'$(printf '\033')[2J'" >esc.scr
+printf 'TITLE=\033]0;OWNED\007\r\n' >esc.txt
+KOLU_KEYS= "$KOLU" --trace esc.trace esc.scr esc.txt </dev/null >out 2>&1 || fail "traced GETSTRING: $? $(cat out)"
+grep -q "$(printf '\033')" esc.trace && fail "a control byte reached the trace: $(cat -A esc.trace)"
+grep -qF "'%1B[2J'" esc.trace && grep -qF "%1B]0;OWNED%07" esc.trace || fail "the trace does not show the escapes: $(cat esc.trace)"
 echo "trace ok"

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "host/charset.h"
 #include "host/disk/dos_names.h"
 #include "host/image/little_endian.h"
 
@@ -167,7 +168,7 @@ std::string FatFilesystem::CheckTree(uint32_t cluster, int depth, std::vector<ui
     uint64_t count = 0;
     if (std::string error = chain(first, count); !error.empty()) return error;
     if (slot.Size() > count * clusterBytes_)
-      return "the file " + FromShortName(slot.Name()) + " claims " + std::to_string(slot.Size()) +
+      return "the file " + SjisShown(FromShortName(slot.Name())) + " claims " + std::to_string(slot.Size()) +
              " bytes, more than its clusters hold";
   }
   return {};
