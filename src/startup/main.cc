@@ -1,5 +1,7 @@
 // kolu [options] <Script file> <Text file>
 // kolu --undo FILE [--force]
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -131,6 +133,12 @@ int main(int argc, char** argv) {
     kolu::host::RealHost host(names.size() == 2);
     auto state = std::make_unique<kolu::RunState>(tools.Wrap(aids->Services(host.Services()), options));
     if (tools.Journaled && names.size() == 2) {
+      // A journal the script could write into could make an undo change anything: refused,
+      // and the file just made taken away again.
+      if (std::string inside = kolu::tools::JournalInsideDrive(options.Journal, host.Services()); !inside.empty()) {
+        ::unlink(options.Journal.c_str());
+        throw kolu::startup::ProgramEnd{Code(ExitCode::kCannotCreate), "kolu: " + inside};
+      }
       if (int err =
               kolu::tools::StartJournal(tools.Journal, host.Services(), kolu::host::DiskPath::CommandLine(names[1])))
         throw kolu::startup::ProgramEnd{Code(ExitCode::kCannotCreate), "kolu: cannot write the journal " +
