@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "host/charset.h"
 #include "host/disk/confine.h"
 #include "host/disk/current_drive.h"
 #include "host/disk/dos_names.h"
+#include "host/text/charset.h"
 #include "tools/disk_keys.h"
 
 namespace kolu::tools {
@@ -90,7 +90,8 @@ std::string JournalInsideDrive(const std::string& journal, const HostServices& s
   return {};
 }
 
-int StartJournal(JournalWriter& journal, const HostServices& services, const DiskPath& textFile) {
+int StartJournal(JournalWriter& journal, const HostServices& services, const DiskPath& textFile,
+                 const host::DrivesGiven& drives) {
   char when[32] = "";
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
@@ -105,7 +106,7 @@ int StartJournal(JournalWriter& journal, const HostServices& services, const Dis
     std::string spec;
     if (folder) {
       spec = AbsoluteHostPath(*folder);
-    } else if (const char* image = std::getenv(("KOLU_DRIVE_" + letter).c_str()); image != nullptr && *image != '\0') {
+    } else if (const std::string& image = drives[static_cast<size_t>(drive)].Folder; !image.empty()) {
       // A drive with no host place of its own: a disk image, named as the run was given it (an
       // undo works from the same working directory).
       spec = image;
@@ -379,9 +380,7 @@ host::ReplacementResult JournalDisk::BeginReplacement(const DiskPath& target, st
   return made;
 }
 
-void JournalDisk::Gone(const DiskPath& path) {
-  journal_.Append("gone", {EncodePath(Named(path))}, false);
-}
+void JournalDisk::Gone(const DiskPath& path) { journal_.Append("gone", {EncodePath(Named(path))}, false); }
 
 bool JournalDisk::SameFile(host::DosFile& file, const DiskPath& path) {
   if (auto* journaled = dynamic_cast<JournalFile*>(&file)) return below_.SameFile(journaled->Inner(), path);

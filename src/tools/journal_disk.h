@@ -11,13 +11,15 @@
 #include "host/command_runner.h"
 #include "host/disk/disk.h"
 #include "host/host_services.h"
+#include "host/run_report.h"
 #include "tools/journal_file.h"
 
 namespace kolu::tools {
 
 /// Writes what an undo needs to know of the run before its first change: when it started, its
 /// working directory, the folder of every drive and the text file's name.
-int StartJournal(JournalWriter& journal, const HostServices& services, const host::DiskPath& textFile);
+int StartJournal(JournalWriter& journal, const HostServices& services, const host::DiskPath& textFile,
+                 const host::DrivesGiven& drives);
 
 /// Why the journal file `journal` (made already) may not be used: it lies inside the folder of
 /// a drive (the working directory standing in for one included), where the script could write
@@ -87,6 +89,7 @@ class JournalRunner : public host::CommandRunner {
   std::string Shell() const override { return below_.Shell(); }
   bool AllowsPrograms() const override { return below_.AllowsPrograms(); }
   void NotAllowed(const std::string& shown) override { below_.NotAllowed(shown); }
+  std::string Find(const std::string& program) const override { return below_.Find(program); }
 
  private:
   host::CommandRunner& below_;

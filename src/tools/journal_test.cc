@@ -145,13 +145,15 @@ TEST_F(JournalTest, ADamagedOrEditedJournalIsRefusedWhole) {
       {"added", whole + "old-file host:/home/me/.profile 3 #00000000\nabc\n#00000000\n"},
       {"added without a check", whole + "new-file dos:C:\\AUTOEXEC.BAT\n"},
       // One byte of the saved content changed.
-      {"saved content changed", [&] {
+      {"saved content changed",
+       [&] {
          std::string t = whole;
          t[t.find("old content")] = 'O';
          return t;
        }()},
       // A path changed within a record.
-      {"path changed", [&] {
+      {"path changed",
+       [&] {
          std::string t = whole;
          t[t.find("NEW.TXT")] = 'M';
          return t;

@@ -10,9 +10,9 @@
 
 #include "engine/keywords.h"
 #include "engine/statement_loop.h"
-#include "host/charset.h"
 #include "host/dos_console.h"
-#include "startup/program_end.h"
+#include "host/text/charset.h"
+#include "run/program_end.h"
 
 namespace kolu::tools {
 namespace {
@@ -220,7 +220,7 @@ std::string RunLine(const std::string& line) {
   state.LineNumber = 5;
   try {
     engine::HandleLine(state, CountedString(line));
-  } catch (const startup::ProgramEnd&) {
+  } catch (const run::ProgramEnd&) {
   }
   return host::SjisToUtf8(console.text.substr(0, console.text.find('\r')));
 }
@@ -247,7 +247,7 @@ TEST(ScriptCheck, RangesAreTheStatements) {
       for (size_t k = 0; k < args->size(); ++k) {
         list += (k ? "," : "") + (k == at ? std::to_string(value) : (*args)[k].Valid);
       }
-      const std::string call = word + "(" + list + ")";
+      std::string call = word + "(" + list + ")";
       if (keyword.StringValue != nullptr) return "S = " + call;
       if (keyword.NumberValue != nullptr) return "N = " + call;
       return call;

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "host/charset.h"
+#include "host/text/charset.h"
 
 namespace kolu::tools {
 

@@ -12,12 +12,12 @@
 #include <filesystem>
 #include <map>
 
-#include "host/charset.h"
 #include "host/disk/dos_names.h"
 #include "host/disk/drive_map.h"
 #include "host/disk/posix_disk.h"
 #include "host/image/image_drives.h"
-#include "startup/program_end.h"
+#include "host/text/charset.h"
+#include "run/program_end.h"
 #include "tools/disk_keys.h"
 
 namespace kolu::tools {
@@ -25,8 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using host::DiskPath;
-using startup::Code;
-using startup::ExitCode;
+using run::Code;
+using run::ExitCode;
 
 constexpr std::string_view kUndoTempName = "KOLUUNDO.@@@";
 /// How the folder disk names the new file of a replacement whose name it chooses.

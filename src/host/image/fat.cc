@@ -4,9 +4,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "host/charset.h"
 #include "host/disk/dos_names.h"
 #include "host/image/little_endian.h"
+#include "host/text/charset.h"
 
 namespace kolu::host::image {
 namespace {
