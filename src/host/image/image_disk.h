@@ -32,6 +32,8 @@ class ImageDisk : public Disk {
   const std::shared_ptr<ImageStore>& Store() const { return store_; }
   /// Where the filesystem starts in the image file (telling two partitions of one image apart).
   uint64_t FilesystemStart() const { return start_; }
+  /// Where it ends: the first byte after it.
+  uint64_t FilesystemEnd() const { return start_ + volume_.Length(); }
   /// Why the drive can only be read, or empty.
   const std::string& WriteRefusal() const { return volume_.WriteRefusal(); }
   const std::string& ImagePath() const { return store_->Path(); }
