@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -148,6 +149,12 @@ int RunInstallation(const tools::Configuration& options) {
     if (imagesFailed && end.ExitCode == 0) end.ExitCode = static_cast<int>(run::IoErrorNumber::kDiskWriteError);
   } catch (const run::ProgramEnd& hostEnd) {
     end = hostEnd;  // a host configuration that cannot be used
+  } catch (const std::bad_alloc&) {
+    // The host is gone with the terminal restored; the run says why it stopped, and a dry
+    // run that its overlay outgrew says that no plan follows.
+    end = run::ProgramEnd{Code(ExitCode::kOutOfMemory),
+                          options.DryRun ? "kolu: the dry run ran out of memory and stopped; it gives no plan"
+                                         : "kolu: the run ran out of memory and stopped"};
   }
   if (tools.Journaled) tools.Journal.Append("finished", {std::to_string(end.ExitCode)}, false);
   // The host is gone and the terminal restored: only now may the reports reach the user.
