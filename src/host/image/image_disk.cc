@@ -205,6 +205,20 @@ OpenResult ImageDisk::Open(const DiskPath& path, OpenMode mode) {
   return {OpenImageFile(NodeOf(place.Slot), mode, !volume_.WriteRefusal().empty()), 0};
 }
 
+ReplacementResult ImageDisk::BeginReplacement(const DiskPath& target, std::string_view tempName) {
+  Place place;
+  ShortName name;
+  if (Locate(target, place) == 0 && !place.Found && !place.NamesDirectory && !HasWildcard(place.Last) &&
+      !ToShortName(place.Last, name)) {
+    ReplacementResult refused;
+    refused.Error = EACCES;
+    refused.Name = target;
+    refused.AtTarget = true;
+    return refused;
+  }
+  return Disk::BeginReplacement(target, tempName);
+}
+
 OpenResult ImageDisk::Create(const DiskPath& path) {
   Place place;
   if (int err = Locate(path, place)) return {nullptr, err};

@@ -45,6 +45,9 @@ class ImageDisk : public Disk {
   int MakeDirectory(const DiskPath& path) override;
   int RemoveDirectory(const DiskPath& path) override;
   int Replace(const DiskPath& from, const DiskPath& to) override;
+  /// As the disk's own, but a new file under a name that no DOS entry can hold ("A+B.TXT") is
+  /// refused at the start, as its Create would refuse it, not when it is put in place.
+  ReplacementResult BeginReplacement(const DiskPath& target, std::string_view tempName) override;
   StampResult Stamp(const DiskPath& path) override;
   bool SameFile(DosFile& file, const DiskPath& path) override;
   bool FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch& search) override;

@@ -109,5 +109,20 @@ TEST_F(ImageTest, AScriptRunsFromAnImageDrive) {
   ExpectClean(image, 4096 + 67584);
 }
 
+// A name no DOS entry can hold is a file that cannot be made: a replacement under it is refused
+// at its start, as Create refuses it, and leaves nothing behind.
+TEST_F(ImageTest, ANameDosCannotHoldIsRefusedBeforeAReplacementStarts) {
+  auto disk = OpenImage(Make("hdm", "NAMES.HDM"));
+  ASSERT_NE(disk, nullptr);
+  for (const char* name : {"A:\\A+B.TXT", "A:\\A B.TXT"}) {
+    ReplacementResult made = disk->BeginReplacement(name, "");
+    EXPECT_EQ(made.File, nullptr) << name;
+    EXPECT_EQ(made.Error, EACCES) << name;
+  }
+  EXPECT_EQ(Listing(*disk, "A:\\*.*", attribute::kAll), "");
+  ReplacementResult ok = disk->BeginReplacement("A:\\OK.TXT", "");
+  ASSERT_NE(ok.File, nullptr);
+}
+
 }  // namespace
 }  // namespace kolu::host::image
