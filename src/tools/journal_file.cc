@@ -248,7 +248,16 @@ JournalContent ReadJournal(const std::string& name) {
   JournalReader reader(file);
   std::string line;
   const std::string magic = std::string(kJournalMagic) + " ";
-  if (reader.Line(line) != Got::kLine || !line.starts_with(magic)) {
+  const Got header = reader.Line(line);
+  // A journal stopped while its first line was written: the installation had not begun.
+  const std::string whole = magic + std::to_string(kJournalVersion);
+  if ((header == Got::kEnd || header == Got::kCut) && whole.starts_with(line)) {
+    content.Version = kJournalVersion;
+    content.CutShort = true;
+    std::fclose(file);
+    return content;
+  }
+  if (header != Got::kLine || !line.starts_with(magic)) {
     content.Error = name + " is no install journal";
     std::fclose(file);
     return content;

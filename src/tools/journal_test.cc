@@ -129,6 +129,13 @@ TEST_F(JournalTest, OtherVersionsAndOtherFilesAreRefused) {
   EXPECT_NE(ReadJournal(journalName_).Error.find("version 1"), std::string::npos);
   std::ofstream(journalName_, std::ios::trunc) << "FILES=20\r\n";
   EXPECT_NE(ReadJournal(journalName_).Error.find("no install journal"), std::string::npos);
+  // Stopped while its first line was written: nothing of the installation had begun.
+  for (const char* start : {"", "kolu-jour"}) {
+    std::ofstream(journalName_, std::ios::trunc) << start;
+    JournalContent stopped = ReadJournal(journalName_);
+    EXPECT_EQ(stopped.Error, "") << start;
+    EXPECT_TRUE(stopped.CutShort && stopped.Records.empty()) << start;
+  }
   JournalWriter writer;
   EXPECT_EQ(writer.Create(journalName_), EEXIST);
 }
