@@ -121,6 +121,7 @@ int RunInstallation(const tools::Configuration& options) {
     host.AttachScreen(state->Screen);
     std::unique_ptr<engine::LineTrace> trace = aids->StartTrace(*state);
     end = engine::RunMainSequence(*state, names);
+    if (end.ExitCode == Code(ExitCode::kScriptError)) state->Report.LastScriptErrorEndedTheRun();
     trace.reset();
     aidsReport = aids->Problems();
     // Every end: the last screen to the terminal, and to the files KOLU_SCREEN and KOLU_VRAM name.
