@@ -271,6 +271,8 @@ int ImageDisk::MakeDirectory(const DiskPath& path) {
   if (HasWildcard(place.Last)) return ENOENT;
   ShortName name;
   if (!ToShortName(place.Last, name)) return EACCES;
+  // A directory deeper than DOS can reach would make the disk one that no later run can use.
+  if (fs_->DepthOf(place.Directory) + 1 > FatFilesystem::kDeepestDirectory) return EACCES;
   if (int err = WriteCheck()) return err;
   DirSlot slot;
   if (int err = fs_->FreeSlot(place.Directory, slot)) return err;

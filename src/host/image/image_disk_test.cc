@@ -124,5 +124,24 @@ TEST_F(ImageTest, ANameDosCannotHoldIsRefusedBeforeAReplacementStarts) {
   ASSERT_NE(ok.File, nullptr);
 }
 
+// No directory is made deeper than DOS can reach: the disk stays one that later runs (an undo
+// included) can open.
+TEST_F(ImageTest, NoDirectoryDeeperThanDosReaches) {
+  const std::string image = Make("hdm", "DEEP.HDM");
+  {
+    auto disk = OpenImage(image);
+    ASSERT_NE(disk, nullptr);
+    std::string path = "A:";
+    for (int depth = 1; depth <= 64; ++depth) {
+      path += "\\D";
+      ASSERT_EQ(disk->MakeDirectory(path), 0) << depth;
+    }
+    EXPECT_EQ(disk->MakeDirectory(path + "\\D"), EACCES);
+    Put(*disk, path + "\\FILE.TXT", "a file may lie there");
+    EXPECT_EQ(disk->Commit(), "");
+  }
+  EXPECT_NE(OpenImage(image), nullptr);
+}
+
 }  // namespace
 }  // namespace kolu::host::image
