@@ -132,6 +132,7 @@ struct LineTrace::Watchers {
       return inner_.FindDirectories(folder);
     }
     host::StampResult Stamp(const host::DiskPath& path) override { return inner_.Stamp(path); }
+    std::optional<Room> FreeRoom(const host::DiskPath& path) override { return inner_.FreeRoom(path); }
     bool SameFile(host::DosFile& file, const host::DiskPath& path) override {
       File* watched = dynamic_cast<File*>(&file);
       return inner_.SameFile(watched != nullptr ? *watched->Inner() : file, path);

@@ -49,6 +49,9 @@ class ImageDisk : public Disk {
   /// refused at the start, as its Create would refuse it, not when it is put in place.
   ReplacementResult BeginReplacement(const DiskPath& target, std::string_view tempName) override;
   StampResult Stamp(const DiskPath& path) override;
+  std::optional<Room> FreeRoom(const DiskPath&) override {
+    return Room{static_cast<uint64_t>(fs_->FreeClusters()) * fs_->ClusterBytes(), fs_->ClusterBytes()};
+  }
   bool SameFile(DosFile& file, const DiskPath& path) override;
   bool FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch& search) override;
 
