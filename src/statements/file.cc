@@ -69,7 +69,8 @@ bool FolderThere(host::Disk& disk, std::string_view path) {
   if (folder.empty() || folder == "\\" || (folder.size() <= 3 && folder.size() >= 2 && folder[1] == ':')) return true;
   if (folder.back() == '\\') folder.pop_back();
   host::DosSearch search;
-  return disk.FindFirst(folder, host::attribute::kAll, search) && (search.Found.Attribute & host::attribute::kDirectory);
+  return disk.FindFirst(folder, host::attribute::kAll, search) &&
+         (search.Found.Attribute & host::attribute::kDirectory);
 }
 
 // Why a file statement failed on `path`, by the DOS error's name: a missing entry in a folder

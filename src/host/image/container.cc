@@ -20,9 +20,8 @@ constexpr uint64_t kMostCylinders = 65535, kMostHeads = 255, kMostSectors = 255;
 std::optional<std::string> BeyondTheFormat(uint64_t cylinders, uint64_t heads, uint64_t sectors) {
   if (cylinders <= kMostCylinders && heads <= kMostHeads && sectors <= kMostSectors) return std::nullopt;
   return "the header gives " + std::to_string(cylinders) + " cylinders, " + std::to_string(heads) + " heads and " +
-         std::to_string(sectors) + " sectors a track, more than a disk has (at most " +
-         std::to_string(kMostCylinders) + ", " + std::to_string(kMostHeads) + " and " + std::to_string(kMostSectors) +
-         ")";
+         std::to_string(sectors) + " sectors a track, more than a disk has (at most " + std::to_string(kMostCylinders) +
+         ", " + std::to_string(kMostHeads) + " and " + std::to_string(kMostSectors) + ")";
 }
 
 std::vector<uint8_t> ReadBytes(const ImageStore& store, uint64_t offset, size_t size) {

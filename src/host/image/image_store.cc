@@ -103,7 +103,8 @@ int CopyWhole(int from, int to, uint64_t size) {
 }  // namespace
 
 bool ImageStore::IsFile(const std::string& path) const {
-  struct stat mine {}, other {};
+  struct stat mine {
+  }, other{};
   return ::fstat(fd_, &mine) == 0 && ::stat(path.c_str(), &other) == 0 && mine.st_dev == other.st_dev &&
          mine.st_ino == other.st_ino;
 }
