@@ -16,6 +16,7 @@
 #include "host/disk/drive_map.h"
 #include "host/disk/posix_disk.h"
 #include "host/image/image_drives.h"
+#include "host/image/image_file.h"
 #include "host/text/charset.h"
 #include "run/program_end.h"
 #include "tools/disk_keys.h"
@@ -126,7 +127,8 @@ class Undoer {
     if (it->second.Now == LastState::Kind::kGone) return now.Ok();
     if (!now.Ok()) return true;
     const host::FileStamp& then = it->second.Stamp;
-    if (now.Stamp.Device == then.Device) return now.Stamp != then;
+    const bool image = (then.Device & host::image::kImageDeviceBit) != 0;
+    if (!image && now.Stamp.Device == then.Device) return now.Stamp != then;
     // A disk image names its device, and counts its writes within a time step, anew in every
     // run: its entry, size and time of the last change are what stays.
     constexpr int64_t kSecond = 1000000000;

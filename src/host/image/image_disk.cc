@@ -385,7 +385,7 @@ int ImageDisk::SetAttributes(const DiskPath& path, uint8_t attributes) {
 StampResult ImageDisk::Stamp(const DiskPath& path) {
   Place place;
   if (int err = Locate(path, place)) return {{}, err};
-  const uint64_t device = reinterpret_cast<uintptr_t>(fs_.get());
+  const uint64_t device = ImageDevice(*fs_);
   if (place.NamesDirectory) return {{device, place.Directory, 0, 0}, 0};
   if (!place.Found || HasWildcard(place.Last)) return {{}, ENOENT};
   return {StampOf(*fs_, place.Slot, device), 0};
@@ -410,7 +410,7 @@ bool ImageDisk::FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch
   std::vector<DirSlot> slots;
   if (fs_->ReadDirectory(dir.Directory, slots) != 0) return false;
   std::vector<DosEntry> entries;
-  const uint64_t device = reinterpret_cast<uintptr_t>(fs_.get());
+  const uint64_t device = ImageDevice(*fs_);
   for (const DirSlot& slot : slots) {
     if (slot.Bytes[0] == 0x00) break;
     if (!slot.IsEntry() || slot.Bytes[0] == '.') continue;
