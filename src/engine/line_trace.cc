@@ -6,6 +6,7 @@
 #include "engine/keywords.h"
 #include "engine/statement_loop.h"
 #include "host/command_runner.h"
+#include "host/disk/disk_decorator.h"
 #include "host/dos_console.h"
 #include "host/text/charset.h"
 #include "language/scanners.h"
@@ -58,86 +59,65 @@ std::string Readable(std::string_view bytes) {
 // The services the trace watches: each hands every call on to the run's own and notes what
 // came of it.
 struct LineTrace::Watchers {
-  class File : public host::DosFile {
+  class File : public host::FileDecorator {
    public:
-    File(std::unique_ptr<host::DosFile> inner, LineTrace& trace, std::string name)
-        : inner_(std::move(inner)), trace_(trace), name_(std::move(name)) {}
-    host::IoResult Read(char* buffer, size_t size) override { return inner_->Read(buffer, size); }
+    File(std::unique_ptr<host::DosFile> inner, const host::Disk& layer, LineTrace& trace, std::string name)
+        : FileDecorator(std::move(inner), layer), trace_(trace), name_(std::move(name)) {}
     host::IoResult Write(const char* buffer, size_t size) override {
-      host::IoResult result = inner_->Write(buffer, size);
+      host::IoResult result = FileDecorator::Write(buffer, size);
       if (!result.Ok()) trace_.Note("write " + name_ + ": " + Outcome(result.Error), true);
       return result;
     }
-    host::IoResult ReadAt(int64_t offset, char* buffer, size_t size) override {
-      return inner_->ReadAt(offset, buffer, size);
-    }
-    host::StampResult Stamp() override { return inner_->Stamp(); }
-    host::IoResult Seek(int64_t offset, host::SeekFrom from) override { return inner_->Seek(offset, from); }
-    int Truncate() override { return inner_->Truncate(); }
     host::CopyResult CopyTo(host::DosFile& destination) override {
       // The destination may be a watched file too: the copy goes between the files themselves.
-      File* watched = dynamic_cast<File*>(&destination);
-      host::CopyResult result = inner_->CopyTo(watched != nullptr ? *watched->Inner() : destination);
+      const File* watched = OfThisLayer<File>(destination);
+      host::CopyResult result = FileDecorator::CopyTo(destination);
       std::string what = "copy " + name_ + (watched != nullptr ? " to " + watched->name_ : "") + ": ";
       trace_.Note(what + (result.Error == 0 ? std::to_string(result.Count) + " bytes" : Outcome(result.Error)), true);
       return result;
     }
-    int Sync() override { return inner_->Sync(); }
-    host::DosFile* Inner() { return inner_.get(); }
     int Close() override {
-      int error = inner_->Close();
+      int error = FileDecorator::Close();
       if (error != 0) trace_.Note("close " + name_ + ": " + Outcome(error), true);
       return error;
     }
 
    private:
-    std::unique_ptr<host::DosFile> inner_;
     LineTrace& trace_;
     std::string name_;
   };
 
-  class Disk : public host::Disk {
+  class Disk : public host::DiskDecorator {
    public:
-    Disk(host::Disk& inner, LineTrace& trace) : inner_(inner), trace_(trace) {}
-    std::optional<std::string> Resolve(const host::DiskPath& path) override { return inner_.Resolve(path); }
+    Disk(host::Disk& inner, LineTrace& trace) : DiskDecorator(inner), trace_(trace) {}
     host::OpenResult Open(const host::DiskPath& path, host::OpenMode mode) override {
-      host::OpenResult result = inner_.Open(path, mode);
+      host::OpenResult result = below_.Open(path, mode);
       // The statement loop reopens the script at every jump: that is the loop's own reading.
       if (mode == host::OpenMode::kRead && path == trace_.state_.ScriptPath) return result;
       static constexpr const char* kModes[] = {"for reading", "for writing", "for reading and writing"};
       return Opened(std::move(result), "open " + PathText(path) + " " + kModes[static_cast<int>(mode)], path);
     }
     host::OpenResult Create(const host::DiskPath& path) override {
-      return Opened(inner_.Create(path), "create " + PathText(path), path);
+      return Opened(below_.Create(path), "create " + PathText(path), path);
     }
-    int Delete(const host::DiskPath& path) override { return Noted("delete " + PathText(path), inner_.Delete(path)); }
+    int Delete(const host::DiskPath& path) override { return Noted("delete " + PathText(path), below_.Delete(path)); }
     int MakeDirectory(const host::DiskPath& path) override {
-      return Noted("make directory " + PathText(path), inner_.MakeDirectory(path));
+      return Noted("make directory " + PathText(path), below_.MakeDirectory(path));
     }
     int RemoveDirectory(const host::DiskPath& path) override {
-      return Noted("remove directory " + PathText(path), inner_.RemoveDirectory(path));
+      return Noted("remove directory " + PathText(path), below_.RemoveDirectory(path));
     }
     int Replace(const host::DiskPath& from, const host::DiskPath& to) override {
-      return Noted("put " + PathText(from) + " in the place of " + PathText(to), inner_.Replace(from, to));
+      return Noted("put " + PathText(from) + " in the place of " + PathText(to), below_.Replace(from, to));
     }
-    // The disk's own replacement, so that a traced run makes its new files as safely as one
-    // without the trace (exclusively, never through a link, removed on every way out).
     host::ReplacementResult BeginReplacement(const host::DiskPath& target, std::string_view tempName) override {
-      host::ReplacementResult result = inner_.BeginReplacement(target, tempName);
+      host::ReplacementResult result = DiskDecorator::BeginReplacement(target, tempName);
       trace_.Note("make a new file for " + PathText(target) + ": " + Outcome(result.File != nullptr ? 0 : result.Error),
                   true);
       return result;
     }
-    std::vector<host::DosEntry> FindDirectories(const host::DiskPath& folder) override {
-      return inner_.FindDirectories(folder);
-    }
-    host::StampResult Stamp(const host::DiskPath& path) override { return inner_.Stamp(path); }
-    bool SameFile(host::DosFile& file, const host::DiskPath& path) override {
-      File* watched = dynamic_cast<File*>(&file);
-      return inner_.SameFile(watched != nullptr ? *watched->Inner() : file, path);
-    }
     bool FindFirst(const host::DiskPath& pattern, uint8_t attributes, host::DosSearch& search) override {
-      bool found = inner_.FindFirst(pattern, attributes, search);
+      bool found = below_.FindFirst(pattern, attributes, search);
       trace_.Note("search " + PathText(pattern) + ": " + (found ? "found " + search.Found.Name : "nothing found"),
                   true);
       return found;
@@ -146,7 +126,8 @@ struct LineTrace::Watchers {
    private:
     host::OpenResult Opened(host::OpenResult result, const std::string& what, const host::DiskPath& path) {
       trace_.Note(what + ": " + Outcome(result.File != nullptr ? 0 : result.Error), true);
-      if (result.File != nullptr) result.File = std::make_unique<File>(std::move(result.File), trace_, PathText(path));
+      if (result.File != nullptr)
+        result.File = std::make_unique<File>(std::move(result.File), *this, trace_, PathText(path));
       return result;
     }
     int Noted(const std::string& what, int error) {
@@ -154,7 +135,6 @@ struct LineTrace::Watchers {
       return error;
     }
 
-    host::Disk& inner_;
     LineTrace& trace_;
   };
 
@@ -172,22 +152,19 @@ struct LineTrace::Watchers {
     LineTrace& trace_;
   };
 
-  class Runner : public host::CommandRunner {
+  class Runner : public host::RunnerDecorator {
    public:
-    Runner(host::CommandRunner& inner, LineTrace& trace) : inner_(inner), trace_(trace) {}
+    Runner(host::CommandRunner& inner, LineTrace& trace) : RunnerDecorator(inner), trace_(trace) {}
     int Run(const std::string& program, const std::vector<std::string>& arguments) override {
-      int status = inner_.Run(program, arguments);
+      int status = below_.Run(program, arguments);
       std::string command = program;
       for (const std::string& argument : arguments) command += " " + argument;
       trace_.Note("run `" + command +
                   "`: " + (status < 0 ? std::string("could not start") : "exit status " + std::to_string(status)));
       return status;
     }
-    std::string Shell() const override { return inner_.Shell(); }
-    std::string Find(const std::string& program) const override { return inner_.Find(program); }
 
    private:
-    host::CommandRunner& inner_;
     LineTrace& trace_;
   };
 
