@@ -25,13 +25,11 @@ namespace {
 
 using namespace language;
 using host::OpenMode;
+using run::CloseFile;
+using run::FailIo;
 
 /// MKDIR and RMDIR hand DOS at most this much of their path.
 constexpr size_t kDirectoryPathLimit = 127;
-
-[[noreturn]] void FailIo(int err, bool writing, std::string_view path) {
-  run::IoError(run::IoErrorFromErrno(err, writing), path);
-}
 
 // Where COPY puts the file: into a directory given with a final "\" or as a bare drive, into
 // an existing directory named without one, else under the given name, every part cut to its
@@ -78,11 +76,6 @@ void ReportShortCopy(RunState& state, std::string_view source, std::string_view 
   state.Report.Record(host::ReportKind::kCopyShort, state.LineNumber,
                       "COPY: " + Shown(target) + " took " + std::to_string(written) + " of the " +
                           std::to_string(size) + " bytes of " + Shown(source) + " (disk full); the copy was removed");
-}
-
-// Closes a file of a statement; a failure ends the program.
-void CloseFile(host::DosFile& file, bool writing, std::string_view path) {
-  if (int err = file.Close()) FailIo(err, writing, path);
 }
 
 }  // namespace

@@ -42,9 +42,8 @@ CountedString ArgumentText(RunState& state, const CountedString& argument) {
 
 // The text file and its temporary file are named as the disk takes them (a host path, or a DOS
 // path when the command line gave a drive letter); the report shows either in UTF-8.
-[[noreturn]] void FailIo(int err, bool writing, const DiskPath& name) {
-  run::IoError(run::IoErrorFromErrno(err, writing), name);
-}
+using run::CloseFile;
+using run::FailIo;
 
 // Reads the text file line by line, by the DOS rules.
 class LineReader {
@@ -166,10 +165,6 @@ int64_t SeekOrFail(host::DosFile& file, int64_t offset, host::SeekFrom from, con
   host::IoResult at = file.Seek(offset, from);
   if (!at.Ok()) FailIo(at.Error, false, name);
   return at.Count;
-}
-
-void CloseFile(host::DosFile& file, bool writing, const DiskPath& name) {
-  if (int err = file.Close()) FailIo(err, writing, name);
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include "console/clock.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
+#include "host/disk/dos_names.h"
 #include "host/environment.h"
-#include "host/text/charset.h"
 #include "language/arguments.h"
 #include "language/evaluators.h"
 #include "language/scanners.h"
@@ -54,15 +54,7 @@ void StepVariable(RunState& state, const CountedString& line, int direction) {
 // The environment lookup: the name cut to 31 bytes and its ASCII letters upper-cased (both bytes
 // of a Shift-JIS character kept), "=" appended; the rest of the first entry that begins so.
 CountedString LookUpEnvironment(RunState& state, const CountedString& name) {
-  std::string key(name.View().substr(0, kEnvNameLength));
-  for (size_t i = 0; i < key.size(); ++i) {
-    uint8_t c = static_cast<uint8_t>(key[i]);
-    if (host::IsSjisLead(c)) {
-      ++i;
-    } else if (c >= 'a' && c <= 'z') {
-      key[i] = static_cast<char>(c - 0x20);
-    }
-  }
+  std::string key = host::UpperDosName(name.View().substr(0, kEnvNameLength));
   key += '=';
   for (const std::string& entry : state.Host.Environment->Entries()) {
     if (entry.compare(0, key.size(), key) == 0) return CountedString(std::string_view(entry).substr(key.size()));
