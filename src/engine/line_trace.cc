@@ -202,9 +202,6 @@ struct Snapshot {
         Strings(state.StringVars.Values) {}
 };
 
-// What the line is, as the statement loop decides it.
-enum class Kind { kControl, kAssignment, kBlockEnd, kStatement, kNoStatement };
-
 std::string WordValue(const RunState& state, int entry) {
   return Name(state.WordVars.Names[entry]) + " = " + std::to_string(state.WordVars.Values[entry]);
 }
@@ -232,6 +229,51 @@ std::string Selector(const CaseSelectorRecord& selector) {
   if (selector.HasWord) text += (text.empty() ? "" : " and ") + std::to_string(selector.WordValue);
   if (selector.HasInt) text += (text.empty() ? "" : " and ") + std::to_string(selector.IntValue);
   return text;
+}
+
+// What a control word or a block end decided: a condition's result, a loop's count, the
+// selector a CASE's branch labels meet, the block a block end closed.
+void NoteBlock(host::TraceSink& sink, const RunState& state, BlockWord word, const Snapshot& before) {
+  const uint16_t level = before.ForDepth;
+  switch (word) {
+    case BlockWord::kIf:
+      if (before.IfSkip) sink.Note("in a skipped branch: not tested");
+      else if (state.IfDepth != before.IfDepth) sink.Note(state.IfSkip ? "false: skips to ENDELSE or ENDIF" : "true");
+      return;
+    case BlockWord::kFor:
+      if (state.ForDepth > level) {
+        const uint16_t entry = state.ForVar[state.ForDepth];
+        sink.Note("loop " + WordValue(state, entry) + " to " + std::to_string(state.ForLimit[state.ForDepth]));
+      }
+      return;
+    case BlockWord::kCase:
+      if (state.CaseNest > before.CaseNest) sink.Note("a CASE inside a CASE: its labels meet the outer selector");
+      else sink.Note("branch labels meet " + Selector(state.CaseSelector));
+      return;
+    case BlockWord::kGoto: return;  // the jump's target is noted with every line that moves the reader
+    case BlockWord::kForEnd:
+      if (level != 0) {
+        const std::string count = WordValue(state, state.ForVar[level]);
+        const std::string limit = std::to_string(state.ForLimit[level]);
+        if (state.ForDepth < level) sink.Note(count + " passes " + limit + ": the loop ends");
+        else sink.Note(count + ", up to " + limit + ": again");
+      }
+      return;
+    case BlockWord::kEndElse:
+      if (state.IfSkip != before.IfSkip)
+        sink.Note(state.IfSkip ? "the other branch is skipped" : "the other branch runs");
+      else sink.Note("belongs to an IF in a skipped branch");
+      return;
+    case BlockWord::kEndIf:
+      if (state.IfSkipDepth < before.IfSkipDepth) sink.Note("closes an IF in a skipped branch");
+      else if (state.IfDepth < before.IfDepth)
+        sink.Note(before.IfSkip ? "closes the IF: the lines after it run" : "closes the IF");
+      return;
+    case BlockWord::kCaseEnd:
+      sink.Note(state.CaseNest < before.CaseNest ? "closes the inner CASE: the rest of the branch is skipped"
+                                                 : "closes the CASE");
+      return;
+  }
 }
 
 }  // namespace
@@ -271,16 +313,8 @@ void LineTrace::RunLine(const CountedString& line) {
   RunState& state = state_;
   // The loop's own first split, made early to tell the line's kind; the loop splits again.
   SplitWords(state, line);
-  const CountedString first = state.ArgSlots[1];
-  const CountedString word = LeadingWord(line);
-  const ControlWord* control = FindControlWord(first);
-  const BlockEnd* blockEnd = FindBlockEnd(word);
-  const Keyword* keyword = FindKeyword(word);
-  const Kind kind = control != nullptr                         ? Kind::kControl
-                    : HasAssignment(line)                      ? Kind::kAssignment
-                    : blockEnd != nullptr                      ? Kind::kBlockEnd
-                    : keyword != nullptr && keyword->Statement ? Kind::kStatement
-                                                               : Kind::kNoStatement;
+  const LineClass what = ClassifyLine(state.ArgSlots[1], line);
+  const LineKind kind = what.Kind;
   const bool branchLabel = state.CaseDepth != 0 && HasColonOutsideQuotes(CutAtSemicolon(line));
   const Snapshot before(state);
 
@@ -298,56 +332,27 @@ void LineTrace::RunLine(const CountedString& line) {
   inLine_ = false;
   if (dropped_ != 0) sink_.Note("and " + std::to_string(dropped_) + " more");
 
-  const bool skipped = (before.IfSkip || before.CaseSkip) && (kind == Kind::kAssignment || kind == Kind::kStatement);
+  const bool skipped =
+      (before.IfSkip || before.CaseSkip) && (kind == LineKind::kAssignment || kind == LineKind::kStatement);
   if (branchLabel) sink_.Note(state.CaseSkip ? "branch passed over" : "branch taken");
   if (skipped && !branchLabel) sink_.Note("skipped");
-  if (kind == Kind::kNoStatement && !branchLabel && !before.IfSkip && !before.CaseSkip)
-    sink_.Note("'" + host::SjisToUtf8(word.View()) + "' is no statement: nothing runs");
-  const uint16_t level = before.ForDepth;
-  if (kind == Kind::kControl && before.IfSkip && !control->RunsInSkippedIf) {
+  if (kind == LineKind::kNoStatement && !branchLabel && !before.IfSkip && !before.CaseSkip)
+    sink_.Note("'" + host::SjisToUtf8(LeadingWord(line).View()) + "' is no statement: nothing runs");
+  const bool blockLine = kind == LineKind::kControl || kind == LineKind::kBlockEnd;
+  if (kind == LineKind::kControl && before.IfSkip && !what.Control->RunsInSkippedIf) {
     sink_.Note("skipped");
-  } else if (kind == Kind::kControl) {
-    const std::string_view name = control->Word;
-    if (name == "IF") {
-      if (before.IfSkip) sink_.Note("in a skipped branch: not tested");
-      else if (state.IfDepth != before.IfDepth) sink_.Note(state.IfSkip ? "false: skips to ENDELSE or ENDIF" : "true");
-    } else if (name == "FOR" && state.ForDepth > level) {
-      const uint16_t entry = state.ForVar[state.ForDepth];
-      sink_.Note("loop " + WordValue(state, entry) + " to " + std::to_string(state.ForLimit[state.ForDepth]));
-    } else if (name == "CASE") {
-      if (state.CaseNest > before.CaseNest) sink_.Note("a CASE inside a CASE: its labels meet the outer selector");
-      else sink_.Note("branch labels meet " + Selector(state.CaseSelector));
-    }
-  } else if (kind == Kind::kBlockEnd) {
-    const std::string_view name = blockEnd->Word;
-    if (name == "FOREND" && level != 0) {
-      const std::string count = WordValue(state, state.ForVar[level]);
-      const std::string limit = std::to_string(state.ForLimit[level]);
-      if (state.ForDepth < level) sink_.Note(count + " passes " + limit + ": the loop ends");
-      else sink_.Note(count + ", up to " + limit + ": again");
-    } else if (name == "ENDELSE") {
-      if (state.IfSkip != before.IfSkip)
-        sink_.Note(state.IfSkip ? "the other branch is skipped" : "the other branch runs");
-      else sink_.Note("belongs to an IF in a skipped branch");
-    } else if (name == "ENDIF") {
-      if (state.IfSkipDepth < before.IfSkipDepth) sink_.Note("closes an IF in a skipped branch");
-      else if (state.IfDepth < before.IfDepth)
-        sink_.Note(before.IfSkip ? "closes the IF: the lines after it run" : "closes the IF");
-    } else if (name == "CASEEND") {
-      sink_.Note(state.CaseNest < before.CaseNest ? "closes the inner CASE: the rest of the branch is skipped"
-                                                  : "closes the CASE");
-    }
+  } else if (blockLine) {
+    NoteBlock(sink_, state, what.Block(), before);
   }
-  if (kind == Kind::kAssignment && !skipped) {
+  if (kind == LineKind::kAssignment && !skipped) {
     SplitAssignment(state, line);
     std::string value = TargetValue(state, UpperCase(StripBlanks(state.LeftPart)));
     if (!value.empty()) sink_.Note(value);
   }
   // Values the line changed besides: INC, DEC, the target of a value statement. A FOR and its
   // FOREND show their variable in their own note.
-  const bool loopLine =
-      (kind == Kind::kControl && control->Word == "FOR") || (kind == Kind::kBlockEnd && blockEnd->Word == "FOREND");
-  if (kind != Kind::kAssignment && !loopLine) {
+  const bool loopLine = blockLine && (what.Block() == BlockWord::kFor || what.Block() == BlockWord::kForEnd);
+  if (kind != LineKind::kAssignment && !loopLine) {
     for (int i = 0; i < state.WordVarCount; ++i)
       if (state.WordVars.Values[i] != before.Words[i]) sink_.Note(WordValue(state, i));
     for (int i = 0; i < state.IntVarCount; ++i)
