@@ -23,13 +23,17 @@
 #include "language/text_helpers.h"
 #include "run/messages.h"
 #include "run/program_end.h"
-#include "tools/argument_forms.h"
+#include "statements/argument_forms.h"
 
 namespace kolu::tools {
 namespace {
 
 using namespace language;
 namespace msg = run;
+using statements::Arg;
+using statements::ArgForm;
+using statements::FormOf;
+using statements::StatementForm;
 
 // The English of the system's messages.
 std::string Gloss(std::string_view message) {
