@@ -26,6 +26,8 @@ class CommandRunner {
 class RunnerDecorator : public CommandRunner {
  public:
   explicit RunnerDecorator(CommandRunner& below) : below_(below) {}
+  RunnerDecorator(const RunnerDecorator&) = delete;
+  RunnerDecorator& operator=(const RunnerDecorator&) = delete;
   int Run(const std::string& program, const std::vector<std::string>& arguments) override {
     return below_.Run(program, arguments);
   }

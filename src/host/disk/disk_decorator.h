@@ -59,6 +59,9 @@ class FileDecorator : public DosFile {
 class DiskDecorator : public Disk {
  public:
   explicit DiskDecorator(Disk& below) : below_(below) {}
+  // Not copied: a decorator made from another decorator stands over it, never beside it.
+  DiskDecorator(const DiskDecorator&) = delete;
+  DiskDecorator& operator=(const DiskDecorator&) = delete;
 
   std::optional<std::string> Resolve(const DiskPath& path) override { return below_.Resolve(path); }
   OpenResult Open(const DiskPath& path, OpenMode mode) override { return below_.Open(path, mode); }
