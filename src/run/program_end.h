@@ -25,6 +25,7 @@ enum class ExitCode : int {
   kScriptError = 65,       ///< EX_DATAERR: a fatal script error
   kNoInput = 66,           ///< EX_NOINPUT: the script or the text file cannot be opened
   kTerminalUnusable = 69,  ///< EX_UNAVAILABLE: standard output is a terminal that cannot be drawn on
+  kOutOfMemory = 71,       ///< EX_OSERR: the run ran out of memory
   kCannotCreate = 73,      ///< EX_CANTCREAT: the install journal cannot be made
   kOutputFailed = 74,      ///< EX_IOERR: DOS output could not be written to standard output
   kBadConfiguration = 78,  ///< EX_CONFIG: the key script cannot be read, KOLU_CURRENT_DRIVE is no letter
@@ -56,6 +57,10 @@ enum class IoErrorNumber : int {
 [[noreturn]] void IoError(IoErrorNumber number, const host::DiskPath& file);
 /// The report number for a failed system call with `err`: `writing` tells a read from a write.
 IoErrorNumber IoErrorFromErrno(int err, bool writing);
+/// Ends the program with the I/O error report of a failed host call with `err` on `file`.
+[[noreturn]] void FailIo(int err, bool writing, const host::DiskPath& file);
+/// Closes a file a statement opened; a failure ends the program with the I/O error report.
+void CloseFile(host::DosFile& file, bool writing, const host::DiskPath& name);
 /// The text of the report, as it appears on standard error.
 std::string IoErrorReport(IoErrorNumber number, const host::DiskPath& file);
 

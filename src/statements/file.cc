@@ -20,6 +20,7 @@
 #include "language/text_helpers.h"
 #include "run/program_end.h"
 #include "run/reporters.h"
+#include "statements/argument_forms.h"
 #include "statements/statements.h"
 
 namespace kolu::statements {
@@ -27,13 +28,11 @@ namespace {
 
 using namespace language;
 using host::OpenMode;
+using run::CloseFile;
+using run::FailIo;
 
 /// MKDIR and RMDIR hand DOS at most this much of their path.
 constexpr size_t kDirectoryPathLimit = 127;
-
-[[noreturn]] void FailIo(int err, bool writing, std::string_view path) {
-  run::IoError(run::IoErrorFromErrno(err, writing), path);
-}
 
 // Where COPY puts the file: into a directory given with a final "\" or as a bare drive, into
 // an existing directory named without one, else under the given name, every part cut to its
@@ -53,7 +52,7 @@ std::string CopyTarget(host::Disk& disk, std::string_view source, std::string_vi
 // Why a file statement was passed over, in a few words for the run report.
 std::string Reason(int err) {
   switch (err) {
-    case ENOENT: return "not found";
+    case ENOENT: return "file not found";
     case ENOTDIR: return "path not found";
     case EACCES:
     case EPERM: return "access denied";
@@ -65,6 +64,23 @@ std::string Reason(int err) {
   }
 }
 
+// Whether the folder a path names its entry in is there (a drive's root always is).
+bool FolderThere(host::Disk& disk, std::string_view path) {
+  std::string folder(host::DirectoryPart(path));
+  if (folder.empty() || folder == "\\" || (folder.size() <= 3 && folder.size() >= 2 && folder[1] == ':')) return true;
+  if (folder.back() == '\\') folder.pop_back();
+  host::DosSearch search;
+  return disk.FindFirst(folder, host::attribute::kAll, search) &&
+         (search.Found.Attribute & host::attribute::kDirectory);
+}
+
+// Why a file statement failed on `path`, by the DOS error's name: a missing entry in a folder
+// that is there is "file not found" (2), one whose folder is missing "path not found" (3).
+std::string Reason(host::Disk& disk, std::string_view path, int err) {
+  if (err == ENOENT && !FolderThere(disk, path)) return "path not found";
+  return Reason(err);
+}
+
 // Records in the run report what a file statement passed over: a path on a drive without a
 // folder counts as that drive's, since nothing on it can work.
 void PassOver(RunState& state, host::ReportKind kind, std::string_view path, const std::string& text) {
@@ -72,7 +88,7 @@ void PassOver(RunState& state, host::ReportKind kind, std::string_view path, con
   state.Report.Record(kind, state.LineNumber, text);
 }
 
-std::string Shown(std::string_view dosPath) { return host::SjisToUtf8(dosPath); }
+std::string Shown(std::string_view dosPath) { return host::SjisShown(dosPath); }
 
 // The one place where COPY says that it copied only part of a file: the disk took fewer bytes
 // than the source holds.
@@ -80,11 +96,6 @@ void ReportShortCopy(RunState& state, std::string_view source, std::string_view 
   state.Report.Record(host::ReportKind::kCopyShort, state.LineNumber,
                       "COPY: " + Shown(target) + " took " + std::to_string(written) + " of the " +
                           std::to_string(size) + " bytes of " + Shown(source) + " (disk full); the copy was removed");
-}
-
-// Closes a file of a statement; a failure ends the program.
-void CloseFile(host::DosFile& file, bool writing, std::string_view path) {
-  if (int err = file.Close()) FailIo(err, writing, path);
 }
 
 }  // namespace
@@ -95,7 +106,7 @@ void CloseFile(host::DosFile& file, bool writing, std::string_view path) {
 // copy cut short (the disk full) is removed again. A destination that is the source itself is
 // left alone.
 void CopyStatement(RunState& state, const CountedString& line) {
-  TakeArguments(state, line, 2);
+  TakeArguments(state, line, forms::kCopy);
   const CountedString first = state.ArgSlots[1], second = state.ArgSlots[2];
   const CountedString source = VariableFirstText(state, first);
   const CountedString destination = VariableFirstText(state, second);
@@ -107,7 +118,9 @@ void CopyStatement(RunState& state, const CountedString& line) {
   if (!from.File) {
     PassOver(state, host::ReportKind::kCopySourceMissing, source.View(),
              "COPY: source " + Shown(source.View()) +
-                 (from.Error == ENOENT ? " not found" : " cannot be opened (" + Reason(from.Error) + ")") +
+                 (from.Error == ENOENT && FolderThere(disk, source.View())
+                      ? " not found"
+                      : " cannot be opened (" + Reason(disk, source.View(), from.Error) + ")") +
                  "; nothing copied");
     return;
   }
@@ -120,7 +133,7 @@ void CopyStatement(RunState& state, const CountedString& line) {
   if (!to.File) {
     CloseFile(*from.File, false, source.View());
     PassOver(state, host::ReportKind::kCopyNotCreated, target,
-             "COPY: destination " + Shown(target) + " cannot be created (" + Reason(to.Error) + "); " +
+             "COPY: destination " + Shown(target) + " cannot be created (" + Reason(disk, target, to.Error) + "); " +
                  Shown(source.View()) + " not copied");
     return;
   }
@@ -141,14 +154,14 @@ void CopyStatement(RunState& state, const CountedString& line) {
 
 // DELETE(file): removes one file; a missing, read-only or wildcard name does nothing.
 void DeleteStatement(RunState& state, const CountedString& line) {
-  TakeArguments(state, line, 1);
+  TakeArguments(state, line, forms::kDelete);
   const CountedString first = state.ArgSlots[1];
   const CountedString path = VariableFirstText(state, first);
   host::Disk& disk = *state.Host.Disk;
   host::OpenResult file = disk.Open(path.View(), OpenMode::kReadWrite);
   if (!file.File) {
     PassOver(state, host::ReportKind::kDeleteFailed, path.View(),
-             "DELETE: " + Shown(path.View()) + " not deleted (" + Reason(file.Error) + ")");
+             "DELETE: " + Shown(path.View()) + " not deleted (" + Reason(disk, path.View(), file.Error) + ")");
     return;
   }
   CloseFile(*file.File, true, path.View());
@@ -157,24 +170,24 @@ void DeleteStatement(RunState& state, const CountedString& line) {
 
 // MKDIR(directory): makes a directory; a refusal is passed over.
 void MkdirStatement(RunState& state, const CountedString& line) {
-  TakeArguments(state, line, 1);
+  TakeArguments(state, line, forms::kMkdir);
   const CountedString first = state.ArgSlots[1];
   const CountedString path = VariableFirstText(state, first);
   const std::string_view given = path.View().substr(0, kDirectoryPathLimit);
   if (int err = state.Host.Disk->MakeDirectory(given))
     PassOver(state, host::ReportKind::kMkdirFailed, given,
-             "MKDIR: " + Shown(given) + " not made (" + Reason(err) + ")");
+             "MKDIR: " + Shown(given) + " not made (" + Reason(*state.Host.Disk, given, err) + ")");
 }
 
 // RMDIR(directory): removes an empty directory; a refusal is passed over.
 void RmdirStatement(RunState& state, const CountedString& line) {
-  TakeArguments(state, line, 1);
+  TakeArguments(state, line, forms::kRmdir);
   const CountedString first = state.ArgSlots[1];
   const CountedString path = VariableFirstText(state, first);
   const std::string_view given = path.View().substr(0, kDirectoryPathLimit);
   if (int err = state.Host.Disk->RemoveDirectory(given))
     PassOver(state, host::ReportKind::kRmdirFailed, given,
-             "RMDIR: " + Shown(given) + " not removed (" + Reason(err) + ")");
+             "RMDIR: " + Shown(given) + " not removed (" + Reason(*state.Host.Disk, given, err) + ")");
 }
 
 // EXEC(program, parameters): runs "<program> <parameters>" as the command processor would: its
@@ -183,7 +196,7 @@ void RmdirStatement(RunState& state, const CountedString& line) {
 // for the report after the run. How a child ended is not looked at; whatever it wrote stays on
 // the screen.
 void ExecStatement(RunState& state, const CountedString& line) {
-  TakeArguments(state, line, 2);
+  TakeArguments(state, line, forms::kExec);
   const CountedString first = state.ArgSlots[1], second = state.ArgSlots[2];
   const CountedString program = VariableFirstText(state, first);
   const CountedString parameters = VariableFirstText(state, second);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "host/disk/confine.h"
 #include "host/disk/current_drive.h"
 #include "host/disk/dos_names.h"
 #include "host/text/charset.h"
@@ -40,7 +41,54 @@ std::vector<std::string> StampFields(const std::string& path, const host::FileSt
           std::to_string(stamp.ModifiedNs)};
 }
 
+// A completed DOS path ("C:\\A\\.\\B\\..\\C") with its "." and ".." names folded away, as the
+// drive finds it ("C:\\A\\C"); ".." at the root stays at the root, as on DOS.
+std::string Folded(const std::string& path) {
+  if (path.size() < 3 || path[1] != ':' || path[2] != '\\') return path;
+  std::vector<std::string> names;
+  std::string name;
+  const auto end = [&] {
+    if (name == "..") {
+      if (!names.empty()) names.pop_back();
+    } else if (!name.empty() && name != ".") {
+      names.push_back(name);
+    }
+    name.clear();
+  };
+  for (size_t i = 3; i < path.size(); ++i) {
+    const auto c = static_cast<uint8_t>(path[i]);
+    if (c == '\\') {
+      end();
+      continue;
+    }
+    name += path[i];
+    // The second byte of a Shift-JIS character may be 5Ch and is no separator.
+    if (host::IsSjisLead(c) && i + 1 < path.size()) name += path[++i];
+  }
+  end();
+  std::string out = path.substr(0, 3);
+  for (size_t k = 0; k < names.size(); ++k) out += (k == 0 ? "" : "\\") + names[k];
+  if (path.back() == '\\' && !names.empty()) out += '\\';
+  return out;
+}
+
 }  // namespace
+
+std::string JournalInsideDrive(const std::string& journal, const HostServices& services) {
+  const std::string file = host::RealFolder(journal);
+  if (file.empty()) return {};
+  for (int drive = 0; drive < 26; ++drive) {
+    const std::string letter(1, static_cast<char>('A' + drive));
+    const std::optional<std::string> folder = services.Disk->Resolve(host::DiskPath(letter + ":\\"));
+    if (!folder) continue;
+    const std::string real = host::RealFolder(*folder);
+    if (real.empty()) continue;
+    if (file.starts_with(real == "/" ? real : real + "/"))
+      return "the journal " + journal + " lies inside drive " + letter + ": (" + real +
+             "), where the installation could write into it; name a file outside the drives";
+  }
+  return {};
+}
 
 int StartJournal(JournalWriter& journal, const HostServices& services, const DiskPath& textFile,
                  const host::DrivesGiven& drives) {
@@ -74,12 +122,14 @@ int StartJournal(JournalWriter& journal, const HostServices& services, const Dis
 
 /// A file of the journaled run opened for writing: the first write, cut or copy into it is
 /// recorded before it happens, and closing it records the state it was left in.
-class JournalFile final : public host::DosFile {
+class JournalFile final : public host::FileDecorator {
  public:
   JournalFile(JournalDisk& disk, DiskPath path, std::unique_ptr<host::DosFile> file, bool announced)
-      : disk_(disk), path_(std::move(path)), file_(std::move(file)), announced_(announced), changed_(announced) {}
-
-  host::DosFile& Inner() { return *file_; }
+      : FileDecorator(std::move(file), disk),
+        disk_(disk),
+        path_(std::move(path)),
+        announced_(announced),
+        changed_(announced) {}
 
   /// Makes sure the journal knows before the file changes.
   int Announce() {
@@ -89,44 +139,34 @@ class JournalFile final : public host::DosFile {
     return 0;
   }
 
-  host::IoResult Read(char* buffer, size_t size) override { return file_->Read(buffer, size); }
   host::IoResult Write(const char* buffer, size_t size) override {
     if (int err = Announce()) return {0, err};
-    return file_->Write(buffer, size);
+    return FileDecorator::Write(buffer, size);
   }
-  host::IoResult ReadAt(int64_t offset, char* buffer, size_t size) override {
-    return file_->ReadAt(offset, buffer, size);
-  }
-  host::StampResult Stamp() override { return file_->Stamp(); }
-  host::IoResult Seek(int64_t offset, host::SeekFrom from) override { return file_->Seek(offset, from); }
   int Truncate() override {
     if (int err = Announce()) return err;
-    return file_->Truncate();
+    return FileDecorator::Truncate();
   }
   host::CopyResult CopyTo(host::DosFile& destination) override {
     // Both ends unwrapped, so that the disk's own copy (in the kernel) does the work.
-    if (auto* to = dynamic_cast<JournalFile*>(&destination)) {
+    if (JournalFile* to = OfThisLayer<JournalFile>(destination))
       if (int err = to->Announce()) return {0, err, true};
-      return file_->CopyTo(to->Inner());
-    }
-    return file_->CopyTo(destination);
+    return FileDecorator::CopyTo(destination);
   }
-  int Sync() override { return file_->Sync(); }
   int Close() override {
     if (changed_) {
-      host::StampResult stamp = file_->Stamp();
-      int err = file_->Close();
+      host::StampResult stamp = Below().Stamp();
+      int err = Below().Close();
       if (stamp.Ok()) disk_.AfterFileChange(path_, stamp.Stamp);
       changed_ = false;
       return err;
     }
-    return file_->Close();
+    return Below().Close();
   }
 
  private:
   JournalDisk& disk_;
   DiskPath path_;
-  std::unique_ptr<host::DosFile> file_;
   bool announced_;
   bool changed_;
 };
@@ -160,9 +200,11 @@ const DiskPath& JournalDisk::Named(const DiskPath& path) {
     // Host paths are kept absolute, so that an undo from anywhere finds them; an entry that
     // exists is named as its folder lists it, so that an undo that makes it again gives it its
     // own name, letter case included.
+    // A DOS path is named from its drive's root, without "." or ".." names.
     DiskPath named = path.IsHost()         ? DiskPath::Host(AbsoluteHostPath(path.Text()))
                      : current_ != nullptr ? DiskPath(current_->Complete(path.Text()))
                                            : path;
+    if (!named.IsHost()) named = DiskPath(Folded(named.Text()));
     if (!path.IsHost()) {
       if (std::optional<host::DosEntry> entry = EntryOf(below_, path); entry && !entry->HostName.empty()) {
         const std::string sjis = host::Utf8ToSjis(entry->HostName);
@@ -340,10 +382,5 @@ host::ReplacementResult JournalDisk::BeginReplacement(const DiskPath& target, st
 }
 
 void JournalDisk::Gone(const DiskPath& path) { journal_.Append("gone", {EncodePath(Named(path))}, false); }
-
-bool JournalDisk::SameFile(host::DosFile& file, const DiskPath& path) {
-  if (auto* journaled = dynamic_cast<JournalFile*>(&file)) return below_.SameFile(journaled->Inner(), path);
-  return below_.SameFile(file, path);
-}
 
 }  // namespace kolu::tools

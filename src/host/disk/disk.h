@@ -92,6 +92,8 @@ struct StampResult {
   bool Ok() const { return Error == 0; }
 };
 
+class Disk;
+
 /// An open file (a DOS handle). The destructor closes a handle that is still open.
 class DosFile {
  public:
@@ -118,6 +120,10 @@ class DosFile {
   virtual int Sync() = 0;
   /// Closes the handle; the error of closing, or 0.
   virtual int Close() = 0;
+  /// The file this one wraps, when the decorator `layer` made it around a file of the disk
+  /// below (host/disk/disk_decorator.h); else null. Each layer unwraps only its own files, so
+  /// that every disk and file is handed the files of its own kind.
+  virtual DosFile* Unwrap(const Disk& /*layer*/) { return nullptr; }
 };
 
 /// Copies from `from`'s pointer on into `to` by reads and writes through a buffer of
@@ -239,6 +245,16 @@ class Disk {
   /// The stamp of the file or directory the path names, without opening it (the change check
   /// of a reader that keeps a file open). Fails for a missing entry and a bad path.
   virtual StampResult Stamp(const DiskPath& path) = 0;
+  /// The room left on the disk that holds `path`: free bytes, and the unit a file takes room
+  /// in (a cluster, a block). Nothing when the disk cannot tell.
+  struct Room {
+    uint64_t FreeBytes = 0;
+    uint64_t Unit = 1;
+  };
+  virtual std::optional<Room> FreeRoom(const DiskPath& path) {
+    (void)path;
+    return std::nullopt;
+  }
   /// True when the path names the very file that is open as `file`.
   virtual bool SameFile(DosFile& file, const DiskPath& path) = 0;
   /// Starts a directory search (function 4Eh). The last name of the pattern may hold "*" and
