@@ -168,7 +168,10 @@ bool RunsInstallation(ProgramContext& context, const std::vector<std::string>& w
   if (!context.RunInstallation || words.empty() || IsSwitch(words[0])) return false;
   // Only a word that can name a file on the drives ("A:\INSTALL.SCR", "SETUP.INF") is looked at.
   if (words[0].find_first_of(".\\:") == std::string::npos || host::HasWildcard(words[0])) return false;
-  return context.RunInstallation(words[0], words.size() > 1 ? words[1] : "");
+  if (!context.RunInstallation(words[0], words.size() > 1 ? words[1] : "")) return false;
+  // The installer ended well (any other end ends the run): level 0, as its exit code.
+  context.Commands.Shared.ErrorLevel = 0;
+  return true;
 }
 
 }  // namespace
