@@ -50,6 +50,15 @@ class ImageDisk : public Disk {
   FatFilesystem& Filesystem() { return *fs_; }
   /// Sets the read-only, hidden, system and archive bits of an entry (DOS function 43h).
   int SetAttributes(const DiskPath& path, uint8_t attributes);
+  /// The directory entry a path leads to. A path that names a directory itself ("\", ".")
+  /// gives a slot of attribute 10h whose first cluster is that directory (0 for the root),
+  /// and `root` true for the root. ENOENT, ENOTDIR as DOS finds them.
+  int Lookup(const DiskPath& path, DirSlot& slot, bool& root);
+  /// Gives an entry (a file or a directory) a new name in its own directory; EEXIST when the
+  /// name is taken, EACCES for a name DOS cannot store.
+  int Rename(const DiskPath& path, std::string_view newName);
+  /// Sets the DOS time and date of an entry (DOS function 57h, by name).
+  int SetDateTime(const DiskPath& path, uint16_t time, uint16_t date);
 
  private:
   struct Place;
