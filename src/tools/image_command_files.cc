@@ -605,12 +605,12 @@ int ImageRename(const std::vector<std::string>& args) {
   if (int exit = OpenWithPaths(w, 1, 2, drive, paths)) return exit;
   std::optional<std::string> name = DosPathOf(w.Words[2]);
   std::string why;
-  if (!name || name->find_first_of("\\/:") != std::string::npos || !Putter::DosNameOf(w.Words[2], why)) {
+  if (!name || !host::DirectoryPart(*name).empty() || !Putter::DosNameOf(w.Words[2], why)) {
     Complain(w.Words[2] + ": not a name DOS can store in the folder");
     return Exit(ImageExit::kData);
   }
   if (int err = drive->Rename(DiskPath(paths[0]), host::UpperDosName(*name))) {
-    Complain(Shown(paths[0]) + ": " + DosError(err));
+    Complain(err == EEXIST ? w.Words[2] + ": the name is taken in the folder" : Shown(paths[0]) + ": " + DosError(err));
     return Exit(err == ENOENT ? ImageExit::kNoInput : ImageExit::kData);
   }
   return CommitDrive(*drive);
