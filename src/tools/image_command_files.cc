@@ -13,6 +13,7 @@
 #include <set>
 
 #include "host/disk/dos_names.h"
+#include "host/image/image_file.h"
 #include "host/text/charset.h"
 #include "tools/image_command.h"
 
@@ -251,21 +252,9 @@ struct Putter {
   }
 
   int File(const std::string& hostPath, const std::string& dos) {
-    DirSlot slot;
-    bool root = false;
-    if (Made.count(dos)) {
+    if (Made.count(host::UpperDosName(dos))) {
       Complain(hostPath + ": another name put here becomes " + Shown(dos) + " too");
       return Exit(ImageExit::kData);
-    }
-    if (Drive.Lookup(DiskPath(dos), slot, root) == 0) {
-      if (IsDirectory(slot)) {
-        Complain(Shown(dos) + ": a folder of that name is on the image");
-        return Exit(ImageExit::kData);
-      }
-      if (!Force) {
-        Complain(Shown(dos) + ": exists on the image (-f replaces it)");
-        return Exit(ImageExit::kData);
-      }
     }
     int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
@@ -279,11 +268,18 @@ struct Putter {
       Complain(hostPath + ": larger than a DOS file can be");
       return Exit(ImageExit::kData);
     }
-    host::OpenResult out = Drive.Create(DiskPath(dos));
+    // Without -f only a new file is made; with it an existing file is replaced, a folder never.
+    host::OpenResult out = Force ? Drive.Create(DiskPath(dos)) : Drive.CreateNew(DiskPath(dos));
     if (out.Error != 0) {
       ::close(fd);
-      Complain(Shown(dos) + ": " + DosError(out.Error));
-      return Exit(ImageExit::kData);
+      DirSlot slot;
+      bool root = false;
+      const bool folder = Drive.Lookup(DiskPath(dos), slot, root) == 0 && IsDirectory(slot);
+      Complain(Shown(dos) + ": " +
+               (folder                  ? std::string("a folder of that name is on the image")
+                : out.Error == EEXIST ? std::string("exists on the image (-f replaces it)")
+                                        : DosError(out.Error)));
+      return Exit(out.Error == ENOSPC ? ImageExit::kIo : ImageExit::kData);
     }
     std::vector<char> buffer(1 << 16);
     for (;;) {
@@ -298,25 +294,25 @@ struct Putter {
       host::IoResult put = out.File->Write(buffer.data(), static_cast<size_t>(n));
       if (put.Count != n) {
         ::close(fd);
-        Complain(Shown(dos) + ": the image is full; nothing was put");
+        Complain(Shown(dos) + ": the image is full");
         return Exit(ImageExit::kIo);
       }
     }
     ::close(fd);
-    out.File.reset();
-    Made.insert(dos);
-    // The host file's time as the DOS date; without its owner-write bit it is read-only.
+    Made.insert(host::UpperDosName(dos));
+    // The host file's time as the DOS date; without its owner-write bit it is read-only. Set
+    // on the open file's entry, which the handle wrote last.
     std::tm local{};
     localtime_r(&st.st_mtime, &local);
     const int year = std::clamp(local.tm_year + 1900, 1980, 2107);
     const uint16_t time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
     const uint16_t date = static_cast<uint16_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
-    const uint8_t attributes = attribute::kArchive | ((st.st_mode & S_IWUSR) ? 0 : attribute::kReadOnly);
-    if (int err = Drive.SetDateTime(DiskPath(dos), time, date)) {
-      Complain(Shown(dos) + ": " + DosError(err));
-      return Exit(ImageExit::kIo);
-    }
-    if (int err = Drive.SetAttributes(DiskPath(dos), attributes)) {
+    host::image::FileNode* node = host::image::NodeOfFile(*out.File);
+    if (node == nullptr) return Exit(ImageExit::kIo);
+    node->Slot.Bytes[11] = static_cast<uint8_t>(attribute::kArchive | ((st.st_mode & S_IWUSR) ? 0 : attribute::kReadOnly));
+    node->Slot.Bytes[22] = time & 0xFF, node->Slot.Bytes[23] = time >> 8;
+    node->Slot.Bytes[24] = date & 0xFF, node->Slot.Bytes[25] = date >> 8;
+    if (int err = node->Fs.WriteSlot(node->Slot)) {
       Complain(Shown(dos) + ": " + DosError(err));
       return Exit(ImageExit::kIo);
     }

@@ -119,6 +119,7 @@ std::string FatFilesystem::Check(bool tree) {
   rootSlots_ = rootEntries;
   const uint64_t rootBytes = (static_cast<uint64_t>(rootEntries) * 32 + sectorBytes_ - 1) / sectorBytes_ * sectorBytes_;
   dataStart_ = rootStart_ + rootBytes;
+  if (rootStart_ + rootSlots_ * 32 <= volume_.Length()) volume_.KeepInMemory(rootStart_, rootSlots_ * 32);
   const uint64_t totalBytes = total * sectorBytes_;
   if (totalBytes > volume_.Length())
     return "the filesystem claims " + std::to_string(totalBytes) + " bytes, the disk holds " +
@@ -272,6 +273,7 @@ int FatFilesystem::ReadDirectory(uint32_t cluster, std::vector<DirSlot>& slots) 
 int FatFilesystem::FreeSlot(uint32_t cluster, DirSlot& slot) {
   std::vector<DirSlot> slots;
   if (int err = ReadDirectory(cluster, slots)) return err;
+
   for (size_t i = 0; i < slots.size(); ++i) {
     if (!slots[i].Unused()) continue;
     // Taking the end mark: the slot after it becomes the end, whatever it held.
@@ -280,6 +282,85 @@ int FatFilesystem::FreeSlot(uint32_t cluster, DirSlot& slot) {
       if (int err = volume_.Write(slots[i + 1].Offset, &end, 1)) return err;
     }
     slot = slots[i];
+    slot.Bytes.fill(0);
+    return 0;
+  }
+  if (cluster == 0) return ENOSPC;
+  uint32_t last = cluster;
+  for (uint32_t guard = 0; Next(last) != 0 && guard <= clusters_; ++guard) last = Next(last);
+  uint32_t fresh = 0;
+  if (int err = Allocate(last, fresh, true)) return err;
+  slot = DirSlot{};
+  slot.Offset = ClusterOffset(fresh);
+  return 0;
+}
+
+bool SameStoredName(const uint8_t* stored, const ShortName& wanted) {
+  for (size_t i = 0; i < 11;) {
+    const uint8_t c = stored[i];
+    if (IsSjisLead(c) && i + 1 < 11) {
+      if (c != wanted[i] || stored[i + 1] != wanted[i + 1]) return false;
+      i += 2;
+      continue;
+    }
+    if ((c >= 'a' && c <= 'z' ? c - 0x20 : c) != wanted[i]) return false;
+    ++i;
+  }
+  return true;
+}
+
+int FatFilesystem::ScanDirectory(uint32_t cluster, const ShortName* wanted, DirectoryScan& scan) const {
+  scan = DirectoryScan{};
+  bool atEnd = false, done = false;
+  // Looks at the slots of one run of the directory; `done` once the end mark (and, when it is
+  // the free slot, the slot after it) has been seen.
+  auto look = [&](uint64_t offset, uint64_t size) -> int {
+    scanBuffer_.resize(static_cast<size_t>(size));
+    if (int err = volume_.Read(offset, reinterpret_cast<char*>(scanBuffer_.data()), scanBuffer_.size())) return err;
+    for (uint64_t at = 0; at + 32 <= size; at += 32) {
+      const uint8_t* b = &scanBuffer_[at];
+      if (atEnd) {
+        // The slot after the end mark that was taken as the free slot.
+        scan.FreeEndsBeforeUsed = b[0] != 0x00;
+        scan.AfterFree = offset + at;
+        done = true;
+        return 0;
+      }
+      const bool unused = b[0] == 0x00 || b[0] == 0xE5;
+      if (unused && !scan.HasFree) {
+        scan.HasFree = true;
+        scan.Free.Offset = offset + at;
+        std::memcpy(scan.Free.Bytes.data(), b, 32);
+      }
+      if (b[0] == 0x00) {
+        atEnd = true;
+        if (scan.Free.Offset != offset + at) {
+          done = true;
+          return 0;
+        }
+        continue;
+      }
+      if (!unused && (b[11] & 0x08) == 0 && wanted != nullptr && !scan.Found && SameStoredName(b, *wanted)) {
+        scan.Found = true;
+        scan.Entry.Offset = offset + at;
+        std::memcpy(scan.Entry.Bytes.data(), b, 32);
+      }
+    }
+    return 0;
+  };
+  if (cluster == 0) return look(rootStart_, rootSlots_ * 32);
+  for (uint32_t c = cluster, guard = 0; c != 0 && !done && guard <= clusters_; c = Next(c), ++guard)
+    if (int err = look(ClusterOffset(c), clusterBytes_)) return err;
+  return 0;
+}
+
+int FatFilesystem::FreeSlotOf(uint32_t cluster, const DirectoryScan& scan, DirSlot& slot) {
+  if (scan.HasFree) {
+    if (scan.FreeEndsBeforeUsed) {
+      const char end = 0;
+      if (int err = volume_.Write(scan.AfterFree, &end, 1)) return err;
+    }
+    slot = scan.Free;
     slot.Bytes.fill(0);
     return 0;
   }

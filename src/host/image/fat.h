@@ -46,6 +46,22 @@ struct DirSlot {
   void Stamp();
 };
 
+/// True when the 11 stored name bytes are the wanted name: as stored, or written in lower case
+/// by another tool (letters raised as UpperDosName raises them, never a second byte).
+bool SameStoredName(const uint8_t* stored, const ShortName& wanted);
+
+/// What one look through a directory found: the entry of a name and the first free slot.
+struct DirectoryScan {
+  bool Found = false;
+  DirSlot Entry;
+  bool HasFree = false;
+  DirSlot Free;
+  /// The free slot is the directory's end mark and a slot after it holds something: taking
+  /// it makes that slot the end.
+  bool FreeEndsBeforeUsed = false;
+  uint64_t AfterFree = 0;
+};
+
 class FatFilesystem {
  public:
   /// The filesystem of the volume, checked whole (its boot sector, its FAT and every chain of
@@ -86,6 +102,11 @@ class FatFilesystem {
   /// A slot free for a new entry in the directory, growing a subdirectory by a cluster when it
   /// has none; ENOSPC when the root is full or the disk has no free cluster.
   int FreeSlot(uint32_t cluster, DirSlot& slot);
+  /// Looks through a directory (up to its end mark) for the entry of `wanted` (none when
+  /// nullptr) and for its first free slot, without copying its slots.
+  int ScanDirectory(uint32_t cluster, const ShortName* wanted, DirectoryScan& scan) const;
+  /// FreeSlot for the directory as ScanDirectory just found it.
+  int FreeSlotOf(uint32_t cluster, const DirectoryScan& scan, DirSlot& slot);
 
   /// The cluster after `cluster` in its chain, or 0 at the chain's end.
   uint32_t Next(uint32_t cluster) const;
@@ -121,6 +142,7 @@ class FatFilesystem {
   uint32_t freeCount_ = 0;
   uint32_t nextFree_ = 2;
   std::unordered_map<uint64_t, uint64_t> generations_;
+  mutable std::vector<uint8_t> scanBuffer_;
 };
 
 }  // namespace kolu::host::image

@@ -24,11 +24,7 @@ const DirSlot* FindSlot(const std::vector<DirSlot>& slots, std::string_view name
   if (HasWildcard(name) || !ToShortName(name, wanted)) return nullptr;
   for (const DirSlot& slot : slots) {
     if (slot.Bytes[0] == 0x00) break;
-    if (!slot.IsEntry()) continue;
-    ShortName stored = slot.Name();
-    // Names as stored are upper case; one written in lower case by another tool matches too.
-    const std::string upper = UpperDosName(std::string_view(reinterpret_cast<const char*>(stored.data()), 11));
-    if (std::memcmp(upper.data(), wanted.data(), 11) == 0) return &slot;
+    if (slot.IsEntry() && SameStoredName(slot.Bytes.data(), wanted)) return &slot;
   }
   return nullptr;
 }
@@ -66,7 +62,8 @@ struct ImageDisk::Place {
   bool Root = false;            ///< ... at the root
   std::string Last;             ///< the last name, as written
   bool Found = false;
-  DirSlot Slot;  ///< the entry of the last name, when found
+  DirSlot Slot;        ///< the entry of the last name, when found
+  DirectoryScan Scan;  ///< the look through the directory for the last name
 };
 
 std::unique_ptr<ImageDisk> ImageDisk::Open(const std::string& spec, std::string& error,
@@ -124,7 +121,6 @@ int ImageDisk::Locate(const DiskPath& path, Place& place) {
   if (path.IsHost()) return ENOENT;
   std::vector<uint32_t> stack{0};
   std::vector<std::string> parts = SplitPathNames(WithoutDrive(path.Text()));
-  std::vector<DirSlot> slots;
   // Every name but the last is a directory to enter.
   for (size_t i = 0; i + 1 < parts.size(); ++i) {
     const std::string& name = parts[i];
@@ -133,11 +129,13 @@ int ImageDisk::Locate(const DiskPath& path, Place& place) {
       if (stack.size() > 1) stack.pop_back();
       continue;
     }
-    if (int err = fs_->ReadDirectory(stack.back(), slots)) return err;
-    const DirSlot* slot = FindSlot(slots, name);
-    if (slot == nullptr) return ENOENT;
-    if ((slot->Attribute() & attribute::kDirectory) == 0) return ENOTDIR;
-    stack.push_back(slot->FirstCluster());
+    ShortName wanted;
+    if (HasWildcard(name) || !ToShortName(name, wanted)) return ENOENT;
+    DirectoryScan scan;
+    if (int err = fs_->ScanDirectory(stack.back(), &wanted, scan)) return err;
+    if (!scan.Found) return ENOENT;
+    if ((scan.Entry.Attribute() & attribute::kDirectory) == 0) return ENOTDIR;
+    stack.push_back(scan.Entry.FirstCluster());
   }
   const std::string& last = parts.back();
   place.Last = last;
@@ -157,10 +155,12 @@ int ImageDisk::Locate(const DiskPath& path, Place& place) {
     return 0;
   }
   place.Directory = stack.back();
-  if (int err = fs_->ReadDirectory(place.Directory, slots)) return err;
-  if (const DirSlot* slot = FindSlot(slots, last)) {
+  ShortName wanted;
+  const bool named = !HasWildcard(last) && ToShortName(last, wanted);
+  if (int err = fs_->ScanDirectory(place.Directory, named ? &wanted : nullptr, place.Scan)) return err;
+  if (place.Scan.Found) {
     place.Found = true;
-    place.Slot = *slot;
+    place.Slot = place.Scan.Entry;
   }
   return 0;
 }
@@ -205,9 +205,14 @@ OpenResult ImageDisk::Open(const DiskPath& path, OpenMode mode) {
   return {OpenImageFile(NodeOf(place.Slot), mode, !volume_.WriteRefusal().empty()), 0};
 }
 
-OpenResult ImageDisk::Create(const DiskPath& path) {
+OpenResult ImageDisk::CreateNew(const DiskPath& path) { return Create(path, true); }
+
+OpenResult ImageDisk::Create(const DiskPath& path) { return Create(path, false); }
+
+OpenResult ImageDisk::Create(const DiskPath& path, bool onlyNew) {
   Place place;
   if (int err = Locate(path, place)) return {nullptr, err};
+  if (onlyNew && (place.Found || place.NamesDirectory)) return {nullptr, EEXIST};
   if (place.NamesDirectory) return {nullptr, EACCES};
   if (HasWildcard(place.Last)) return {nullptr, ENOENT};
   if (place.Found) {
@@ -223,7 +228,7 @@ OpenResult ImageDisk::Create(const DiskPath& path) {
   if (!ToShortName(place.Last, name)) return {nullptr, EACCES};
   if (int err = WriteCheck()) return {nullptr, err};
   DirSlot slot;
-  if (int err = fs_->FreeSlot(place.Directory, slot)) return {nullptr, err};
+  if (int err = fs_->FreeSlotOf(place.Directory, place.Scan, slot)) return {nullptr, err};
   std::memcpy(slot.Bytes.data(), name.data(), 11);
   slot.Bytes[11] = attribute::kArchive;
   slot.Stamp();

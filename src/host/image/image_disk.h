@@ -39,6 +39,8 @@ class ImageDisk : public Disk {
   std::optional<std::string> Resolve(const DiskPath& path) override;
   OpenResult Open(const DiskPath& path, OpenMode mode) override;
   OpenResult Create(const DiskPath& path) override;
+  /// Makes a new file, never one that exists (DOS function 5Bh): EEXIST when the name is taken.
+  OpenResult CreateNew(const DiskPath& path);
   int Delete(const DiskPath& path) override;
   int MakeDirectory(const DiskPath& path) override;
   int RemoveDirectory(const DiskPath& path) override;
@@ -67,6 +69,7 @@ class ImageDisk : public Disk {
         start_(layout.SectorOffsets.empty() ? layout.Base : 0),
         volume_(*store_, std::move(layout)) {}
   int Locate(const DiskPath& path, Place& place);
+  OpenResult Create(const DiskPath& path, bool onlyNew);
   std::shared_ptr<FileNode> NodeOf(const DirSlot& slot);
   int WriteCheck() const;
   int RemoveEntry(uint32_t directory, const DirSlot& slot);
