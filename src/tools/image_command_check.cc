@@ -116,8 +116,8 @@ class TreeCheck {
         Fault(entry + ": it claims " + std::to_string(slot.Size()) + " bytes, its chain holds " +
               std::to_string(holds));
       else if (count > 0 && holds - slot.Size() >= bytes)
-        Fault(entry + ": its chain holds " + std::to_string(count) + " clusters, its " +
-              std::to_string(slot.Size()) + " bytes need " + std::to_string((slot.Size() + bytes - 1) / bytes));
+        Fault(entry + ": its chain holds " + std::to_string(count) + " clusters, its " + std::to_string(slot.Size()) +
+              " bytes need " + std::to_string((slot.Size() + bytes - 1) / bytes));
     }
   }
 

@@ -276,9 +276,9 @@ struct Putter {
       bool root = false;
       const bool folder = Drive.Lookup(DiskPath(dos), slot, root) == 0 && IsDirectory(slot);
       Complain(Shown(dos) + ": " +
-               (folder                  ? std::string("a folder of that name is on the image")
+               (folder                ? std::string("a folder of that name is on the image")
                 : out.Error == EEXIST ? std::string("exists on the image (-f replaces it)")
-                                        : DosError(out.Error)));
+                                      : DosError(out.Error)));
       return Exit(out.Error == ENOSPC ? ImageExit::kIo : ImageExit::kData);
     }
     std::vector<char> buffer(1 << 16);
@@ -309,7 +309,8 @@ struct Putter {
     const uint16_t date = static_cast<uint16_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
     host::image::FileNode* node = host::image::NodeOfFile(*out.File);
     if (node == nullptr) return Exit(ImageExit::kIo);
-    node->Slot.Bytes[11] = static_cast<uint8_t>(attribute::kArchive | ((st.st_mode & S_IWUSR) ? 0 : attribute::kReadOnly));
+    node->Slot.Bytes[11] =
+        static_cast<uint8_t>(attribute::kArchive | ((st.st_mode & S_IWUSR) ? 0 : attribute::kReadOnly));
     node->Slot.Bytes[22] = time & 0xFF, node->Slot.Bytes[23] = time >> 8;
     node->Slot.Bytes[24] = date & 0xFF, node->Slot.Bytes[25] = date >> 8;
     if (int err = node->Fs.WriteSlot(node->Slot)) {

@@ -269,7 +269,8 @@ int ImageCreate(const std::vector<std::string>& args) {
   if (int exit = WriteNewImage(target, kind, g, PiecesReader(pieces), static_cast<int>(sizes.size()))) return exit;
   std::printf("%s: a blank hard disk (%.*s, %u-byte sectors, %u x %u x %u, %s bytes) with %zu partition%s\n",
               target.c_str(), static_cast<int>(ContainerName(kind).size()), ContainerName(kind).data(), g.SectorSize,
-              g.Cylinders, g.Heads, g.Sectors, Thousands(g.Bytes()).c_str(), sizes.size(), sizes.size() == 1 ? "" : "s");
+              g.Cylinders, g.Heads, g.Sectors, Thousands(g.Bytes()).c_str(), sizes.size(),
+              sizes.size() == 1 ? "" : "s");
   std::printf("It holds no boot loader: an emulator starts it once a DOS is installed on it.\n");
   return 0;
 }
@@ -401,14 +402,14 @@ int ImageInfo(const std::vector<std::string>& args) {
       char line[200];
       const uint8_t id = p.Sid & 0x7F;
       const char* type = id == 0x01 ? "FAT12" : id == 0x11 || id == 0x21 ? "FAT16" : "other";
-      std::snprintf(line, sizeof line, "  %2d  %-5s  mid %02Xh sid %02Xh  cylinders %u-%u  %s bytes  ", p.Number,
-                    type, p.Mid, p.Sid, p.StartCylinder, p.EndCylinder,
+      std::snprintf(line, sizeof line, "  %2d  %-5s  mid %02Xh sid %02Xh  cylinders %u-%u  %s bytes  ", p.Number, type,
+                    p.Mid, p.Sid, p.StartCylinder, p.EndCylinder,
                     Thousands(p.End > p.Start ? p.End - p.Start : 0).c_str());
       text += line + Shown(p.Name) + "\n";
       js += std::string(first ? "" : ",") + "{" + Json("number") + ":" + std::to_string(p.Number) + "," + Json("mid") +
             ":" + std::to_string(p.Mid) + "," + Json("sid") + ":" + std::to_string(p.Sid) + "," + Json("fat") + ":" +
-            (p.Fat ? "true" : "false") + "," + Json("start") + ":" + std::to_string(p.Start) + "," + Json("end") +
-            ":" + std::to_string(p.End) + "," + Json("start_cylinder") + ":" + std::to_string(p.StartCylinder) + "," +
+            (p.Fat ? "true" : "false") + "," + Json("start") + ":" + std::to_string(p.Start) + "," + Json("end") + ":" +
+            std::to_string(p.End) + "," + Json("start_cylinder") + ":" + std::to_string(p.StartCylinder) + "," +
             Json("end_cylinder") + ":" + std::to_string(p.EndCylinder) + "," + Json("name") + ":" +
             Json(Shown(p.Name)) + "}";
       first = false;
@@ -456,9 +457,8 @@ int ImageInfo(const std::vector<std::string>& args) {
     js += "," + Json("offset") + ":" + std::to_string(drive->FilesystemStart()) + "," + Json("fat_bits") + ":" +
           (fs.Fat16() ? "16" : "12") + "," + Json("sector_size") + ":" + std::to_string(fs.SectorBytes()) + "," +
           Json("cluster_size") + ":" + std::to_string(fs.ClusterBytes()) + "," + Json("clusters") + ":" +
-          std::to_string(fs.Clusters()) + "," + Json("free_clusters") + ":" + std::to_string(fs.FreeClusters()) +
-          "," + Json("free_bytes") + ":" + std::to_string(free) + "," + Json("label") + ":" + Json(Shown(label)) +
-          "}";
+          std::to_string(fs.Clusters()) + "," + Json("free_clusters") + ":" + std::to_string(fs.FreeClusters()) + "," +
+          Json("free_bytes") + ":" + std::to_string(free) + "," + Json("label") + ":" + Json(Shown(label)) + "}";
   }
   js += "]}\n";
   std::fputs((json ? js : text).c_str(), stdout);

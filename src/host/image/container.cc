@@ -358,7 +358,8 @@ DiskDescription DescribeDisk(const ImageStore& store) {
   if (cylinder != 0) d.Cylinders = static_cast<uint32_t>(disk.Length / cylinder);
   if (!disk.Floppy && disk.SectorSize != 0) {
     d.Partitions = ReadPartitions(store, disk);
-    for (const Partition& p : d.Partitions) d.Partitioned = d.Partitioned || (p.Fat && HoldsFatAt(store, disk, p.Start));
+    for (const Partition& p : d.Partitions)
+      d.Partitioned = d.Partitioned || (p.Fat && HoldsFatAt(store, disk, p.Start));
   }
   return d;
 }

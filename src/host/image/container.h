@@ -57,7 +57,7 @@ struct DiskDescription {
   uint64_t Base = 0;    ///< where the disk's first sector starts in the file (0 for a sector map)
   uint64_t Length = 0;  ///< the bytes of the disk
   uint32_t SectorSize = 0, Sectors = 0, Heads = 0, Cylinders = 0;  ///< 0 when nothing gives them
-  bool Partitioned = false;  ///< a partition table leads to a FAT partition
+  bool Partitioned = false;                                        ///< a partition table leads to a FAT partition
   std::vector<PartitionEntry> Partitions;
   std::string Error;  ///< not empty: the container itself is malformed
 };

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstddef>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <ctime>
 
@@ -15,10 +15,8 @@ namespace {
 // The formats, with the boot-sector values of PC-98 DOS: 2HD as its FORMAT lays it out
 // (1221 clusters of 1024 bytes), the others as DOS lays out the same media.
 constexpr FloppyFormat kFloppies[] = {
-    {"2HD", 1024, 8, 2, 77, 0xFE, 1, 192, 2, 0x90, 0x20, 0},
-    {"2HC", 512, 15, 2, 80, 0xF9, 1, 224, 7, 0x90, 0x20, 2},
-    {"1.44M", 512, 18, 2, 80, 0xF0, 1, 224, 9, 0x30, 0x20, 9},
-    {"640K", 512, 8, 2, 80, 0xFB, 2, 112, 2, 0x10, 0x10, -1},
+    {"2HD", 1024, 8, 2, 77, 0xFE, 1, 192, 2, 0x90, 0x20, 0},   {"2HC", 512, 15, 2, 80, 0xF9, 1, 224, 7, 0x90, 0x20, 2},
+    {"1.44M", 512, 18, 2, 80, 0xF0, 1, 224, 9, 0x30, 0x20, 9}, {"640K", 512, 8, 2, 80, 0xFB, 2, 112, 2, 0x10, 0x10, -1},
     {"720K", 512, 9, 2, 80, 0xF9, 2, 112, 3, 0x10, 0x10, -1},
 };
 
@@ -64,8 +62,8 @@ int WritePlain(int fd, uint64_t base, const Geometry& g, const DiskReader& read)
   for (uint64_t at = 0; at < total;) {
     const size_t part = static_cast<size_t>(std::min<uint64_t>(buffer.size(), total - at));
     if (int err = read(at, buffer.data(), part)) return err;
-    const bool zero = std::all_of(buffer.begin(), buffer.begin() + static_cast<ptrdiff_t>(part),
-                                  [](char c) { return c == 0; });
+    const bool zero =
+        std::all_of(buffer.begin(), buffer.begin() + static_cast<ptrdiff_t>(part), [](char c) { return c == 0; });
     if (!zero)
       if (int err = WriteAll(fd, base + at, buffer.data(), part)) return err;
     at += part;
