@@ -13,13 +13,13 @@
 #include <string>
 #include <string_view>
 
-#include "engine/main_sequence.h"
 #include "host/disk/drive_map.h"
 #include "host/disk/posix_disk.h"
 #include "host/dos_console.h"
 #include "host/environment.h"
 #include "host/image/image_disk.h"
 #include "host/keys/key_script.h"
+#include "engine/main_sequence.h"
 #include "test/test_support.h"
 
 namespace {

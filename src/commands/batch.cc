@@ -1,9 +1,9 @@
 #include "commands/batch.h"
 
 #include "commands/command_line.h"
+#include "host/text/charset.h"
 #include "host/disk/disk.h"
 #include "host/disk/dos_names.h"
-#include "host/text/charset.h"
 
 namespace kolu::commands {
 namespace {

@@ -1,7 +1,7 @@
 #include "commands/command_line.h"
 
-#include "host/disk/dos_names.h"
 #include "host/text/charset.h"
+#include "host/disk/dos_names.h"
 
 namespace kolu::commands {
 

@@ -4,12 +4,12 @@
 #include "commands/command_line.h"
 #include "commands/lha_command.h"
 #include "commands/messages.h"
+#include "host/text/charset.h"
 #include "host/command_runner.h"
 #include "host/disk/disk.h"
 #include "host/disk/dos_names.h"
 #include "host/dos_console.h"
 #include "host/run_report.h"
-#include "host/text/charset.h"
 
 namespace kolu::commands {
 namespace {

@@ -5,9 +5,9 @@
 
 #include "console/clock.h"
 #include "console/text_screen.h"
+#include "host/keys/key_script.h"
 #include "host/key_source.h"
 #include "host/key_wait_watcher.h"
-#include "host/keys/key_script.h"
 #include "run/program_end.h"
 #include "run/run_state.h"
 

@@ -1,8 +1,8 @@
 #include "console/text_screen.h"
 
-#include "host/renderer.h"
 #include "host/text/charset.h"
 #include "host/text/escape_sequence.h"
+#include "host/renderer.h"
 #include "run/reporters.h"
 #include "run/run_state.h"
 

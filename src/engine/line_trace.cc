@@ -5,9 +5,9 @@
 
 #include "engine/keywords.h"
 #include "engine/statement_loop.h"
+#include "host/text/charset.h"
 #include "host/command_runner.h"
 #include "host/dos_console.h"
-#include "host/text/charset.h"
 #include "language/scanners.h"
 #include "language/text_helpers.h"
 #include "run/program_end.h"

@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "host/text/charset.h"
 #include "host/disk/current_drive.h"
 #include "host/disk/disk.h"
 #include "host/disk/dos_names.h"
 #include "host/dos_console.h"
-#include "host/text/charset.h"
 #include "language/text_helpers.h"
 #include "run/messages.h"
 #include "run/program_end.h"

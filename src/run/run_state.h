@@ -8,12 +8,12 @@
 #include "console/clock.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
+#include "run/script_reader.h"
 #include "host/disk/disk.h"
 #include "host/host_services.h"
 #include "host/run_report.h"
 #include "host/stand_ins.h"
 #include "run/counted_string.h"
-#include "run/script_reader.h"
 
 namespace kolu::engine {
 class LineTrace;

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "console/text_screen.h"
-#include "engine/main_sequence.h"
+#include "startup/real_host.h"
 #include "host/terminal/screen_files.h"
 #include "host/terminal/standard_streams.h"
-#include "startup/real_host.h"
+#include "engine/main_sequence.h"
 #include "tools/dry_run_plan.h"
 #include "tools/journal_disk.h"
 #include "tools/options.h"
@@ -125,8 +125,8 @@ int main(int argc, char** argv) {
     if (tools.Journaled && names.size() == 2) {
       if (int err =
               kolu::tools::StartJournal(tools.Journal, host.Services(), kolu::host::DiskPath::CommandLine(names[1])))
-        throw kolu::run::ProgramEnd{Code(ExitCode::kCannotCreate),
-                                    "kolu: cannot write the journal " + options.Journal + ": " + std::strerror(err)};
+        throw kolu::run::ProgramEnd{Code(ExitCode::kCannotCreate), "kolu: cannot write the journal " +
+                                                                           options.Journal + ": " + std::strerror(err)};
     }
     state->Host.KeyWaits = dumps.get();
     host.AttachScreen(state->Screen);
@@ -156,7 +156,8 @@ int main(int argc, char** argv) {
     // A dry run changed nothing on them.
     bool imagesFailed = false;
     if (!options.DryRun) imageReports = host.PutImagesInPlace(imagesFailed);
-    if (imagesFailed && end.ExitCode == 0) end.ExitCode = static_cast<int>(kolu::run::IoErrorNumber::kDiskWriteError);
+    if (imagesFailed && end.ExitCode == 0)
+      end.ExitCode = static_cast<int>(kolu::run::IoErrorNumber::kDiskWriteError);
   } catch (const kolu::run::ProgramEnd& hostEnd) {
     end = hostEnd;  // a host configuration that cannot be used
   }

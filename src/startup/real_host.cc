@@ -17,8 +17,8 @@
 #include "host/environment.h"
 #include "host/image/image_drives.h"
 #include "host/keys/key_script.h"
-#include "host/keys/terminal_keys.h"
 #include "host/terminal/standard_streams.h"
+#include "host/keys/terminal_keys.h"
 #include "host/terminal/terminal_session.h"
 #include "run/program_end.h"
 

@@ -10,8 +10,8 @@
 
 #include "engine/keywords.h"
 #include "engine/statement_loop.h"
-#include "host/dos_console.h"
 #include "host/text/charset.h"
+#include "host/dos_console.h"
 #include "run/program_end.h"
 
 namespace kolu::tools {

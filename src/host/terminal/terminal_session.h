@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "host/renderer.h"
 #include "host/terminal/cell_renderer.h"
+#include "host/renderer.h"
 #include "host/terminal_control.h"
 
 namespace kolu::host {
