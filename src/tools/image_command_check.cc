@@ -146,7 +146,6 @@ void CheckFilesystem(ImageStore& store, int n, std::vector<std::string>& faults)
 
 // The faults of a partition table.
 void CheckTable(ImageStore& store, const DiskDescription& d, std::vector<std::string>& faults) {
-  const uint64_t cylinder = uint64_t{d.SectorSize} * d.Sectors * d.Heads;
   for (size_t i = 0; i < d.Partitions.size(); ++i) {
     const PartitionEntry& p = d.Partitions[i];
     const std::string name = "partition " + std::to_string(p.Number) + ": ";
@@ -168,7 +167,6 @@ void CheckTable(ImageStore& store, const DiskDescription& d, std::vector<std::st
         faults.push_back(name + "it holds no FAT boot sector");
     }
   }
-  (void)cylinder;
 }
 
 }  // namespace

@@ -510,6 +510,10 @@ int ImagePut(const std::vector<std::string>& args) {
     Complain(Shown(target) + ": not a folder on the image");
     return Exit(ImageExit::kNoInput);
   }
+  if (!intoFolder && !host::IsDosName(host::UpperDosName(target.substr(host::DirectoryPart(target).size())))) {
+    Complain(Shown(target) + ": DOS cannot store the name (8.3, without blanks and \"+,;=[]*?)");
+    return Exit(ImageExit::kData);
+  }
   for (size_t i = 1; i <= sources; ++i) {
     const std::string& hostPath = w.Words[i];
     int exit = intoFolder ? put.One(hostPath, target, BaseName(hostPath), 0) : put.Placed(hostPath, target, 0);

@@ -331,11 +331,6 @@ int ImageConvert(const std::vector<std::string>& args) {
     }
     return store->Read(base + offset, buffer, size);
   };
-  int filesystems = 1;
-  if (d.Partitioned) {
-    filesystems = 0;
-    for (const PartitionEntry& p : d.Partitions) filesystems = std::max(filesystems, p.Number);
-  }
   NewImageFile file(out);
   if (int err = file.Open()) {
     Complain(out + ": cannot make the image: " + std::strerror(err));
@@ -350,7 +345,6 @@ int ImageConvert(const std::vector<std::string>& args) {
     Complain(out + ": cannot make the image: " + std::strerror(err));
     return Exit(ImageExit::kIo);
   }
-  (void)filesystems;
   return 0;
 }
 
