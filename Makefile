@@ -6,7 +6,7 @@ WERROR ?= OFF
 # The C++ sources that clang-format and clang-tidy look at.
 SOURCES = $(shell find src bench fuzz tests -name '*.cc' -o -name '*.h' | sort)
 
-.PHONY: all kolu test deps demo bench sanitize format format-check tidy clean FORCE
+.PHONY: all kolu test deps demo bench sanitize fuzz format format-check tidy layers clean FORCE
 
 all: kolu
 
@@ -38,6 +38,10 @@ demo: kolu
 bench: kolu
 	@bench/run-all $(BUILD)
 
+# The fuzzers, built with clang and libFuzzer, each for KOLU_FUZZ_SECONDS (60) seconds.
+fuzz: deps
+	@tools/fuzz
+
 # Lays out every C++ source as .clang-format says.
 format:
 	@tools/need clang-format clang-format
@@ -52,6 +56,11 @@ format-check:
 tidy: $(BUILD)/build.ninja
 	@tools/need run-clang-tidy clang-tidy
 	run-clang-tidy -p $(BUILD) -quiet '^$(CURDIR)/src/.*\.cc$$'
+
+# Fails, naming the file and line, on an include that points up the layers of docs/hacking.md
+# or closes a cycle.
+layers:
+	@tools/check-layers
 
 # Removes every build folder: build, build-asan, build-fuzz and any other build-*.
 clean:

@@ -13,13 +13,13 @@
 #include <string>
 #include <string_view>
 
+#include "engine/main_sequence.h"
 #include "host/disk/drive_map.h"
 #include "host/disk/posix_disk.h"
-#include "host/dos_console.h"
 #include "host/environment.h"
 #include "host/image/image_disk.h"
 #include "host/keys/key_script.h"
-#include "engine/main_sequence.h"
+#include "host/terminal/dos_consoles.h"
 #include "test/test_support.h"
 
 namespace {
@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A refused image leaves drive C missing.
     disk.Map(2, image.get());
   }
-  kolu::host::ProcessEnvironment environment;
+  kolu::host::FixedEnvironment environment{{}};
   kolu::host::KeyScript parsed = kolu::host::ParseKeyScript(keys);
   kolu::host::ScriptedKeys scriptedKeys(parsed.Error.empty() ? std::move(parsed.Keys)
                                                              : std::vector<kolu::host::ScriptedKey>());

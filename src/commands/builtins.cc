@@ -4,11 +4,11 @@
 
 #include "commands/command_line.h"
 #include "commands/messages.h"
-#include "host/text/charset.h"
 #include "host/disk/current_drive.h"
 #include "host/disk/disk.h"
 #include "host/disk/dos_names.h"
 #include "host/dos_console.h"
+#include "host/text/charset.h"
 
 namespace kolu::commands {
 namespace {
@@ -74,23 +74,11 @@ struct Entry {
   Builtin Command;
 };
 
-constexpr std::array<Entry, 15> kBuiltins = {{
-    {"COPY", CopyCommand},
-    {"DEL", DelCommand},
-    {"ERASE", DelCommand},
-    {"MD", MdCommand},
-    {"MKDIR", MdCommand},
-    {"RD", RdCommand},
-    {"RMDIR", RdCommand},
-    {"REN", RenCommand},
-    {"RENAME", RenCommand},
-    {"TYPE", TypeCommand},
-    {"ECHO", EchoCommand},
-    {"CD", CdCommand},
-    {"CHDIR", CdCommand},
-    {"VER", VerCommand},
-    {"CLS", ClsCommand},
-}};
+constexpr Entry kBuiltins[] = {
+    {"COPY", CopyCommand}, {"DEL", DelCommand},  {"ERASE", DelCommand}, {"MD", MdCommand},      {"MKDIR", MdCommand},
+    {"RD", RdCommand},     {"RMDIR", RdCommand}, {"REN", RenCommand},   {"RENAME", RenCommand}, {"TYPE", TypeCommand},
+    {"ECHO", EchoCommand}, {"CD", CdCommand},    {"CHDIR", CdCommand},  {"VER", VerCommand},    {"CLS", ClsCommand},
+};
 
 }  // namespace
 

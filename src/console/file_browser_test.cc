@@ -12,9 +12,9 @@
 
 #include "console/keyboard.h"
 #include "host/disk/posix_disk.h"
-#include "host/dos_console.h"
-#include "host/terminal/glyphs.h"
 #include "host/keys/key_script.h"
+#include "host/terminal/dos_consoles.h"
+#include "host/terminal/glyphs.h"
 #include "run/program_end.h"
 #include "run/run_state.h"
 #include "test/test_support.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host/terminal/dos_consoles.h"
 #include "host/text/charset.h"
-#include "host/dos_console.h"
 #include "run/reporters.h"
 #include "run/run_state.h"
 #include "test/test_support.h"

@@ -1,6 +1,5 @@
 #include "engine/control.h"
 
-#include "engine/statement_loop.h"
 #include "language/evaluators.h"
 #include "language/scanners.h"
 #include "language/tables.h"
@@ -243,6 +242,23 @@ void CaseEndRule(RunState& state) {
     --state.CaseNest;
     state.CaseSkip = true;
   }
+}
+
+void JumpToLine(RunState& state, uint16_t lines) {
+  state.ScriptFile.Reopen(*state.Host.Disk, state.ScriptPath);
+  if (lines == 0) {
+    // The count of lines to read never reaches 0 again: the jump reads on to the end, and the
+    // run ends as at the end of the file.
+    CountedString line;
+    state.LineNumber = 0;
+    while (!state.ScriptFile.AtEnd()) {
+      state.ScriptFile.ReadLine(line);
+      ++state.LineNumber;
+    }
+    return;
+  }
+  state.ScriptFile.SkipLines(lines);
+  state.LineNumber = lines;
 }
 
 }  // namespace kolu::engine

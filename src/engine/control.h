@@ -6,6 +6,10 @@
 namespace kolu::engine {
 
 // FOR variable = start TO|DOWNTO limit
+/// Reopens the script file and reads `lines` lines, so that the statement loop goes on after
+/// them; `LineNumber` becomes `lines`. A jump to line 0 reads on to the end of the file.
+void JumpToLine(RunState& state, uint16_t lines);
+
 void ForStatement(RunState& state, const CountedString& line);
 void ForEndRule(RunState& state);
 // GOTO label

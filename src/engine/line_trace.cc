@@ -5,9 +5,9 @@
 
 #include "engine/keywords.h"
 #include "engine/statement_loop.h"
-#include "host/text/charset.h"
 #include "host/command_runner.h"
 #include "host/dos_console.h"
+#include "host/text/charset.h"
 #include "language/scanners.h"
 #include "language/text_helpers.h"
 #include "run/program_end.h"
@@ -184,6 +184,7 @@ struct LineTrace::Watchers {
       return status;
     }
     std::string Shell() const override { return inner_.Shell(); }
+    std::string Find(const std::string& program) const override { return inner_.Find(program); }
 
    private:
     host::CommandRunner& inner_;

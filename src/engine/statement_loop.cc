@@ -4,7 +4,6 @@
 
 #include "engine/control.h"
 #include "engine/keywords.h"
-#include "engine/line_trace.h"
 #include "language/evaluators.h"
 #include "language/scanners.h"
 #include "language/tables.h"
@@ -112,23 +111,6 @@ void RunScript(RunState& state) {
       HandleLine(state, line);
     }
   }
-}
-
-void JumpToLine(RunState& state, uint16_t lines) {
-  state.ScriptFile.Reopen(*state.Host.Disk, state.ScriptPath);
-  if (lines == 0) {
-    // The count of lines to read never reaches 0 again: the jump reads on to the end, and the
-    // run ends as at the end of the file.
-    CountedString line;
-    state.LineNumber = 0;
-    while (!state.ScriptFile.AtEnd()) {
-      state.ScriptFile.ReadLine(line);
-      ++state.LineNumber;
-    }
-    return;
-  }
-  state.ScriptFile.SkipLines(lines);
-  state.LineNumber = lines;
 }
 
 }  // namespace kolu::engine

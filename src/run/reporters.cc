@@ -2,12 +2,11 @@
 
 #include <string>
 
-#include "host/text/charset.h"
 #include "host/disk/current_drive.h"
 #include "host/disk/disk.h"
 #include "host/disk/dos_names.h"
 #include "host/dos_console.h"
-#include "language/text_helpers.h"
+#include "host/text/charset.h"
 #include "run/messages.h"
 #include "run/program_end.h"
 
@@ -94,7 +93,7 @@ namespace {
 // The screen shows the low 16 bits of the line number; the run report the whole of it.
 void ReportLine(RunState& state, std::string_view message, uint32_t number) {
   std::string line(message);
-  line += language::WordToText(static_cast<uint16_t>(number)).View();
+  line += std::to_string(static_cast<uint16_t>(number));
   line += ')';
   WriteDosLine(state, line);
   RecordScriptError(state, message, number);

@@ -5,19 +5,15 @@
 #include <array>
 #include <cstdint>
 
-#include "console/clock.h"
-#include "console/keyboard.h"
-#include "console/text_screen.h"
-#include "run/script_reader.h"
 #include "host/disk/disk.h"
 #include "host/host_services.h"
 #include "host/run_report.h"
 #include "host/stand_ins.h"
+#include "run/clock_state.h"
 #include "run/counted_string.h"
-
-namespace kolu::engine {
-class LineTrace;
-}
+#include "run/keyboard_state.h"
+#include "run/screen_planes.h"
+#include "run/script_reader.h"
 
 namespace kolu {
 
@@ -51,6 +47,16 @@ struct CaseSelectorRecord {
   bool HasString = false;
   bool HasWord = false;
   bool HasInt = false;
+};
+
+/// Runs each body line in place of the statement loop's own step while the run is traced
+/// (engine/line_trace.h): null in a run without a trace.
+class LineRunner {
+ public:
+  virtual void RunLine(const CountedString& line) = 0;
+
+ protected:
+  ~LineRunner() = default;
 };
 
 struct RunState {
@@ -98,7 +104,7 @@ struct RunState {
   uint64_t LineLimit = 0;
   uint64_t LinesRun = 0;
   /// The trace of the body lines when one was asked for; null in an ordinary run.
-  engine::LineTrace* Trace = nullptr;
+  LineRunner* Trace = nullptr;
   /// The lines are in the branch of an IF that does not run: statements and assignments are
   /// passed over; block ends and the control words FOR, IF and CASE still act.
   bool IfSkip = false;

@@ -8,9 +8,9 @@
 
 #include "commands/program.h"
 #include "console/text_screen.h"
-#include "host/text/charset.h"
 #include "host/disk/disk.h"
 #include "host/disk/dos_names.h"
+#include "host/text/charset.h"
 #include "language/arguments.h"
 #include "language/evaluators.h"
 #include "language/scanners.h"

@@ -4,8 +4,8 @@
 
 #include "console/keyboard.h"
 #include "console/text_screen.h"
-#include "host/keys/key_script.h"
 #include "host/key_source.h"
+#include "host/keys/key_script.h"
 #include "run/program_end.h"
 #include "run/run_state.h"
 #include "statements/statements.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/text/charset.h"
 #include "host/disk/disk.h"
+#include "host/text/charset.h"
 #include "language/arguments.h"
 #include "language/evaluators.h"
 #include "language/scanners.h"

@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 #include "engine/statement_loop.h"
-#include "host/text/charset.h"
 #include "host/terminal/glyphs.h"
+#include "host/text/charset.h"
 #include "run/program_end.h"
 
 namespace kolu::test {

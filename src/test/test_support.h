@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "host/disk/posix_disk.h"
-#include "host/dos_console.h"
 #include "host/keys/key_script.h"
+#include "host/terminal/dos_consoles.h"
 #include "run/run_state.h"
 
 namespace kolu::test {

@@ -10,16 +10,16 @@
 #include <string_view>
 
 #include "engine/keywords.h"
+#include "engine/main_sequence.h"
 #include "engine/passes.h"
-#include "host/text/charset.h"
 #include "host/disk/posix_disk.h"
 #include "host/dos_console.h"
+#include "host/text/charset.h"
 #include "language/arguments.h"
 #include "language/evaluators.h"
 #include "language/scanners.h"
 #include "language/tables.h"
 #include "language/text_helpers.h"
-#include "engine/main_sequence.h"
 #include "run/messages.h"
 #include "run/program_end.h"
 #include "tools/argument_forms.h"

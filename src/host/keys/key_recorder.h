@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "host/clock_source.h"
-#include "host/keys/key_script.h"
 #include "host/key_source.h"
+#include "host/keys/key_script.h"
 
 namespace kolu::host {
 

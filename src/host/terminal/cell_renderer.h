@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "console/text_screen.h"
 #include "host/terminal/glyphs.h"
 #include "host/terminal/terminal_caps.h"
+#include "run/screen_planes.h"
 
 namespace kolu::host {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "console/text_screen.h"
+#include "run/screen_planes.h"
 
 namespace kolu::host {
 

@@ -1,4 +1,4 @@
-#include "host/dos_console.h"
+#include "host/terminal/dos_consoles.h"
 
 #include <cerrno>
 #include <string>
