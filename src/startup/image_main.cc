@@ -1,4 +1,7 @@
 // kolu-image SUBCOMMAND ...: makes, inspects, fills and checks PC-98 disk images.
+//
+// One table of subcommands, one function each (in tools/image_command.h); the first word
+// chooses one, and its own words follow it.
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -7,45 +10,44 @@
 #include "host/terminal/standard_streams.h"
 #include "tools/image_command.h"
 
+namespace kolu::startup {
 namespace {
 
-using kolu::tools::ImageExit;
+using Args = std::vector<std::string>;
 
 struct Subcommand {
-  std::string_view Name;
-  int (*Run)(const std::vector<std::string>& args);
+  std::string_view Word;
+  int (*Run)(const Args& args);
   std::string_view Summary;
 };
 
 constexpr Subcommand kSubcommands[] = {
-    {"create", kolu::tools::ImageCreate, "make a blank formatted floppy or hard disk"},
-    {"info", kolu::tools::ImageInfo, "show the container, geometry, partitions and filesystems"},
-    {"ls", kolu::tools::ImageList, "list a folder"},
-    {"get", kolu::tools::ImageGet, "copy files out"},
-    {"put", kolu::tools::ImagePut, "copy files in"},
-    {"mkdir", kolu::tools::ImageMakeDirectory, "make folders"},
-    {"rm", kolu::tools::ImageRemove, "remove files and folders"},
-    {"ren", kolu::tools::ImageRename, "rename a file or folder"},
-    {"attrib", kolu::tools::ImageAttributes, "show or change attributes"},
-    {"check", kolu::tools::ImageCheck, "look for damage"},
-    {"convert", kolu::tools::ImageConvert, "write the disk into another container"},
+    {"create", tools::ImageCreate, "make a blank formatted floppy or hard disk"},
+    {"info", tools::ImageInfo, "show the container, geometry, partitions and filesystems"},
+    {"ls", tools::ImageList, "list a folder"},
+    {"get", tools::ImageGet, "copy files out"},
+    {"put", tools::ImagePut, "copy files in"},
+    {"mkdir", tools::ImageMakeDirectory, "make folders"},
+    {"rm", tools::ImageRemove, "remove files and folders"},
+    {"ren", tools::ImageRename, "rename a file or folder"},
+    {"attrib", tools::ImageAttributes, "show or change attributes"},
+    {"check", tools::ImageCheck, "look for damage"},
+    {"convert", tools::ImageConvert, "write the disk into another container"},
 };
 
 void Usage(std::FILE* to) {
   std::fprintf(to, "Usage: kolu-image SUBCOMMAND ... (kolu-image SUBCOMMAND --help tells more)\n");
   for (const Subcommand& s : kSubcommands)
-    std::fprintf(to, "  %-8.*s %.*s\n", static_cast<int>(s.Name.size()), s.Name.data(),
+    std::fprintf(to, "  %-8.*s %.*s\n", static_cast<int>(s.Word.size()), s.Word.data(),
                  static_cast<int>(s.Summary.size()), s.Summary.data());
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  kolu::host::OpenClosedStandardStreams();
-  const std::vector<std::string> args(argv + 1, argv + argc);
+int RunImageTool(const Args& args) {
+  using tools::Exit;
+  using tools::ImageExit;
   if (args.empty()) {
     Usage(stderr);
-    return kolu::tools::Exit(ImageExit::kUsage);
+    return Exit(ImageExit::kUsage);
   }
   if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     Usage(stdout);
@@ -56,12 +58,25 @@ int main(int argc, char** argv) {
     return 0;
   }
   for (const Subcommand& s : kSubcommands)
-    if (s.Name == args[0]) {
+    if (s.Word == args[0]) {
       const int exit = s.Run({args.begin() + 1, args.end()});
-      if (std::fflush(stdout) != 0 && exit == 0) return kolu::tools::Exit(ImageExit::kIo);
+      // Output that never reached standard output makes a success a failure.
+      if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && exit == 0) {
+        std::fprintf(stderr, "kolu-image: the output could not be written\n");
+        return Exit(ImageExit::kIo);
+      }
       return exit;
     }
   std::fprintf(stderr, "kolu-image: unknown subcommand %s\n", args[0].c_str());
   Usage(stderr);
-  return kolu::tools::Exit(ImageExit::kUsage);
+  return Exit(ImageExit::kUsage);
+}
+
+}  // namespace
+}  // namespace kolu::startup
+
+int main(int argc, char** argv) {
+  // Before anything is opened, so that no file takes the place of a standard stream.
+  kolu::host::OpenClosedStandardStreams();
+  return kolu::startup::RunImageTool({argv + 1, argv + argc});
 }

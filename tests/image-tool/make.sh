@@ -71,4 +71,11 @@ X.NFD|--floppy 2HD|64|kolu-image writes
 X.HDM|--floppy 2HD --label TOO.LONG.LABEL|64|not one DOS can store
 TABLE
 [ -z "$(ls -A | grep '^X\.\|kolu-image')" ] || fail "refused images left files: $(ls -A)"
+# Each subcommand tells its use.
+for sub in create info ls get put mkdir rm ren attrib check convert; do
+  "$KOLU" "$sub" --help >help.txt || fail "$sub --help: exit code"
+  head -1 help.txt | grep -q "^Usage: kolu-image $sub " || fail "$sub --help: $(cat help.txt)"
+done
+"$KOLU" info A.HDM >/dev/full 2>err.txt
+[ $? = 74 ] && grep -q 'could not be written' err.txt || fail "a full standard output: $(cat err.txt)"
 exit 0
