@@ -424,7 +424,8 @@ int ImageInfo(const std::vector<std::string>& args) {
     js += std::string(first ? "" : ",") + "{" + Json("partition") + ":" + std::to_string(n);
     first = false;
     if (!drive) {
-      const std::string why = error.substr(error.find(": ", 6) + 2);
+      const std::string prefix = "kolu: " + spec + ": ";
+      const std::string why = error.rfind(prefix, 0) == 0 ? error.substr(prefix.size()) : error;
       text += " cannot be read: " + why + "\n";
       js += "," + Json("error") + ":" + Json(why) + "}";
       exit = Exit(ImageExit::kData);

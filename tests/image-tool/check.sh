@@ -35,6 +35,10 @@ PY
   [ $? = 1 ] || fail "$patch: not damaged: $(cat out.txt)"
   grep -qF -- "$expected" out.txt || fail "$patch: $(cat out.txt)"
   tail -1 out.txt | grep -q 'damaged (' || fail "$patch: no summary: $(cat out.txt)"
+  # fsck.fat, from outside, calls the same filesystems faulty.
+  if [ "${image##*.}" = HDM ] && "$HERE/../image/fsck-clean" DAMAGED.HDM >/dev/null; then
+    fail "$patch: fsck.fat finds DAMAGED.HDM clean"
+  fi
 done <<'TABLE'
 CLEAN.HDM|fat(4, 2)|\A.TXT: its chain loops
 CLEAN.HDM|fat(6, 7)|\C.TXT: its chain runs into the chain of \B.TXT
