@@ -14,6 +14,7 @@
 
 #include "host/disk/dos_names.h"
 #include "host/image/image_file.h"
+#include "host/signals/ending_signals.h"
 #include "host/text/charset.h"
 #include "tools/image_command.h"
 
@@ -178,7 +179,14 @@ struct Getter {
     const std::string folder = host.find('/') == std::string::npos ? "." : host.substr(0, host.rfind('/'));
     const std::string base = host.substr(host.rfind('/') + 1);
     std::string temporary = folder + "/." + base + ".kolu-image-XXXXXX";
-    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    std::unique_ptr<host::RemovedAtSignal> removed;
+    int fd = -1;
+    {
+      // A signal never leaves the half-written file behind.
+      host::EndingSignalsHeld held;
+      fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+      if (fd >= 0) removed = std::make_unique<host::RemovedAtSignal>(temporary);
+    }
     if (fd < 0) return Fail(host + ": " + std::strerror(errno));
     std::vector<char> buffer(1 << 16);
     int err = 0;

@@ -11,6 +11,7 @@
 #include "host/disk/dos_names.h"
 #include "host/image/container.h"
 #include "host/image/image_maker.h"
+#include "host/signals/ending_signals.h"
 #include "host/text/charset.h"
 #include "tools/image_command.h"
 
@@ -57,11 +58,14 @@ class NewImageFile {
     const size_t dot = name.rfind('.');
     const std::string ext = dot == std::string::npos ? "" : name.substr(dot);
     temporary_ = Folder(target_) + "/." + name + ".kolu-image-XXXXXX" + ext;
+    // A signal never leaves the half-made file behind.
+    host::EndingSignalsHeld held;
     fd_ = ::mkostemps(temporary_.data(), static_cast<int>(ext.size()), O_CLOEXEC);
     if (fd_ < 0) {
       temporary_.clear();
       return errno;
     }
+    removed_ = std::make_unique<host::RemovedAtSignal>(temporary_);
     return 0;
   }
   int Fd() const { return fd_; }
@@ -75,6 +79,7 @@ class NewImageFile {
     ::chmod(temporary_.c_str(), 0666 & ~CurrentUmask());
     if (::link(temporary_.c_str(), target_.c_str()) != 0) return errno;
     ::unlink(temporary_.c_str());
+    removed_.reset();
     temporary_.clear();
     int dir = ::open(Folder(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
@@ -92,6 +97,7 @@ class NewImageFile {
   }
   std::string target_, temporary_;
   int fd_ = -1;
+  std::unique_ptr<host::RemovedAtSignal> removed_;
 };
 
 bool Exists(const std::string& path) {

@@ -2,9 +2,9 @@
 # kolu installs from a floppy that kolu-image made and filled onto both partitions of a hard
 # disk that kolu-image made; the result passes check and fsck.fat.
 HERE=$(dirname "$(realpath "$0")")
+KOLU_RUN=$(realpath "$2")
 . "$HERE/../lib/scratch.sh" "$1"
 K=$KOLU
-KOLU_RUN=$(realpath "$2")
 "$K" create HDD.HDI --disk 10M,10M >/dev/null || fail "create the hard disk"
 "$K" create DISK1.FDI --floppy 2HD --label INSTALL >/dev/null || fail "create the floppy"
 printf 'BEGIN\r\nMKDIR(%sC:\\GAME%s)\r\nCOPY(%sA:\\ゲーム.EXE%s,%sC:\\GAME\\ゲーム.EXE%s)\r\nMKDIR(%sD:\\DATA%s)\r\nCOPY(%sA:\\表.DAT%s,%sD:\\DATA\\表.DAT%s)\r\nAPPEND(%sDEVICE=C:\\GAME\\ゲーム.EXE%s)\r\n' \
