@@ -135,7 +135,7 @@ std::string DosError(int err) {
     case EEXIST: return "the name is taken";
     case EACCES: return "access denied";
     case EROFS: return "the image can only be read";
-    case ENOSPC: return "the image is full";
+    case ENOSPC: return "the image (or its root folder) is full";
     case ENOTEMPTY: return "the folder is not empty";
     case EISDIR: return "a folder";
     default: return std::strerror(err);
