@@ -34,6 +34,10 @@ diff -r tree out || fail "get gives another tree"
 grep -Eq '^R--A +0  [0-9-]+ [0-9:]+  EMPTY$' ls.txt || fail "ls -l: $(cat ls.txt)"
 "$K" ls -R HDD.HDI:2 >lsr.txt || fail "ls -R"
 grep -qx '\\ソフト\\表示:' lsr.txt || fail "ls -R: $(cat lsr.txt)"
+mkdir some && "$K" get HDD.HDI:2 '\GAME\*.BIN' '\ソフト\表.*' some && [ "$(ls some | tr '\n' ' ')" = "BIG.BIN 表.DAT " ] ||
+  fail "get with wildcards: $(ls some)"
+[ "$("$K" attrib HDD.HDI:2 '\GAME\*.*')" = "$(printf -- '---A  \\GAME\\BIG.BIN\nR--A  \\GAME\\EMPTY')" ] ||
+  fail "attrib shows $("$K" attrib HDD.HDI:2 '\GAME\*.*')"
 mkdir single && "$K" get HDD.HDI:2 '\ソフト\表.DAT' single/copy.dat && cmp -s single/copy.dat tree/ソフト/表.DAT ||
   fail "get of one file to a host name"
 
