@@ -45,6 +45,10 @@ class TreeCheck {
       faults_.push_back(std::to_string(lost) + " lost cluster" + (lost == 1 ? "" : "s") + " (in " +
                         std::to_string(chains == 0 ? 1 : chains) + " chain" + (chains == 1 ? "" : "s") +
                         " that no file holds)");
+    // The FAT opens with the media byte of the boot sector, as DOS writes it.
+    uint8_t media = 0;
+    if (fs_.Disk().Read(21, reinterpret_cast<char*>(&media), 1) == 0 && (fs_.FatEntry(0) & 0xFF) != media)
+      faults_.push_back("the FAT does not begin with the boot sector's media byte");
     // The copies of the FAT.
     std::vector<char> first(fs_.FatBytes()), other(fs_.FatBytes());
     if (fs_.Disk().Read(fs_.FatStart(), first.data(), first.size()) == 0)

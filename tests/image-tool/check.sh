@@ -58,6 +58,33 @@ HDD.HDI|d[4096 + 512 + 32 + 10:4096 + 512 + 32 + 12] = b"\x00\x20"|partition 2: 
 HDD.HDI|d[4096 + 512 + 10:4096 + 512 + 12] = b"\x00\x00"|partition 1: it starts on cylinder 0, over the partition table
 HDD.HDI|d[4096 + 512 + 14:4096 + 512 + 16] = b"\xff\x00"|partition 1: it ends past the end of the disk
 TABLE
+# Floppies with bytes of their boot sector, FAT and root changed at random (the same ones
+# every time): check calls each clean or damaged as fsck.fat does.
+mkdir -p tree/SUB && for i in 1 2 3 4 5; do head -c $((i * 1500)) /dev/zero >tree/F$i.DAT && cp tree/F$i.DAT tree/SUB/; done
+"$K" create RANDOM.HDM --floppy 2HD >/dev/null && "$K" put -R RANDOM.HDM tree/F1.DAT tree/F2.DAT tree/F3.DAT tree/F4.DAT tree/F5.DAT tree/SUB '\' ||
+  fail "the floppy to damage"
+python3 - <<'PY'
+import random
+d = bytearray(open("RANDOM.HDM", "rb").read())
+random.seed(7)
+for n in range(40):
+    e = bytearray(d)
+    for _ in range(random.randint(1, 40)):
+        at = random.choice([random.randrange(0, 64), random.randrange(1024, 1088), random.randrange(5120, 5376),
+                            random.randrange(len(e))])
+        e[at] = random.randrange(256)
+    open("R%02d.HDM" % n, "wb").write(e)
+PY
+for image in R??.HDM; do
+  "$K" check "$image" >out.txt 2>&1
+  code=$?
+  "$HERE/../image/fsck-clean" "$image" >/dev/null 2>&1
+  fsck=$?
+  if { [ $code = 0 ] && [ $fsck != 0 ]; } || { [ $code = 1 ] && [ $fsck = 0 ]; }; then
+    fail "$image: check exits $code, fsck.fat finds it $([ $fsck = 0 ] && echo clean || echo faulty): $(cat out.txt)"
+  fi
+done
+
 # Not an image at all; not there at all.
 echo 'just text' >NOTES.TXT
 "$K" check NOTES.TXT >out.txt 2>&1

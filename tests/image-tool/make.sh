@@ -12,6 +12,7 @@ while IFS='|' read -r file options expected; do
   [ -z "$file" ] && continue
   # shellcheck disable=SC2086
   "$KOLU" create "$file" $options >/dev/null || fail "create $file $options"
+  "$KOLU" check "$file" >/dev/null || fail "check $file: $("$KOLU" check "$file")"
   "$KOLU" info --json "$file" >info.json || fail "info $file"
   got=$(python3 -c 'import json,sys; print(" ".join("%d/%d/%d" % (f["sector_size"], f["cluster_size"], f["fat_bits"]) for f in json.load(open("info.json"))["filesystems"]))')
   [ "$got" = "$(echo $expected)" ] || fail "$file: info gives $got, not $expected"
