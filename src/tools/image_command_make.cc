@@ -454,12 +454,14 @@ int ImageInfo(const std::vector<std::string>& args) {
             "-byte logical sectors, clusters of " + std::to_string(fs.ClusterBytes()) + " bytes (" +
             Thousands(fs.Clusters()) + "), " + Thousands(drive->FilesystemStart()) + " bytes into the file\n";
     text += "  label: " + (label.empty() ? std::string("(none)") : Shown(label)) + "\n";
+    if (!drive->WriteRefusal().empty()) text += "  can only be read: " + drive->WriteRefusal() + "\n";
     text += "  free: " + Thousands(free) + " bytes (" + Thousands(fs.FreeClusters()) + " clusters)\n";
     js += "," + Json("offset") + ":" + std::to_string(drive->FilesystemStart()) + "," + Json("fat_bits") + ":" +
           (fs.Fat16() ? "16" : "12") + "," + Json("sector_size") + ":" + std::to_string(fs.SectorBytes()) + "," +
           Json("cluster_size") + ":" + std::to_string(fs.ClusterBytes()) + "," + Json("clusters") + ":" +
           std::to_string(fs.Clusters()) + "," + Json("free_clusters") + ":" + std::to_string(fs.FreeClusters()) + "," +
-          Json("free_bytes") + ":" + std::to_string(free) + "," + Json("label") + ":" + Json(Shown(label)) + "}";
+          Json("free_bytes") + ":" + std::to_string(free) + "," + Json("label") + ":" + Json(Shown(label)) + "," +
+          Json("read_only") + ":" + Json(drive->WriteRefusal()) + "}";
   }
   js += "]}\n";
   std::fputs((json ? js : text).c_str(), stdout);
