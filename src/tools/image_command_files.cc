@@ -432,7 +432,6 @@ int ImageList(const std::vector<std::string>& args) {
   }
   std::string out;
   if (!IsDirectory(slot)) {
-    const std::string name = path.substr(host::DirectoryPart(path).size());
     if (w.Has('l')) {
       char line[64];
       std::snprintf(line, sizeof line, "%s  %10u  %s  ", Letters(slot.Attribute()).c_str(), slot.Size(),
