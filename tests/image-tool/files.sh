@@ -26,6 +26,10 @@ for name in ("ソフト".encode("cp932").ljust(11, b" "), "表".encode("cp932").
              "説明書".encode("cp932").ljust(8, b" ") + b"TXT"):
     assert name in data, name
 PY
+# mtools, reading names as code page 932, finds the files by their Japanese names.
+printf 'mtools_skip_check=1\ndefault_codepage=932\n' >mtoolsrc
+MTOOLSRC=$work/mtoolsrc LANG=C.UTF-8 mtype -i "HDD.HDI@@$part2" '::ソフト/表.DAT' >mtype.out &&
+  cmp -s mtype.out tree/ソフト/表.DAT || fail "mtools does not read ソフト/表.DAT"
 mkdir out
 "$K" get -R HDD.HDI:2 '\' out || fail "get"
 diff -r tree out || fail "get gives another tree"
