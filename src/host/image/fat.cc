@@ -271,28 +271,9 @@ int FatFilesystem::ReadDirectory(uint32_t cluster, std::vector<DirSlot>& slots) 
 }
 
 int FatFilesystem::FreeSlot(uint32_t cluster, DirSlot& slot) {
-  std::vector<DirSlot> slots;
-  if (int err = ReadDirectory(cluster, slots)) return err;
-
-  for (size_t i = 0; i < slots.size(); ++i) {
-    if (!slots[i].Unused()) continue;
-    // Taking the end mark: the slot after it becomes the end, whatever it held.
-    if (slots[i].Bytes[0] == 0x00 && i + 1 < slots.size() && slots[i + 1].Bytes[0] != 0x00) {
-      const char end = 0;
-      if (int err = volume_.Write(slots[i + 1].Offset, &end, 1)) return err;
-    }
-    slot = slots[i];
-    slot.Bytes.fill(0);
-    return 0;
-  }
-  if (cluster == 0) return ENOSPC;
-  uint32_t last = cluster;
-  for (uint32_t guard = 0; Next(last) != 0 && guard <= clusters_; ++guard) last = Next(last);
-  uint32_t fresh = 0;
-  if (int err = Allocate(last, fresh, true)) return err;
-  slot = DirSlot{};
-  slot.Offset = ClusterOffset(fresh);
-  return 0;
+  DirectoryScan scan;
+  if (int err = ScanDirectory(cluster, nullptr, scan)) return err;
+  return FreeSlotOf(cluster, scan, slot);
 }
 
 bool SameStoredName(const uint8_t* stored, const ShortName& wanted) {
@@ -356,6 +337,7 @@ int FatFilesystem::ScanDirectory(uint32_t cluster, const ShortName* wanted, Dire
 
 int FatFilesystem::FreeSlotOf(uint32_t cluster, const DirectoryScan& scan, DirSlot& slot) {
   if (scan.HasFree) {
+    // Taking the end mark: the slot after it becomes the end, whatever it held.
     if (scan.FreeEndsBeforeUsed) {
       const char end = 0;
       if (int err = volume_.Write(scan.AfterFree, &end, 1)) return err;
