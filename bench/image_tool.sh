@@ -26,8 +26,9 @@ for _ in $(seq "${RUNS:-5}"); do
 done
 fresh && kolu_put
 [ "$("$K" ls "$work/HDD.HDI" '\F' | wc -l)" = 1000 ] || { echo "image_tool_put FAILED: not every file was put"; exit 1; }
+# A listing takes a few milliseconds: many turns, so that the best of each is its own.
 kl=0 ml=0
-for _ in $(seq "${RUNS:-5}"); do
+for _ in $(seq $((4 * ${RUNS:-5}))); do
   kl=$(min_of "$kl" "$(RUNS=1 best_of kolu_ls)")
   ml=$(min_of "$ml" "$(RUNS=1 best_of mtools_ls)")
 done
