@@ -78,7 +78,22 @@ CommandWords ReadWords(const std::vector<std::string>& args, std::string_view le
   return words;
 }
 
-void Complain(const std::string& text) { std::fprintf(stderr, "kolu-image: %s\n", text.c_str()); }
+std::string WithoutControls(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", b);
+      out += hex;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+void Complain(const std::string& text) { std::fprintf(stderr, "kolu-image: %s\n", WithoutControls(text).c_str()); }
 
 int UsageFault(const std::string& line, std::string_view usage) {
   Complain(line);
@@ -86,20 +101,7 @@ int UsageFault(const std::string& line, std::string_view usage) {
   return Exit(ImageExit::kUsage);
 }
 
-std::string Shown(std::string_view sjis) {
-  std::string utf8 = host::SjisToUtf8(sjis), shown;
-  for (char c : utf8) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", b);
-      shown += hex;
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
-}
+std::string Shown(std::string_view sjis) { return WithoutControls(host::SjisToUtf8(sjis)); }
 
 std::optional<std::string> DosPathOf(const std::string& utf8) { return host::Utf8ToSjisWhole(utf8); }
 

@@ -56,7 +56,9 @@ struct CommandWords {
 CommandWords ReadWords(const std::vector<std::string>& args, std::string_view letters,
                        const std::vector<std::string_view>& flags, const std::vector<std::string_view>& valued);
 
-/// Prints "kolu-image: " and the text on standard error.
+/// The text with its control bytes as \xNN.
+std::string WithoutControls(std::string_view text);
+/// Prints "kolu-image: " and the text, its control bytes as \xNN, on standard error.
 void Complain(const std::string& text);
 /// A usage fault: the line, then the subcommand's usage; EX_USAGE.
 int UsageFault(const std::string& line, std::string_view usage);

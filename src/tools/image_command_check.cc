@@ -216,7 +216,8 @@ int ImageCheck(const std::vector<std::string>& args) {
     }
     CheckFilesystem(*store, partition, faults);
   }
-  for (const std::string& f : faults) std::printf("%s: %s\n", w.Words[0].c_str(), f.c_str());
+  for (const std::string& f : faults)
+    std::printf("%s: %s\n", WithoutControls(w.Words[0]).c_str(), WithoutControls(f).c_str());
   if (faults.empty()) {
     std::printf("%s: clean\n", w.Words[0].c_str());
     return 0;
