@@ -49,6 +49,7 @@ mkdir single && "$K" get HDD.HDI:2 '\ソフト\表.DAT' single/copy.dat && cmp -
 cp HDD.HDI before.HDI
 touch 'long name.txt' toolongname.txt 'a+b.txt'
 mkdir -p badtree/ok && touch badtree/ok/A.TXT badtree/ok/bad\;name
+mkdir twins && echo a >twins/Readme.txt && echo b >twins/README.TXT
 while IFS='|' read -r code message args; do
   [ -z "$code" ] && continue
   eval "set -- $args"
@@ -61,6 +62,7 @@ done <<'TABLE'
 65|toolongname.txt: DOS cannot store the name|put HDD.HDI:2 toolongname.txt '\'
 65|a+b.txt: DOS cannot store the name|put HDD.HDI:2 a+b.txt '\'
 65|badtree/ok/bad;name: DOS cannot store the name|put -R HDD.HDI:2 badtree '\'
+65|twins/Readme.txt: another name put here becomes \TWINS\README.TXT too|put -R HDD.HDI:2 twins '\'
 65|\説明書.TXT: exists on the image (-f replaces it)|put HDD.HDI:2 tree/説明書.TXT '\'
 65|\LONGNAME.TEXT: DOS cannot store the name|put HDD.HDI:2 tree/説明書.TXT '\LONGNAME.TEXT'
 65|tree/GAME: a folder (-R copies folders)|put HDD.HDI:2 tree/GAME '\'
