@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <random>
 
 #include "host/disk/dos_names.h"
 #include "host/image/image_file.h"
@@ -28,17 +27,6 @@ const DirSlot* FindSlot(const std::vector<DirSlot>& slots, std::string_view name
     if (slot.IsEntry() && SameStoredName(slot.Bytes.data(), wanted)) return &slot;
   }
   return nullptr;
-}
-
-// The device number of a drive's filesystem in its stamps and search entries: its own within
-// the run, and never one that a run before it gave (an undo compares stamps across runs, and an
-// allocator may hand a later run the same address), nor a host device's.
-uint64_t DeviceOf(const FatFilesystem* fs) {
-  static const uint64_t nonce = [] {
-    std::random_device random;
-    return (static_cast<uint64_t>(random()) << 32 | random()) | (uint64_t{1} << 63);
-  }();
-  return reinterpret_cast<uintptr_t>(fs) ^ nonce;
 }
 
 bool RegularFile(const std::string& path) {
@@ -217,6 +205,20 @@ OpenResult ImageDisk::Open(const DiskPath& path, OpenMode mode) {
   return {OpenImageFile(NodeOf(place.Slot), mode, !volume_.WriteRefusal().empty()), 0};
 }
 
+ReplacementResult ImageDisk::BeginReplacement(const DiskPath& target, std::string_view tempName) {
+  Place place;
+  ShortName name;
+  if (Locate(target, place) == 0 && !place.Found && !place.NamesDirectory && !HasWildcard(place.Last) &&
+      !ToShortName(place.Last, name)) {
+    ReplacementResult refused;
+    refused.Error = EACCES;
+    refused.Name = target;
+    refused.AtTarget = true;
+    return refused;
+  }
+  return Disk::BeginReplacement(target, tempName);
+}
+
 OpenResult ImageDisk::CreateNew(const DiskPath& path) { return Create(path, true); }
 
 OpenResult ImageDisk::Create(const DiskPath& path) { return Create(path, false); }
@@ -274,6 +276,8 @@ int ImageDisk::MakeDirectory(const DiskPath& path) {
   if (HasWildcard(place.Last)) return ENOENT;
   ShortName name;
   if (!ToShortName(place.Last, name)) return EACCES;
+  // A directory deeper than DOS can reach would make the disk one that no later run can use.
+  if (fs_->DepthOf(place.Directory) + 1 > FatFilesystem::kDeepestDirectory) return EACCES;
   if (int err = WriteCheck()) return err;
   DirSlot slot;
   if (int err = fs_->FreeSlot(place.Directory, slot)) return err;
@@ -386,7 +390,7 @@ int ImageDisk::SetAttributes(const DiskPath& path, uint8_t attributes) {
 StampResult ImageDisk::Stamp(const DiskPath& path) {
   Place place;
   if (int err = Locate(path, place)) return {{}, err};
-  const uint64_t device = DeviceOf(fs_.get());
+  const uint64_t device = ImageDevice(*fs_);
   if (place.NamesDirectory) return {{device, place.Directory, 0, 0}, 0};
   if (!place.Found || HasWildcard(place.Last)) return {{}, ENOENT};
   return {StampOf(*fs_, place.Slot, device), 0};
@@ -411,7 +415,7 @@ bool ImageDisk::FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch
   std::vector<DirSlot> slots;
   if (fs_->ReadDirectory(dir.Directory, slots) != 0) return false;
   std::vector<DosEntry> entries;
-  const uint64_t device = DeviceOf(fs_.get());
+  const uint64_t device = ImageDevice(*fs_);
   for (const DirSlot& slot : slots) {
     if (slot.Bytes[0] == 0x00) break;
     if (!slot.IsEntry() || slot.Bytes[0] == '.') continue;
