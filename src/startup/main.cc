@@ -154,10 +154,11 @@ int main(int argc, char** argv) {
     // error's included, as folder drives keep what was done before it. A run killed by a
     // signal never gets here: its images stay as they were.
     // A dry run changed nothing on them.
-    bool imagesFailed = false;
-    if (!options.DryRun) imageReports = host.PutImagesInPlace(imagesFailed);
+    bool imagesFailed = false, writtenElsewhere = false;
+    imageReports = options.DryRun ? host.ImageOpeningNotices() : host.PutImagesInPlace(imagesFailed, writtenElsewhere);
     if (imagesFailed && end.ExitCode == 0)
-      end.ExitCode = static_cast<int>(kolu::startup::IoErrorNumber::kDiskWriteError);
+      end.ExitCode = writtenElsewhere ? Code(ExitCode::kTemporaryFailure)
+                                      : static_cast<int>(kolu::startup::IoErrorNumber::kDiskWriteError);
   } catch (const kolu::startup::ProgramEnd& hostEnd) {
     end = hostEnd;  // a host configuration that cannot be used
   }

@@ -261,6 +261,7 @@ int RunUndo(const std::string& journalName, bool force) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return Code(ExitCode::kBadConfiguration);
   }
+  for (const std::string& notice : images.OpeningNotices()) std::fprintf(stderr, "%s\n", notice.c_str());
   host::PosixDisk folderDisk(folders);
   host::PosixDisk hostDisk(host::DriveFolders{});
   host::DriveMap drives(hostDisk);

@@ -111,9 +111,23 @@ std::string ImageDisk::FlushFilesystem() {
 
 std::string ImageDisk::Commit() {
   if (std::string failure = FlushFilesystem(); !failure.empty()) return failure;
-  if (int err = store_->Commit())
+  if (int err = store_->Commit()) {
+    if (err == ImageStore::kWrittenElsewhere)
+      return "kolu: " + spec_ + ": another program wrote the image while the run had it; the run's changes " +
+             "were not put in place, the image is as the other program left it";
     return "kolu: " + spec_ + ": the run's changes could not be put in place (" + std::string(std::strerror(err)) +
            "); the image is as it was";
+  }
+  return {};
+}
+
+std::string ImageDisk::Remount() {
+  std::string why;
+  std::unique_ptr<FatFilesystem> fresh = FatFilesystem::Mount(volume_, why);
+  if (!fresh) return "kolu: " + spec_ + ": after the program the image is no drive any more: " + why;
+  // Files left open keep their own view; new opens see the filesystem as the program left it.
+  open_.clear();
+  fs_ = std::move(fresh);
   return {};
 }
 

@@ -29,6 +29,9 @@ class ImageDisk : public Disk {
   std::string Commit();
   /// Writes the FAT of the drive into the run's journal; the failure's line, or empty.
   std::string FlushFilesystem();
+  /// Reads the filesystem again after its image changed under the run (a program that EXEC
+  /// started wrote it); the line why it cannot be a drive any more, or empty.
+  std::string Remount();
   const std::shared_ptr<ImageStore>& Store() const { return store_; }
   /// Where the filesystem starts in the image file (telling two partitions of one image apart).
   uint64_t FilesystemStart() const { return start_; }
