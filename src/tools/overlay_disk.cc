@@ -49,7 +49,7 @@ class OverlayFile final : public host::DosFile {
  public:
   OverlayFile(OverlayDisk& disk, std::string key, DiskPath path, std::unique_ptr<host::DosFile> below, bool writable)
       : disk_(disk), key_(std::move(key)), path_(std::move(path)), below_(std::move(below)), writable_(writable) {}
-  OverlayFile(OverlayDisk& disk, std::string key, DiskPath path, std::shared_ptr<std::string> content, bool writable)
+  OverlayFile(OverlayDisk& disk, std::string key, DiskPath path, std::shared_ptr<OverlayContent> content, bool writable)
       : disk_(disk), key_(std::move(key)), path_(std::move(path)), content_(std::move(content)), writable_(writable) {}
 
   const std::string& Key() const { return key_; }
@@ -64,10 +64,7 @@ class OverlayFile final : public host::DosFile {
   host::IoResult Write(const char* buffer, size_t size) override {
     if (!writable_) return {0, EACCES};
     if (int err = Own()) return {0, err};
-    std::string& data = *content_;
-    const auto at = static_cast<size_t>(position_);
-    if (data.size() < at + size) data.resize(at + size, '\0');
-    std::copy_n(buffer, size, data.data() + at);
+    if (int err = content_->Write(static_cast<size_t>(position_), buffer, size)) return {0, err};
     position_ += static_cast<int64_t>(size);
     Changed();
     return {static_cast<int64_t>(size), 0};
@@ -75,12 +72,10 @@ class OverlayFile final : public host::DosFile {
 
   host::IoResult ReadAt(int64_t offset, char* buffer, size_t size) override {
     if (below_) return below_->ReadAt(offset, buffer, size);
-    const std::string& data = *content_;
     if (offset < 0) return {0, EINVAL};
-    if (static_cast<size_t>(offset) >= data.size()) return {0, 0};
-    const size_t n = std::min(size, data.size() - static_cast<size_t>(offset));
-    std::copy_n(data.data() + offset, n, buffer);
-    return {static_cast<int64_t>(n), 0};
+    const int64_t n = content_->Read(static_cast<size_t>(offset), buffer, size);
+    if (n < 0) return {0, static_cast<int>(-n)};
+    return {n, 0};
   }
 
   host::StampResult Stamp() override {
@@ -106,7 +101,7 @@ class OverlayFile final : public host::DosFile {
   int Truncate() override {
     if (!writable_) return EACCES;
     if (int err = Own()) return err;
-    content_->resize(static_cast<size_t>(position_));
+    if (int err = content_->Resize(static_cast<size_t>(position_))) return err;
     Changed();
     return 0;
   }
@@ -140,6 +135,7 @@ class OverlayFile final : public host::DosFile {
   }
 
   void Changed() {
+    ++disk_.changes_;
     if (OverlayEntry* entry = disk_.Find(key_); entry != nullptr && entry->Content == content_) ++entry->Version;
   }
 
@@ -147,7 +143,7 @@ class OverlayFile final : public host::DosFile {
   std::string key_;
   DiskPath path_;
   std::unique_ptr<host::DosFile> below_;
-  std::shared_ptr<std::string> content_;
+  std::shared_ptr<OverlayContent> content_;
   int64_t position_ = 0;
   bool writable_;
   bool closed_ = false;
@@ -159,6 +155,8 @@ OverlayEntry* OverlayDisk::Find(const std::string& key) {
 }
 
 OverlayEntry& OverlayDisk::Touch(const std::string& key, const DiskPath& path) {
+  // Whoever touches an entry changes it next.
+  ++changes_;
   if (OverlayEntry* entry = Find(key)) return *entry;
   OverlayEntry entry;
   entry.Path = path;
@@ -197,7 +195,7 @@ Kind OverlayDisk::KindOf(const std::string& key, const DiskPath& path) {
 
 int OverlayDisk::Materialize(OverlayEntry& entry, const DiskPath& path) {
   if (entry.Content && entry.Now == Kind::kFile) return 0;
-  auto content = std::make_shared<std::string>();
+  auto content = std::make_shared<OverlayContent>(store_);
   if (entry.Now == Kind::kFile) {
     host::OpenResult file = below_.Open(path, host::OpenMode::kRead);
     if (!file.File) return file.Error;
@@ -206,7 +204,7 @@ int OverlayDisk::Materialize(OverlayEntry& entry, const DiskPath& path) {
       host::IoResult got = file.File->Read(buffer, sizeof buffer);
       if (!got.Ok()) return got.Error;
       if (got.Count == 0) break;
-      content->append(buffer, static_cast<size_t>(got.Count));
+      if (int err = content->Write(content->size(), buffer, static_cast<size_t>(got.Count))) return err;
     }
   }
   entry.Content = std::move(content);
@@ -261,7 +259,7 @@ host::OpenResult OverlayDisk::Create(const DiskPath& path) {
   OverlayEntry& entry = Touch(key, path);
   if (entry.Now == Kind::kFile && (entry.Attribute & host::attribute::kReadOnly)) return {nullptr, EACCES};
   entry.Now = Kind::kFile;
-  entry.Content = std::make_shared<std::string>();
+  entry.Content = std::make_shared<OverlayContent>(store_);
   entry.Attribute = host::attribute::kArchive;
   ++entry.Version;
   return {std::make_unique<OverlayFile>(*this, key, path, entry.Content, true), 0};
@@ -312,7 +310,7 @@ int OverlayDisk::Replace(const DiskPath& from, const DiskPath& to) {
   if (target == Kind::kAbsent && (Refused(to) || !ParentExists(toKey, to))) return ENOENT;
   OverlayEntry& source = Touch(fromKey, from);
   if (int err = Materialize(source, from)) return err;
-  std::shared_ptr<std::string> content = source.Content;
+  std::shared_ptr<OverlayContent> content = source.Content;
   OverlayEntry& destination = Touch(toKey, to);
   if (destination.Now == Kind::kFile && (destination.Attribute & host::attribute::kReadOnly)) return EACCES;
   if (fromKey == toKey) return 0;
@@ -361,7 +359,29 @@ bool OverlayDisk::SameFile(host::DosFile& file, const DiskPath& path) {
   return overlay->Key() == key && KindOf(key, path) == Kind::kFile;
 }
 
-std::vector<host::DosEntry> OverlayDisk::ListFolder(const std::string& folderKey, const DiskPath& folder) {
+host::DosEntry OverlayDisk::AddedEntry(const OverlayEntry& entry) {
+  host::DosEntry added;
+  added.HostName = entry.HostName;
+  std::string sjis = host::IsDosName(host::UpperDosName(LastName(entry.Path))) ? LastName(entry.Path) : entry.HostName;
+  added.Name = host::UpperDosName(sjis);
+  added.Attribute = entry.Attribute;
+  added.Size = entry.Content ? static_cast<uint32_t>(entry.Content->size()) : 0;
+  // An identity of its own, so that a walk over the tree reads each new folder once.
+  added.Device = kOverlayDevice;
+  added.Inode = entry.Id;
+  return added;
+}
+
+const std::vector<host::DosEntry>& OverlayDisk::ListFolder(const std::string& folderKey, const DiskPath& folder) {
+  // Listed again only after the overlay changed.
+  Listed& cached = listings_[folderKey];
+  if (cached.Changes == changes_ + 1) return cached.Entries;
+  cached.Entries = MakeListing(folderKey, folder);
+  cached.Changes = changes_ + 1;
+  return cached.Entries;
+}
+
+std::vector<host::DosEntry> OverlayDisk::MakeListing(const std::string& folderKey, const DiskPath& folder) {
   std::vector<host::DosEntry> listed;
   OverlayEntry* self = Find(folderKey);
   const bool below = self == nullptr || self->Before == Kind::kFolder;
@@ -388,20 +408,12 @@ std::vector<host::DosEntry> OverlayDisk::ListFolder(const std::string& folderKey
       listed.push_back(std::move(entry));
     }
   }
-  // What the run added to the folder.
-  for (const auto& [key, entry] : entries_) {
+  // What the run added to the folder: its keys follow the folder's own in the map.
+  const std::string prefix = folderKey == "/" ? folderKey : folderKey + "/";
+  for (auto it = entries_.lower_bound(prefix); it != entries_.end() && it->first.starts_with(prefix); ++it) {
+    const OverlayEntry& entry = it->second;
     if (entry.Parent != folderKey || entry.Now == Kind::kAbsent || entry.Before != Kind::kAbsent) continue;
-    host::DosEntry added;
-    added.HostName = entry.HostName;
-    std::string sjis =
-        host::IsDosName(host::UpperDosName(LastName(entry.Path))) ? LastName(entry.Path) : entry.HostName;
-    added.Name = host::UpperDosName(sjis);
-    added.Attribute = entry.Attribute;
-    added.Size = entry.Content ? static_cast<uint32_t>(entry.Content->size()) : 0;
-    // An identity of its own, so that a walk over the tree reads each new folder once.
-    added.Device = kOverlayDevice;
-    added.Inode = entry.Id;
-    listed.push_back(std::move(added));
+    listed.push_back(AddedEntry(entry));
   }
   std::sort(listed.begin(), listed.end(),
             [](const host::DosEntry& a, const host::DosEntry& b) { return a.Name < b.Name; });
@@ -426,14 +438,39 @@ bool OverlayDisk::FindFirst(const DiskPath& pattern, uint8_t attributes, host::D
   const std::string upperHost = UpperAscii(host::SjisToHostText(name));
   const std::string upperDos = host::UpperDosName(name);
   const uint8_t special = host::attribute::kHidden | host::attribute::kSystem | host::attribute::kDirectory;
-  for (host::DosEntry& entry : ListFolder(folderKey, folder)) {
+  if (!wildcard && name != "." && name != "..") {
+    // One name: its own entry, overlay first, then the disk below; no listing.
+    const std::string key = PathKey(below_, pattern);
+    std::optional<host::DosEntry> found;
+    if (const OverlayEntry* entry = Find(key)) {
+      if (entry->Now != Kind::kAbsent) {
+        std::optional<host::DosEntry> below;
+        if (entry->Before != Kind::kAbsent) {
+          const OverlayEntry* self = Find(folderKey);
+          if (self == nullptr || self->Before == Kind::kFolder) below = EntryOf(below_, pattern);
+        }
+        if (below) {
+          below->Attribute = entry->Attribute;
+          below->Size = entry->Content ? static_cast<uint32_t>(entry->Content->size()) : 0;
+          found = below;
+        } else if (entry->Before == Kind::kAbsent) {
+          found = AddedEntry(*entry);
+        }
+      }
+    } else if (KindOf(key, pattern) != Kind::kAbsent) {
+      found = EntryOf(below_, pattern);
+    }
+    if (found && (found->Attribute & special & ~attributes) == 0) search.Pending.push_back(std::move(*found));
+    return host::FindNext(search);
+  }
+  for (const host::DosEntry& entry : ListFolder(folderKey, folder)) {
     if (wildcard) {
       if (!host::MatchesPattern(entry.Name, name)) continue;
     } else if (entry.Name != upperDos && UpperAscii(entry.HostName) != upperHost) {
       continue;
     }
     if ((entry.Attribute & special & ~attributes) != 0) continue;
-    search.Pending.push_back(std::move(entry));
+    search.Pending.push_back(entry);
   }
   return host::FindNext(search);
 }
@@ -449,7 +486,7 @@ int ListingRunner::Run(const std::string& program, const std::vector<std::string
 std::optional<std::string> OverlayDisk::ChangedContent(const DiskPath& path) {
   OverlayEntry* entry = Find(PathKey(below_, path));
   if (entry == nullptr || entry->Now != Kind::kFile || !entry->Content) return std::nullopt;
-  return *entry->Content;
+  return entry->Content->Text();
 }
 
 }  // namespace kolu::tools
