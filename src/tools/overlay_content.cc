@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 namespace kolu::tools {
 
@@ -16,11 +15,9 @@ ContentStore::~ContentStore() {
 
 int ContentStore::Take(uint32_t& chunk) {
   if (fd_ < 0) {
-    std::error_code ignored;
-    const std::string folder = std::filesystem::temp_directory_path(ignored).string();
-    fd_ = ::open(folder.empty() ? "/tmp" : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    fd_ = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd_ < 0) {
-      std::string name = (folder.empty() ? std::string("/tmp") : folder) + "/.kolu-dry-run-XXXXXX";
+      std::string name = folder_ + "/.kolu-dry-run-XXXXXX";
       fd_ = ::mkostemp(name.data(), O_CLOEXEC);
       if (fd_ < 0) return errno;
       ::unlink(name.c_str());

@@ -13,7 +13,7 @@ namespace kolu::tools {
 /// The scratch file and the memory budget of one overlay.
 class ContentStore {
  public:
-  ContentStore() = default;
+  explicit ContentStore(std::string folder) : folder_(std::move(folder)) {}
   ~ContentStore();
   ContentStore(const ContentStore&) = delete;
   ContentStore& operator=(const ContentStore&) = delete;
@@ -29,6 +29,7 @@ class ContentStore {
   int ReadChunk(uint32_t chunk, size_t within, char* buffer, size_t size) const;
   int WriteChunk(uint32_t chunk, size_t within, const char* buffer, size_t size);
 
+  std::string folder_;
   int fd_ = -1;
   uint32_t next_ = 0;
   std::vector<uint32_t> free_;

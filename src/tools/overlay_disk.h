@@ -37,7 +37,9 @@ struct OverlayEntry {
 
 class OverlayDisk : public host::Disk {
  public:
-  explicit OverlayDisk(host::Disk& below) : below_(below) {}
+  /// Written contents beyond what memory keeps go into a scratch file in `scratchFolder`.
+  explicit OverlayDisk(host::Disk& below, const std::string& scratchFolder = "/tmp")
+      : below_(below), store_(std::make_shared<ContentStore>(scratchFolder)) {}
 
   std::optional<std::string> Resolve(const host::DiskPath& path) override { return below_.Resolve(path); }
   host::OpenResult Open(const host::DiskPath& path, host::OpenMode mode) override;
@@ -84,7 +86,7 @@ class OverlayDisk : public host::Disk {
   };
 
   host::Disk& below_;
-  std::shared_ptr<ContentStore> store_ = std::make_shared<ContentStore>();
+  std::shared_ptr<ContentStore> store_;
   std::map<std::string, OverlayEntry> entries_;
   uint64_t nextId_ = 1;
   /// Counts the changes of the overlay, for the listings made from it.
@@ -100,6 +102,9 @@ class ListingRunner : public host::CommandRunner {
   void Show(const host::CommandRunner& shown) { shown_ = &shown; }
   int Run(const std::string& program, const std::vector<std::string>& arguments) override;
   std::string Shell() const override { return shown_ != nullptr ? shown_->Shell() : std::string(); }
+  std::string Find(const std::string& program) const override {
+    return shown_ != nullptr ? shown_->Find(program) : std::string();
+  }
   std::vector<std::string> Commands;
 
  private:

@@ -322,7 +322,7 @@ int OpenUnnamed(const std::string& folder, mode_t mode) {
 class PosixReplacement final : public Replacement {
  public:
   /// A new file named `name`.
-  PosixReplacement(int fd, std::string name, std::string target)
+  PosixReplacement(int fd, const std::string& name, std::string target)
       : file_(fd, 0), name_(DiskPath::Host(name)), target_(std::move(target)) {
     watch_.emplace(name);
   }
@@ -400,16 +400,6 @@ class PosixReplacement final : public Replacement {
 };
 
 }  // namespace
-
-DriveFolders DriveFoldersFromEnvironment() {
-  DriveFolders drives;
-  for (int i = 0; i < 26; ++i) {
-    std::string name = "KOLU_DRIVE_";
-    name += static_cast<char>('A' + i);
-    if (const char* folder = std::getenv(name.c_str())) drives[i] = folder;
-  }
-  return drives;
-}
 
 /// Where a path leads on the host.
 struct PosixDisk::Place {

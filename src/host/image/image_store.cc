@@ -14,7 +14,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 namespace kolu::host::image {
 namespace {
@@ -107,22 +106,16 @@ int CopyWhole(int from, int to, uint64_t size) {
   return 0;
 }
 
-// An unlinked file for changed blocks: beside the image where its file system allows, else in
-// the temporary folder.
+// An unlinked file for changed blocks beside the image (whose folder a run that writes the
+// image can write).
 int MakeScratch(const std::string& image) {
-  std::error_code ignored;
-  for (const std::string& folder : {FolderOf(image), std::filesystem::temp_directory_path(ignored).string()}) {
-    if (folder.empty()) continue;
-    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0) return fd;
-    std::string name = folder + "/.kolu-scratch-XXXXXX";
-    fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd >= 0) {
-      ::unlink(name.c_str());
-      return fd;
-    }
-  }
-  return -1;
+  const std::string folder = FolderOf(image);
+  int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+  std::string name = folder + "/.kolu-scratch-XXXXXX";
+  fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) ::unlink(name.c_str());
+  return fd;
 }
 
 // The journal file: a header, the records (each the offset of a block, then its original
