@@ -370,7 +370,7 @@ int ImageDisk::SetAttributes(const DiskPath& path, uint8_t attributes) {
 StampResult ImageDisk::Stamp(const DiskPath& path) {
   Place place;
   if (int err = Locate(path, place)) return {{}, err};
-  const uint64_t device = reinterpret_cast<uintptr_t>(fs_.get());
+  const uint64_t device = DeviceOf(*fs_);
   if (place.NamesDirectory) return {{device, place.Directory, 0, 0}, 0};
   if (!place.Found || HasWildcard(place.Last)) return {{}, ENOENT};
   return {StampOf(*fs_, place.Slot, device), 0};
@@ -389,7 +389,7 @@ DosEntry ImageDisk::EntryOf(const DirSlot& slot) const {
   entry.Attribute = slot.Attribute();
   entry.Size = (entry.Attribute & attribute::kDirectory) ? 0 : slot.Size();
   entry.HostName = entry.Name;
-  entry.Device = reinterpret_cast<uintptr_t>(fs_.get());
+  entry.Device = DeviceOf(*fs_);
   entry.Inode = (entry.Attribute & attribute::kDirectory) ? slot.FirstCluster() : slot.Offset | (uint64_t{1} << 63);
   return entry;
 }

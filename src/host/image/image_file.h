@@ -40,6 +40,10 @@ struct FileNode {
 
 /// The stamp of an entry of the filesystem `device`: the place of its slot is its identity.
 FileStamp StampOf(const FatFilesystem& fs, const DirSlot& slot, uint64_t device);
+/// The device number of a mounted filesystem in stamps and entries: its own within the run,
+/// and never one of another run (whose stamps an undo compares), where the filesystem's
+/// address alone may come again.
+uint64_t DeviceOf(const FatFilesystem& fs);
 
 /// A handle on a file of the drive. A drive that can only be read (`readOnlyMedium`) lets the
 /// handle be opened for writing, as DOS does, and refuses the writes.
