@@ -149,6 +149,36 @@ class OverlayFile final : public host::DosFile {
   bool closed_ = false;
 };
 
+namespace {
+
+bool Rooted(const DiskPath& path) {
+  const std::string& text = path.Text();
+  return path.IsHost() ? !text.empty() && text[0] == '/'
+                       : text.size() >= 3 && host::DriveIndex(text) >= 0 && (text[2] == '\\' || text[2] == '/');
+}
+
+}  // namespace
+
+std::optional<host::DosEntry> OverlayDisk::BelowEntry(const DiskPath& path) {
+  // The disk below does not change under a dry run: what it holds at a path from a root is
+  // asked once.
+  if (!Rooted(path)) return EntryOf(below_, path);
+  const std::string cacheKey = (path.IsHost() ? "H" : "D") + path.Text();
+  if (auto found = belowEntries_.find(cacheKey); found != belowEntries_.end()) return found->second;
+  if (belowEntries_.size() >= 65536) belowEntries_.clear();
+  return belowEntries_.emplace(cacheKey, EntryOf(below_, path)).first->second;
+}
+
+std::string OverlayDisk::KeyOf(const DiskPath& path) {
+  // A path from a root names the same entry all run long (the disk below does not change
+  // under a dry run): its key is made once. Others depend on the current directory.
+  if (!Rooted(path)) return PathKey(below_, path);
+  const std::string cacheKey = (path.IsHost() ? "H" : "D") + path.Text();
+  if (auto found = keys_.find(cacheKey); found != keys_.end()) return found->second;
+  if (keys_.size() >= 65536) keys_.clear();
+  return keys_.emplace(cacheKey, PathKey(below_, path)).first->second;
+}
+
 OverlayEntry* OverlayDisk::Find(const std::string& key) {
   auto it = entries_.find(key);
   return it == entries_.end() ? nullptr : &it->second;
@@ -168,7 +198,7 @@ OverlayEntry& OverlayDisk::Touch(const std::string& key, const DiskPath& path) {
     entry.HostName = host::SjisToHostText(LastName(path));
   }
   // What the disk below holds there.
-  if (std::optional<host::DosEntry> below = EntryOf(below_, path)) {
+  if (std::optional<host::DosEntry> below = BelowEntry(path)) {
     const bool folder = (below->Attribute & host::attribute::kDirectory) != 0;
     entry.Before = folder ? Kind::kFolder : Kind::kFile;
     entry.SizeBefore = folder ? 0 : below_.Stamp(path).Stamp.Size;
@@ -188,7 +218,7 @@ Kind OverlayDisk::KindOf(const std::string& key, const DiskPath& path) {
       break;
     }
   }
-  std::optional<host::DosEntry> below = EntryOf(below_, path);
+  std::optional<host::DosEntry> below = BelowEntry(path);
   if (!below) return Kind::kAbsent;
   return (below->Attribute & host::attribute::kDirectory) ? Kind::kFolder : Kind::kFile;
 }
@@ -229,7 +259,7 @@ bool OverlayDisk::ParentExists(const std::string& key, const DiskPath& path) {
 }
 
 host::OpenResult OverlayDisk::Open(const DiskPath& path, host::OpenMode mode) {
-  const std::string key = PathKey(below_, path);
+  const std::string key = KeyOf(path);
   const bool writable = mode != host::OpenMode::kRead;
   if (OverlayEntry* entry = Find(key)) {
     if (entry->Now == Kind::kAbsent) return {nullptr, ENOENT};
@@ -251,7 +281,7 @@ host::OpenResult OverlayDisk::Open(const DiskPath& path, host::OpenMode mode) {
 }
 
 host::OpenResult OverlayDisk::Create(const DiskPath& path) {
-  const std::string key = PathKey(below_, path);
+  const std::string key = KeyOf(path);
   if (!path.IsHost() && host::HasWildcard(LastName(path))) return {nullptr, ENOENT};
   const Kind kind = KindOf(key, path);
   if (kind == Kind::kFolder) return {nullptr, EACCES};
@@ -266,7 +296,7 @@ host::OpenResult OverlayDisk::Create(const DiskPath& path) {
 }
 
 int OverlayDisk::Delete(const DiskPath& path) {
-  const std::string key = PathKey(below_, path);
+  const std::string key = KeyOf(path);
   if (!path.IsHost() && host::HasWildcard(LastName(path))) return ENOENT;
   const Kind kind = KindOf(key, path);
   if (kind == Kind::kAbsent) return ENOENT;
@@ -278,7 +308,7 @@ int OverlayDisk::Delete(const DiskPath& path) {
 }
 
 int OverlayDisk::MakeDirectory(const DiskPath& path) {
-  const std::string key = PathKey(below_, path);
+  const std::string key = KeyOf(path);
   if (!path.IsHost() && host::HasWildcard(LastName(path))) return ENOENT;
   if (KindOf(key, path) != Kind::kAbsent) return EEXIST;
   if (Refused(path) || !ParentExists(key, path)) return ENOENT;
@@ -290,7 +320,7 @@ int OverlayDisk::MakeDirectory(const DiskPath& path) {
 }
 
 int OverlayDisk::RemoveDirectory(const DiskPath& path) {
-  const std::string key = PathKey(below_, path);
+  const std::string key = KeyOf(path);
   if (IsRootOrDot(path) || !ParentPath(path)) return EACCES;
   const Kind kind = KindOf(key, path);
   if (kind == Kind::kAbsent) return ENOENT;
@@ -303,7 +333,7 @@ int OverlayDisk::RemoveDirectory(const DiskPath& path) {
 }
 
 int OverlayDisk::Replace(const DiskPath& from, const DiskPath& to) {
-  const std::string fromKey = PathKey(below_, from), toKey = PathKey(below_, to);
+  const std::string fromKey = KeyOf(from), toKey = KeyOf(to);
   if (KindOf(fromKey, from) != Kind::kFile) return ENOENT;
   const Kind target = KindOf(toKey, to);
   if (target == Kind::kFolder) return EISDIR;
@@ -339,7 +369,7 @@ host::ReplacementResult OverlayDisk::BeginReplacement(const DiskPath& target, st
 }
 
 host::StampResult OverlayDisk::Stamp(const DiskPath& path) {
-  const std::string key = PathKey(below_, path);
+  const std::string key = KeyOf(path);
   if (OverlayEntry* entry = Find(key)) {
     if (entry->Now == Kind::kAbsent) return {{}, ENOENT};
     if (entry->Now == Kind::kFolder && entry->Before == Kind::kFolder) return below_.Stamp(path);
@@ -355,7 +385,7 @@ host::StampResult OverlayDisk::Stamp(const DiskPath& path) {
 bool OverlayDisk::SameFile(host::DosFile& file, const DiskPath& path) {
   auto* overlay = dynamic_cast<OverlayFile*>(&file);
   if (overlay == nullptr) return false;
-  const std::string key = PathKey(below_, path);
+  const std::string key = KeyOf(path);
   return overlay->Key() == key && KindOf(key, path) == Kind::kFile;
 }
 
@@ -432,7 +462,7 @@ bool OverlayDisk::FindFirst(const DiskPath& pattern, uint8_t attributes, host::D
   const std::string name = text.substr(dirText.size());
   if (name.empty()) return false;
   const DiskPath folder = pattern.IsHost() ? DiskPath::Host(dirText.empty() ? "." : dirText) : DiskPath(dirText);
-  const std::string folderKey = PathKey(below_, folder);
+  const std::string folderKey = KeyOf(folder);
   if (KindOf(folderKey, folder) != Kind::kFolder) return false;
   const bool wildcard = host::HasWildcard(name);
   const std::string upperHost = UpperAscii(host::SjisToHostText(name));
@@ -440,14 +470,14 @@ bool OverlayDisk::FindFirst(const DiskPath& pattern, uint8_t attributes, host::D
   const uint8_t special = host::attribute::kHidden | host::attribute::kSystem | host::attribute::kDirectory;
   if (!wildcard && name != "." && name != "..") {
     // One name: its own entry, overlay first, then the disk below; no listing.
-    const std::string key = PathKey(below_, pattern);
+    const std::string key = KeyOf(pattern);
     std::optional<host::DosEntry> found;
     if (const OverlayEntry* entry = Find(key)) {
       if (entry->Now != Kind::kAbsent) {
         std::optional<host::DosEntry> below;
         if (entry->Before != Kind::kAbsent) {
           const OverlayEntry* self = Find(folderKey);
-          if (self == nullptr || self->Before == Kind::kFolder) below = EntryOf(below_, pattern);
+          if (self == nullptr || self->Before == Kind::kFolder) below = BelowEntry(pattern);
         }
         if (below) {
           below->Attribute = entry->Attribute;
@@ -458,7 +488,7 @@ bool OverlayDisk::FindFirst(const DiskPath& pattern, uint8_t attributes, host::D
         }
       }
     } else if (KindOf(key, pattern) != Kind::kAbsent) {
-      found = EntryOf(below_, pattern);
+      found = BelowEntry(pattern);
     }
     if (found && (found->Attribute & special & ~attributes) == 0) search.Pending.push_back(std::move(*found));
     return host::FindNext(search);
@@ -484,7 +514,7 @@ int ListingRunner::Run(const std::string& program, const std::vector<std::string
 }
 
 std::optional<std::string> OverlayDisk::ChangedContent(const DiskPath& path) {
-  OverlayEntry* entry = Find(PathKey(below_, path));
+  OverlayEntry* entry = Find(KeyOf(path));
   if (entry == nullptr || entry->Now != Kind::kFile || !entry->Content) return std::nullopt;
   return entry->Content->Text();
 }

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/command_runner.h"
@@ -64,6 +66,10 @@ class OverlayDisk : public host::Disk {
   friend class OverlayFile;
   /// The entry of a key, made from the disk below when the run has not touched it yet.
   OverlayEntry& Touch(const std::string& key, const host::DiskPath& path);
+  /// The key of a path (tools/disk_keys.h), kept for paths from a root.
+  std::string KeyOf(const host::DiskPath& path);
+  /// The entry of the disk below at a path (tools/disk_keys.h EntryOf), kept for paths from a root.
+  std::optional<host::DosEntry> BelowEntry(const host::DiskPath& path);
   /// The entry of a key if the run touched it.
   OverlayEntry* Find(const std::string& key);
   /// What the path is, overlay first, then the disk below.
@@ -92,6 +98,8 @@ class OverlayDisk : public host::Disk {
   /// Counts the changes of the overlay, for the listings made from it.
   uint64_t changes_ = 0;
   std::map<std::string, Listed> listings_;
+  std::unordered_map<std::string, std::string> keys_;
+  std::unordered_map<std::string, std::optional<host::DosEntry>> belowEntries_;
 };
 
 /// The dry run's command runner: starts nothing and keeps each program with its words, in
