@@ -34,9 +34,10 @@ int ContentStore::Take(uint32_t& chunk) {
 }
 
 void ContentStore::Give(uint32_t chunk) {
-  // The disk space goes back at once; the chunk's number is used again.
-  ::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(chunk) * kChunk, kChunk);
-  free_.push_back(chunk);
+  // The disk space goes back at once, and the chunk's number is used again: it reads as zeros,
+  // as a new chunk does. Where the file system cannot punch holes the chunk is not used again.
+  if (::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(chunk) * kChunk, kChunk) == 0)
+    free_.push_back(chunk);
 }
 
 int ContentStore::ReadChunk(uint32_t chunk, size_t within, char* buffer, size_t size) const {
