@@ -99,14 +99,19 @@ for kind in fdi hdi-ide; do
   "$HERE/image/make-image" $kind $img
   cp $img W.before
   printf '#!/bin/sh\n(sleep 0.05; printf other | dd of=%s/'"$img"' bs=1 seek=100 conv=notrunc 2>/dev/null) &\n' "$work" >writer.sh
-  printf "VAR\nI:WORD\nJ:WORD\nBEGIN\nEXEC('WRITE','')\nMKDIR('C:\\\\RUN')\nFOR I = 1 TO 8\nFOR J = 1 TO 60000\nFOREND\nFOREND\n" >other.scr
-  KOLU_SHELL=$work/writer.sh KOLU_DRIVE_C=$img "$KOLU" other.scr text >out 2>err
-  rc=$?
-  [ "$rc" = 75 ] || fail "$kind: a run whose image another program wrote ended with $rc: $(cat err)"
-  grep -q "another program wrote the image while the run had it" err || fail "$kind: another writer reported: $(cat err)"
-  [ "$(head -c 100 $img | sha1sum)" = "$(head -c 100 W.before | sha1sum)" ] && [ "$(tail -c +101 $img | head -c 5)" = other ] &&
-    [ "$(tail -c +106 $img | sha1sum)" = "$(tail -c +106 W.before | sha1sum)" ] ||
-    fail "$kind: the image is not as the other program left it"
+  # Found at the end of the run, and before the next program EXEC would start.
+  for last in "" "EXEC('WRITE','')\nMKDIR('C:\\\\NEVER')\n"; do
+    cp W.before $img
+    printf "VAR\nI:WORD\nJ:WORD\nBEGIN\nEXEC('WRITE','')\nMKDIR('C:\\\\RUN')\nFOR I = 1 TO 8\nFOR J = 1 TO 60000\nFOREND\nFOREND\n$last" >other.scr
+    KOLU_SHELL=$work/writer.sh KOLU_DRIVE_C=$img "$KOLU" other.scr text >out 2>err
+    rc=$?
+    [ "$rc" = 75 ] || fail "$kind: a run whose image another program wrote ended with $rc: $(cat err)"
+    [ "$(grep -c "another program wrote the image while the run had it" err)" = 1 ] || fail "$kind: another writer reported: $(cat err)"
+    sleep 0.2
+    [ "$(head -c 100 $img | sha1sum)" = "$(head -c 100 W.before | sha1sum)" ] && [ "$(tail -c +101 $img | head -c 5)" = other ] &&
+      [ "$(tail -c +106 $img | sha1sum)" = "$(tail -c +106 W.before | sha1sum)" ] ||
+      fail "$kind: the image is not as the other program left it"
+  done
 done
 
 # A text file on a full image: APPEND and EXCHANGE end with I/O error 102 and leave it as it was.
