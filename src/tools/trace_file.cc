@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "host/signals/ending_signals.h"
+#include "host/text/charset.h"
 
 namespace kolu::tools {
 namespace {
@@ -101,7 +102,7 @@ void TraceFile::FlushFromSignal() {
 void TraceFile::LineBegins(uint32_t number, std::string_view text) {
   if (inLine_) LineEnds();
   Put(std::to_string(number) + ": ");
-  Put(text);
+  Put(host::Utf8Shown(text));
   inLine_ = true;
   noted_ = false;
 }
@@ -110,12 +111,12 @@ void TraceFile::Note(std::string_view what) {
   // A note outside a body line (a pass, the start) stands on a line of its own.
   if (!inLine_) {
     Put("=> ");
-    Put(what);
+    Put(host::Utf8Shown(what));
     Put("\n");
     return;
   }
   Put(noted_ ? "; " : " => ");
-  Put(what);
+  Put(host::Utf8Shown(what));
   noted_ = true;
 }
 

@@ -72,6 +72,11 @@ class FatFilesystem {
 
   /// The slots of a directory (0: the root), every one of them, read from the volume.
   int ReadDirectory(uint32_t cluster, std::vector<DirSlot>& slots) const;
+  /// How deep the directory at `directory` lies: 0 for the root, 1 for one in the root...
+  /// (kDeepestDirectory + 1 when deeper, or when its chain of ".." cannot be read).
+  int DepthOf(uint32_t directory) const;
+  /// The deepest a directory may lie: a disk with one deeper is refused as one DOS cannot reach.
+  static constexpr int kDeepestDirectory = 64;
   /// The index of a directory (0: the root), read once and kept current; nullptr and `error`
   /// when it cannot be read.
   const DirectoryIndex* Directory(uint32_t cluster, int& error);

@@ -29,7 +29,7 @@ class ImageFile final : public DosFile {
 
   StampResult Stamp() override {
     if (!node_) return {{}, EBADF};
-    return {StampOf(node_->Fs, node_->Slot, DeviceOf(node_->Fs)), 0, node_->Removed};
+    return {StampOf(node_->Fs, node_->Slot, ImageDevice(node_->Fs)), 0, node_->Removed};
   }
 
   IoResult Read(char* buffer, size_t size) override {
@@ -218,9 +218,9 @@ class ImageFile final : public DosFile {
 
 }  // namespace
 
-uint64_t DeviceOf(const FatFilesystem& fs) {
-  static const uint64_t run = (static_cast<uint64_t>(std::random_device()()) << 32) ^ std::random_device()();
-  return (reinterpret_cast<uintptr_t>(&fs) ^ run) | (uint64_t{1} << 62);
+uint64_t ImageDevice(const FatFilesystem& fs) {
+  static const uint64_t drawn = (static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
+  return (reinterpret_cast<uintptr_t>(&fs) ^ drawn) | kImageDeviceBit;
 }
 
 FileStamp StampOf(const FatFilesystem& fs, const DirSlot& slot, uint64_t device) {

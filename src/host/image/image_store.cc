@@ -300,7 +300,14 @@ std::string RecoverFromJournal(const std::string& image, bool readOnly, std::str
 
 std::string JournalPath(const std::string& image) { return FolderOf(image) + "/." + BaseName(image) + ".kolu-journal"; }
 
-std::unique_ptr<ImageStore> ImageStore::Open(const std::string& path, std::string& error) {
+bool ImageStore::IsFile(const std::string& path) const {
+  struct stat mine {
+  }, other{};
+  return ::fstat(fd_, &mine) == 0 && ::stat(path.c_str(), &other) == 0 && mine.st_dev == other.st_dev &&
+         mine.st_ino == other.st_ino;
+}
+
+std::unique_ptr<ImageStore> ImageStore::Open(const std::string& path, std::string& error, bool tidy) {
   // A link is followed once, here: the new file replaces the image itself, not the link.
   char* real = ::realpath(path.c_str(), nullptr);
   if (real == nullptr) {
@@ -330,7 +337,7 @@ std::unique_ptr<ImageStore> ImageStore::Open(const std::string& path, std::strin
     error = path + ": another run of kolu has the image open";
     return nullptr;
   }
-  if (!store->hostReadOnly_) RemoveLeftNewFiles(target);
+  if (!store->hostReadOnly_ && tidy) RemoveLeftNewFiles(target);
   // Under the lock: a journal left by a run that ended while it wrote in place is rolled back
   // before anything reads the image.
   if (std::string failure = RecoverFromJournal(target, store->hostReadOnly_, store->notice_); !failure.empty()) {

@@ -39,8 +39,12 @@ class ImageStore {
   static constexpr int kWrittenElsewhere = -75;
 
   /// Opens the image for reading; nullptr and `error` (one line) when it cannot be read. A
-  /// journal found beside the image is rolled back first (see Notice).
-  static std::unique_ptr<ImageStore> Open(const std::string& path, std::string& error);
+  /// journal found beside the image is rolled back first (see Notice), whoever opens it.
+  /// `tidy`: the new files a run that was stopped left beside the image are removed (a dry run,
+  /// which changes nothing, leaves them).
+  static std::unique_ptr<ImageStore> Open(const std::string& path, std::string& error, bool tidy = true);
+  /// Whether `path` names this image's file (through any link, hard links included).
+  bool IsFile(const std::string& path) const;
   ~ImageStore();
   ImageStore(const ImageStore&) = delete;
   ImageStore& operator=(const ImageStore&) = delete;
