@@ -384,18 +384,6 @@ DiskDescription DescribeDisk(const ImageStore& store) {
 
 int Volume::Read(uint64_t offset, char* buffer, size_t size) const {
   if (offset > layout_.Length || size > layout_.Length - offset) return EIO;
-  if (!kept_.empty() && offset >= keptStart_ && offset + size <= keptStart_ + kept_.size()) {
-    if (!keptLoaded_) {
-      if (int err = ReadThrough(keptStart_, kept_.data(), kept_.size())) return err;
-      keptLoaded_ = true;
-    }
-    std::memcpy(buffer, kept_.data() + (offset - keptStart_), size);
-    return 0;
-  }
-  return ReadThrough(offset, buffer, size);
-}
-
-int Volume::ReadThrough(uint64_t offset, char* buffer, size_t size) const {
   if (layout_.SectorSize == 0) return store_.Read(layout_.Base + offset, buffer, size);
   while (size > 0) {
     const uint64_t sector = offset / layout_.SectorSize, within = offset % layout_.SectorSize;
@@ -411,20 +399,6 @@ int Volume::ReadThrough(uint64_t offset, char* buffer, size_t size) const {
 int Volume::Write(uint64_t offset, const char* buffer, size_t size) {
   if (!layout_.WriteRefusal.empty()) return EROFS;
   if (offset > layout_.Length || size > layout_.Length - offset) return EIO;
-  // The kept copy takes the bytes it holds; a failed write below leaves it unloaded, to be read
-  // again from the image.
-  if (keptLoaded_ && offset < keptStart_ + kept_.size() && offset + size > keptStart_) {
-    const uint64_t from = std::max(offset, keptStart_), to = std::min(offset + size, keptStart_ + kept_.size());
-    std::memcpy(kept_.data() + (from - keptStart_), buffer + (from - offset), to - from);
-    keptLoaded_ = false;
-    if (int err = WriteThrough(offset, buffer, size)) return err;
-    keptLoaded_ = true;
-    return 0;
-  }
-  return WriteThrough(offset, buffer, size);
-}
-
-int Volume::WriteThrough(uint64_t offset, const char* buffer, size_t size) {
   if (layout_.SectorSize == 0) return store_.Write(layout_.Base + offset, buffer, size);
   while (size > 0) {
     const uint64_t sector = offset / layout_.SectorSize, within = offset % layout_.SectorSize;

@@ -73,23 +73,10 @@ class Volume {
   const std::string& WriteRefusal() const { return layout_.WriteRefusal; }
   int Read(uint64_t offset, char* buffer, size_t size) const;
   int Write(uint64_t offset, const char* buffer, size_t size);
-  /// Keeps a copy of the bytes from `offset` on in memory (read once, kept up to date by every
-  /// write): for the root directory, which every path's lookup reads.
-  void KeepInMemory(uint64_t offset, uint64_t length) {
-    keptStart_ = offset;
-    kept_.assign(static_cast<size_t>(length), 0);
-    keptLoaded_ = false;
-  }
 
  private:
-  int ReadThrough(uint64_t offset, char* buffer, size_t size) const;
-  int WriteThrough(uint64_t offset, const char* buffer, size_t size);
-
   ImageStore& store_;
   Layout layout_;
-  uint64_t keptStart_ = 0;
-  mutable std::vector<char> kept_;
-  mutable bool keptLoaded_ = false;
 };
 
 }  // namespace kolu::host::image

@@ -46,20 +46,18 @@ struct DirSlot {
   void Stamp();
 };
 
-/// True when the 11 stored name bytes are the wanted name: as stored, or written in lower case
-/// by another tool (letters raised as UpperDosName raises them, never a second byte).
-bool SameStoredName(const uint8_t* stored, const ShortName& wanted);
-
-/// What one look through a directory found: the entry of a name and the first free slot.
-struct DirectoryScan {
-  bool Found = false;
-  DirSlot Entry;
-  bool HasFree = false;
-  DirSlot Free;
-  /// The free slot is the directory's end mark and a slot after it holds something: taking
-  /// it makes that slot the end.
-  bool FreeEndsBeforeUsed = false;
-  uint64_t AfterFree = 0;
+/// One directory as the run sees it, kept current by the run's own writes to its slots: every
+/// slot, and its entries by name, so that a look-up costs the same in a folder of 30,000 files
+/// as in one of ten.
+struct DirectoryIndex {
+  std::vector<DirSlot> Slots;
+  /// The entries before the end mark by their stored name raised to upper case: the first slot
+  /// that holds each.
+  std::unordered_map<std::string, size_t> Names;
+  size_t End = 0;           ///< the index of the end mark (a slot whose first byte is 00h), or the count
+  size_t FreeHint = 0;      ///< no unused slot lies before this index
+  bool Duplicates = false;  ///< two entries hold one name (a damaged directory)
+  uint64_t Version = 0;     ///< new with every change (unique in the filesystem), for listings made from it
 };
 
 class FatFilesystem {
@@ -87,16 +85,27 @@ class FatFilesystem {
   /// The first value of the FAT that marks the end of a chain.
   uint32_t EndMark() const { return fat16_ ? 0xFFF8u : 0xFF8u; }
 
-  /// The slots of a directory (0: the root), every one of them.
+  /// The slots of a directory (0: the root), every one of them, read from the volume.
   int ReadDirectory(uint32_t cluster, std::vector<DirSlot>& slots) const;
   /// How deep the directory at `directory` lies: 0 for the root, 1 for one in the root...
   /// (kDeepestDirectory + 1 when deeper, or when its chain of ".." cannot be read).
   int DepthOf(uint32_t directory) const;
   /// The deepest a directory may lie: a disk with one deeper is refused as one DOS cannot reach.
   static constexpr int kDeepestDirectory = 64;
-  int WriteSlot(const DirSlot& slot) {
-    ++generations_[slot.Offset];
-    return volume_.Write(slot.Offset, reinterpret_cast<const char*>(slot.Bytes.data()), 32);
+  /// The index of a directory (0: the root), read once and kept current; nullptr and `error`
+  /// when it cannot be read.
+  const DirectoryIndex* Directory(uint32_t cluster, int& error);
+  /// The entry of `name` (any case) in the directory, or nullptr.
+  const DirSlot* Find(uint32_t cluster, std::string_view name, int& error);
+  int WriteSlot(const DirSlot& slot);
+  /// Writes the first byte of the slot at `offset` (E5h: deleted, 00h: the end mark).
+  int WriteSlotMark(uint64_t offset, uint8_t mark);
+  /// The index in its directory of the slot at `offset`, when that directory is indexed.
+  bool SlotIndex(uint64_t offset, size_t& index) const {
+    auto place = slotPlaces_.find(offset);
+    if (place == slotPlaces_.end()) return false;
+    index = place->second.second;
+    return true;
   }
   /// How often the run has written the slot at `offset`: with the entry's DOS time (2-second
   /// steps) it tells one state of a file from another.
@@ -107,11 +116,6 @@ class FatFilesystem {
   /// A slot free for a new entry in the directory, growing a subdirectory by a cluster when it
   /// has none; ENOSPC when the root is full or the disk has no free cluster.
   int FreeSlot(uint32_t cluster, DirSlot& slot);
-  /// Looks through a directory (up to its end mark) for the entry of `wanted` (none when
-  /// nullptr) and for its first free slot, without copying its slots.
-  int ScanDirectory(uint32_t cluster, const ShortName* wanted, DirectoryScan& scan) const;
-  /// FreeSlot for the directory as ScanDirectory just found it.
-  int FreeSlotOf(uint32_t cluster, const DirectoryScan& scan, DirSlot& slot);
 
   /// The cluster after `cluster` in its chain, or 0 at the chain's end.
   uint32_t Next(uint32_t cluster) const;
@@ -147,7 +151,16 @@ class FatFilesystem {
   uint32_t freeCount_ = 0;
   uint32_t nextFree_ = 2;
   std::unordered_map<uint64_t, uint64_t> generations_;
-  mutable std::vector<uint8_t> scanBuffer_;
+  void Index(DirectoryIndex& dir, size_t from, size_t to);
+  void SlotChanged(uint64_t offset, const uint8_t* bytes, size_t size);
+  void Forget(uint32_t cluster);
+  std::unordered_map<uint32_t, DirectoryIndex> directories_;
+  uint64_t versions_ = 0;
+  /// Where each slot of an indexed directory lies: the directory and the slot's index.
+  std::unordered_map<uint64_t, std::pair<uint32_t, size_t>> slotPlaces_;
 };
+
+/// The key of a stored name in DirectoryIndex::Names.
+std::string NameKey(const uint8_t* stored);
 
 }  // namespace kolu::host::image
