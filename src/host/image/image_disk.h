@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "host/disk/disk.h"
 #include "host/image/container.h"
@@ -29,6 +31,9 @@ class ImageDisk : public Disk {
   std::string Commit();
   /// Writes the FAT of the drive into the run's journal; the failure's line, or empty.
   std::string FlushFilesystem();
+  /// Reads the filesystem again after its image changed under the run (a program that EXEC
+  /// started wrote it); the line why it cannot be a drive any more, or empty.
+  std::string Remount();
   const std::shared_ptr<ImageStore>& Store() const { return store_; }
   /// Where the filesystem starts in the image file (telling two partitions of one image apart).
   uint64_t FilesystemStart() const { return start_; }
@@ -41,6 +46,8 @@ class ImageDisk : public Disk {
   std::optional<std::string> Resolve(const DiskPath& path) override;
   OpenResult Open(const DiskPath& path, OpenMode mode) override;
   OpenResult Create(const DiskPath& path) override;
+  /// Makes a new file, never one that exists (DOS function 5Bh): EEXIST when the name is taken.
+  OpenResult CreateNew(const DiskPath& path);
   int Delete(const DiskPath& path) override;
   int MakeDirectory(const DiskPath& path) override;
   int RemoveDirectory(const DiskPath& path) override;
@@ -60,6 +67,15 @@ class ImageDisk : public Disk {
   FatFilesystem& Filesystem() { return *fs_; }
   /// Sets the read-only, hidden, system and archive bits of an entry (DOS function 43h).
   int SetAttributes(const DiskPath& path, uint8_t attributes) override;
+  /// The directory entry a path leads to. A path that names a directory itself ("\", ".")
+  /// gives a slot of attribute 10h whose first cluster is that directory (0 for the root),
+  /// and `root` true for the root. ENOENT, ENOTDIR as DOS finds them.
+  int Lookup(const DiskPath& path, DirSlot& slot, bool& root);
+  /// Gives an entry (a file or a directory) a new name in its own directory; EEXIST when the
+  /// name is taken, EACCES for a name DOS cannot store.
+  int Rename(const DiskPath& path, std::string_view newName);
+  /// Sets the DOS time and date of an entry (DOS function 57h, by name).
+  int SetDateTime(const DiskPath& path, uint16_t time, uint16_t date);
 
  private:
   struct Place;
@@ -68,9 +84,17 @@ class ImageDisk : public Disk {
         start_(layout.SectorOffsets.empty() ? layout.Base : 0),
         volume_(*store_, std::move(layout)) {}
   int Locate(const DiskPath& path, Place& place);
+  OpenResult Create(const DiskPath& path, bool onlyNew);
   std::shared_ptr<FileNode> NodeOf(const DirSlot& slot);
   int WriteCheck() const;
   int RemoveEntry(uint32_t directory, const DirSlot& slot);
+  /// The entries of a directory sorted by name, made again only after the directory changed.
+  const std::vector<DosEntry>* Listing(uint32_t directory);
+  DosEntry EntryOf(const DirSlot& slot) const;
+  struct Sorted {
+    uint64_t Version = 0;
+    std::vector<DosEntry> Entries;
+  };
 
   std::shared_ptr<ImageStore> store_;
   uint64_t start_;
@@ -79,6 +103,7 @@ class ImageDisk : public Disk {
   std::string spec_;
   /// The files open on the drive, by the place of their directory entry.
   std::map<uint64_t, std::weak_ptr<FileNode>> open_;
+  std::unordered_map<uint32_t, Sorted> listings_;
 };
 
 /// True when the text names an image file (with or without ":N"), not a folder.
