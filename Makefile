@@ -37,7 +37,7 @@ demo: kolu
 
 # The two-floppy sample, from its INSTALL.BAT with no names (examples/run-set).
 demo-set: kolu
-	@examples/run-set $(BUILD)/kolu $(BUILD)/kolu_image_tool
+	@examples/run-set $(BUILD)/kolu $(BUILD)/kolu-image
 
 bench: kolu
 	@bench/run-all $(BUILD)

@@ -5,7 +5,7 @@
 set -eu
 ROOT=$(dirname "$(realpath "$0")")/../..
 . "$(dirname "$(realpath "$0")")/../lib/scratch.sh" "$1"
-TOOL=$(dirname "$KOLU")/kolu_image_tool
+TOOL=$(dirname "$KOLU")/kolu-image
 KOLU_KEYS=Enter KOLU_SCREEN="$work/screen.txt" "$ROOT/examples/run-set" "$KOLU" "$TOOL" "$work/set" >"$work/out" 2>"$work/err" ||
   fail "exit code $? ($(cat "$work/err"))"
 [ "$(cat "$work/err")" = 'kolu: running A:\INSTALL.SCR with C:\CONFIG.SYS, from A:\INSTALL.BAT line 6' ] ||
