@@ -13,6 +13,7 @@
 #include "host/command_runner.h"
 #include "host/disk/drive_map.h"
 #include "host/disk/posix_disk.h"
+#include "host/disk_chooser.h"
 #include "host/dos_console.h"
 #include "host/environment.h"
 #include "host/image/image_drives.h"
@@ -59,7 +60,8 @@ struct RealHost::Parts {
   Utf8StreamConsole Console{stdout, StandardOutputWasClosed()};
   RunDrives Drive = DrivesFromEnvironment();
   DriveFolders Folders = Drive.Folders;
-  // The drives whose variable names an image file; the folder disk serves the others.
+  // The drives whose variable names an image file or a set of disks; the folder disk serves
+  // the others.
   image::ImageDrives Images;
   std::string ImageError = Images.Open(Folders);
   PosixDisk FolderDisk{Folders};
@@ -69,6 +71,7 @@ struct RealHost::Parts {
   RealClock Clock;
   std::unique_ptr<ScriptedKeys> ScriptKeys;
   std::unique_ptr<TerminalKeySource> TerminalKeys;
+  std::unique_ptr<DiskChooserKeys> Chooser;
 };
 
 RealHost::RealHost(bool drawsScreen) : parts_(std::make_unique<Parts>()) {
@@ -84,8 +87,8 @@ RealHost::RealHost(bool drawsScreen) : parts_(std::make_unique<Parts>()) {
     startup::EndProgram(startup::ExitCode::kTerminalUnusable, parts_->Terminal.Refusal());
   if (!parts_->Drive.Error.empty()) startup::EndProgram(startup::ExitCode::kBadConfiguration, parts_->Drive.Error);
   if (!parts_->ImageError.empty()) startup::EndProgram(startup::ExitCode::kBadConfiguration, parts_->ImageError);
-  // Every drive that names an image is served by its image, every other that names a folder by
-  // the folder disk; the others are missing.
+  // Every drive that names an image or a set of disks is served by it, every other that names a
+  // folder by the folder disk; the others are missing.
   for (int drive = 0; drive < 26; ++drive) {
     if (Disk* image = parts_->Images.Drive(static_cast<char>('A' + drive))) parts_->Drives.Map(drive, image);
     else if (!parts_->Folders[drive].empty()) parts_->Drives.Map(drive, &parts_->FolderDisk);
@@ -96,6 +99,7 @@ RealHost::RealHost(bool drawsScreen) : parts_(std::make_unique<Parts>()) {
   services_.Disk = &parts_->Drives;
   services_.Current = &current;
   services_.Runner = &parts_->Runner;
+  services_.Sets = &parts_->Images.Sets();
   // A child of EXEC gets the terminal in its normal mode, and gives it back when it ends.
   parts_->Runner.SetTerminalHandOver([this] { parts_->Terminal.Suspend(); }, [this] { parts_->Terminal.Resume(); });
   // KOLU_KEYS set, even to nothing: the keys of the script on a virtual clock; otherwise the
@@ -112,7 +116,9 @@ RealHost::RealHost(bool drawsScreen) : parts_(std::make_unique<Parts>()) {
     unsetenv("KOLU_KEYS");
   } else {
     parts_->TerminalKeys = std::make_unique<TerminalKeySource>(STDIN_FILENO, parts_->Clock);
-    services_.Keys = parts_->TerminalKeys.get();
+    // F12 opens the chooser of disks, drawn on the terminal alone.
+    parts_->Chooser = std::make_unique<DiskChooserKeys>(*parts_->TerminalKeys, parts_->Images.Sets(), parts_->Terminal);
+    services_.Keys = parts_->Chooser.get();
     services_.Clock = &parts_->Clock;
   }
   // DOS output goes onto the text screen. Where the screen is not drawn (standard output is

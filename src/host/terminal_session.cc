@@ -216,9 +216,23 @@ void TerminalSession::Present(const console::TextScreen& screen) {
     continued = 0;
     renderer_->Invalidate(true);
   }
+  last_ = &screen;
   const std::string bytes = renderer_->Update(screen);
   WriteAll(outputFd_, bytes.data(), bytes.size());
   KeepLeaveBytes();
+}
+
+void TerminalSession::ShowOver(const std::function<void(console::TextScreen&)>& draw) {
+  if (!renderer_ || suspended_ || last_ == nullptr) return;
+  // A copy: the program's own planes never hold the chooser.
+  console::TextScreen shown = *last_;
+  draw(shown);
+  const std::string bytes = renderer_->Update(shown);
+  WriteAll(outputFd_, bytes.data(), bytes.size());
+}
+
+void TerminalSession::ShowPlain() {
+  if (last_ != nullptr) Present(*last_);
 }
 
 }  // namespace kolu::host

@@ -9,12 +9,13 @@
 #include <string>
 
 #include "host/cell_renderer.h"
+#include "host/disk_chooser.h"
 #include "host/renderer.h"
 #include "host/terminal_control.h"
 
 namespace kolu::host {
 
-class TerminalSession final : public TerminalControl, public Renderer {
+class TerminalSession final : public TerminalControl, public Renderer, public OverlaySurface {
  public:
   /// Takes standard input and standard output where they are terminals. Only one session is
   /// in charge at a time; a second one made while the first lives takes nothing.
@@ -33,6 +34,9 @@ class TerminalSession final : public TerminalControl, public Renderer {
   void Suspend() override;
   void Resume() override;
   void Present(const console::TextScreen& screen) override;
+  /// The chooser of disks over the screen last presented, on the terminal only.
+  void ShowOver(const std::function<void(console::TextScreen&)>& draw) override;
+  void ShowPlain() override;
 
  private:
   void Restore();
@@ -46,6 +50,7 @@ class TerminalSession final : public TerminalControl, public Renderer {
   termios raw_{};
   std::optional<CellRenderer> renderer_;
   std::string refusal_;
+  const console::TextScreen* last_ = nullptr;
 };
 
 }  // namespace kolu::host

@@ -25,7 +25,8 @@
 
 namespace {
 
-// KOLU_STRICT=1 (or --strict): a run whose report is not empty does not end as a success.
+// KOLU_STRICT=1 (or --strict): a run whose report holds more than notes does not end as a
+// success.
 bool StrictRun() {
   const char* strict = std::getenv("KOLU_STRICT");
   return strict != nullptr && std::strcmp(strict, "1") == 0;
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
   std::string aidsReport;
   std::string outputFailure;
   std::string runReport;
+  bool reportedFailures = false;
   std::string plan;
   std::vector<std::string> imageReports;
   try {
@@ -148,6 +150,7 @@ int main(int argc, char** argv) {
       state->Report.Record(kolu::host::ReportKind::kKeysLeft, 0,
                            std::to_string(left) + (left == 1 ? " key" : " keys") + " of the key script never read");
     runReport = state->Report.Render(state->ScriptFileName.Str());
+    reportedFailures = state->Report.HasFailures();
     if (tools.Overlay && names.size() == 2)
       plan = kolu::tools::RenderPlan(*tools.Overlay, tools.Programs.Commands, state->TextPath);
     // The images take the run's changes at every end the program makes itself, a script
@@ -175,6 +178,7 @@ int main(int argc, char** argv) {
   }
   std::fputs(runReport.c_str(), stderr);
   if (!plan.empty()) std::fputs(plan.c_str(), stdout);
-  if (!runReport.empty() && end.ExitCode == 0 && StrictRun()) return Code(ExitCode::kReported);
+  // The disks that went in are notes: a run that only changed disks is no failure.
+  if (reportedFailures && end.ExitCode == 0 && StrictRun()) return Code(ExitCode::kReported);
   return end.ExitCode;
 }

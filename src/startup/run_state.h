@@ -4,12 +4,14 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "console/clock.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
 #include "engine/script_reader.h"
 #include "host/disk/disk.h"
+#include "host/disk/disk_set.h"
 #include "host/host_services.h"
 #include "host/run_report.h"
 #include "host/stand_ins.h"
@@ -54,7 +56,13 @@ struct CaseSelectorRecord {
 };
 
 struct RunState {
-  explicit RunState(HostServices services = {}) : Host(StandIns.Fill(services)) {}
+  explicit RunState(HostServices services = {}) : Host(StandIns.Fill(services)) {
+    // Each disk that goes into a drive of a set is named in the run report, with its line.
+    Host.Sets->Listen([this](const std::string& text) {
+      Report.Record(host::ReportKind::kDiskChanged, 0, text + " (line " + std::to_string(LineNumber) + ")");
+    });
+  }
+  ~RunState() { Host.Sets->Listen({}); }
   RunState(const RunState&) = delete;
   RunState& operator=(const RunState&) = delete;
 

@@ -1,69 +1,111 @@
 #include "host/image/image_drives.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cstdlib>
 
 namespace kolu::host::image {
+namespace {
+
+std::string Letter(size_t index) { return std::string(1, static_cast<char>('A' + index)); }
+
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+std::string ImageDrives::OpenImage(size_t index, const std::string& spec) {
+  std::string file, error;
+  int partition = 0;
+  SplitImageSpec(spec, file, partition);
+  // Drives on partitions of one image share one journal, so that its changes are put in
+  // place together.
+  std::shared_ptr<ImageStore> store;
+  if (char* real = ::realpath(file.c_str(), nullptr)) {
+    for (const Opened& other : images_)
+      if (other.Disk->Store()->Path() == real) store = other.Disk->Store();
+    std::free(real);
+  }
+  if (!store) store = ImageStore::Open(file, error);
+  if (!store) return "kolu: " + error;
+  std::unique_ptr<ImageDisk> disk = ImageDisk::Open(spec, error, store);
+  if (!disk) return error;
+  for (const Opened& other : images_)
+    if (other.Disk->Store() == store && other.Disk->FilesystemStart() == disk->FilesystemStart())
+      return other.Drive == index
+                 ? "kolu: " + spec + ": drive " + Letter(index) + ": names the same filesystem twice in its set"
+                 : "kolu: " + spec + ": drives " + Letter(other.Drive) + " and " + Letter(index) +
+                       " name the same filesystem";
+  images_.push_back({index, std::move(disk)});
+  return {};
+}
 
 std::string ImageDrives::Open(const std::array<std::string, 26>& specs) {
   for (size_t i = 0; i < specs.size(); ++i) {
-    std::string file, error;
-    int partition = 0;
-    if (specs[i].empty() || !SplitImageSpec(specs[i], file, partition)) continue;
-    // Drives on partitions of one image share one journal, so that its changes are put in
-    // place together.
-    std::shared_ptr<ImageStore> store;
-    if (char* real = ::realpath(file.c_str(), nullptr)) {
-      for (const auto& other : drives_)
-        if (other && other->Store()->Path() == real) store = other->Store();
-      std::free(real);
+    if (specs[i].empty()) continue;
+    const std::vector<std::string> disks = SplitDiskSet(specs[i]);
+    if (disks.size() == 1) {
+      if (!NamesImage(disks[0])) continue;
+      if (std::string error = OpenImage(i, disks[0]); !error.empty()) return error;
+      drives_[i] = images_.back().Disk.get();
+      continue;
     }
-    if (!store) store = ImageStore::Open(file, error);
-    if (!store) return "kolu: " + error;
-    drives_[i] = ImageDisk::Open(specs[i], error, store);
-    if (!drives_[i]) return error;
-    for (size_t j = 0; j < i; ++j)
-      if (drives_[j] && drives_[j]->Store() == store && drives_[j]->FilesystemStart() == drives_[i]->FilesystemStart())
-        return "kolu: " + specs[i] + ": drives " + std::string(1, static_cast<char>('A' + j)) + " and " +
-               std::string(1, static_cast<char>('A' + i)) + " name the same filesystem";
+    if (disks.empty()) return "kolu: KOLU_DRIVE_" + Letter(i) + " names no disk: " + specs[i];
+    std::vector<SetMember> members;
+    for (size_t d = 0; d < disks.size(); ++d) {
+      host::Disk* serves = nullptr;
+      if (NamesImage(disks[d])) {
+        if (std::string error = OpenImage(i, disks[d]); !error.empty()) return error;
+        serves = images_.back().Disk.get();
+      } else if (IsFolder(disks[d])) {
+        DriveFolders folder;
+        folder[i] = disks[d];
+        folders_.push_back(std::make_unique<PosixDisk>(folder));
+        serves = folders_.back().get();
+      } else {
+        return "kolu: drive " + Letter(i) + ": disk " + std::to_string(d + 1) + " of its set, " + disks[d] +
+               ", is neither a folder nor an image file";
+      }
+      members.push_back({SetMemberName(disks[d]), serves});
+    }
+    setDisks_.push_back(std::make_unique<DiskSet>(static_cast<char>('A' + i), std::move(members)));
+    drives_[i] = setDisks_.back().get();
+    sets_.Add(*setDisks_.back());
   }
   return {};
 }
 
-ImageDisk* ImageDrives::Drive(char letter) const {
+host::Disk* ImageDrives::Drive(char letter) const {
   const int c = std::toupper(static_cast<unsigned char>(letter));
   if (c < 'A' || c > 'Z') return nullptr;
-  return drives_[static_cast<size_t>(c - 'A')].get();
+  return drives_[static_cast<size_t>(c - 'A')];
 }
 
-bool ImageDrives::Any() const {
-  for (const auto& drive : drives_)
-    if (drive) return true;
-  return false;
-}
+bool ImageDrives::Any() const { return !images_.empty(); }
 
 std::vector<std::string> ImageDrives::Notices() const {
   std::vector<std::string> lines;
-  for (size_t i = 0; i < drives_.size(); ++i)
-    if (drives_[i] && !drives_[i]->WriteRefusal().empty())
-      lines.push_back("kolu: drive " + std::string(1, static_cast<char>('A' + i)) + ": " + drives_[i]->ImagePath() +
-                      ": " + drives_[i]->WriteRefusal() + "; the drive can only be read");
+  for (const Opened& image : images_)
+    if (!image.Disk->WriteRefusal().empty())
+      lines.push_back("kolu: drive " + Letter(image.Drive) + ": " + image.Disk->ImagePath() + ": " +
+                      image.Disk->WriteRefusal() + "; the drive can only be read");
   return lines;
 }
 
 std::vector<std::string> ImageDrives::Commit() {
   std::vector<std::string> failures;
-  for (auto& drive : drives_)
-    if (drive)
-      if (std::string failure = drive->FlushFilesystem(); !failure.empty()) failures.push_back(failure);
+  for (const Opened& image : images_)
+    if (std::string failure = image.Disk->FlushFilesystem(); !failure.empty()) failures.push_back(failure);
   if (!failures.empty()) return failures;
   // Every FAT is in its journal: now each image once.
-  for (size_t i = 0; i < drives_.size(); ++i) {
-    if (!drives_[i]) continue;
+  for (size_t i = 0; i < images_.size(); ++i) {
     bool done = false;
-    for (size_t j = 0; j < i; ++j) done = done || (drives_[j] && drives_[j]->Store() == drives_[i]->Store());
+    for (size_t j = 0; j < i; ++j) done = done || images_[j].Disk->Store() == images_[i].Disk->Store();
     if (!done)
-      if (std::string failure = drives_[i]->Commit(); !failure.empty()) failures.push_back(failure);
+      if (std::string failure = images_[i].Disk->Commit(); !failure.empty()) failures.push_back(failure);
   }
   return failures;
 }

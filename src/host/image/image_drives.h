@@ -1,4 +1,5 @@
-// The drives whose KOLU_DRIVE_ variable names an image file rather than a folder.
+// The drives whose KOLU_DRIVE_ variable names an image file rather than a folder, or a set of
+// disks (images and folders, separated by commas) of which one is in the drive at a time.
 #pragma once
 
 #include <array>
@@ -6,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "host/disk/disk_set.h"
+#include "host/disk/posix_disk.h"
 #include "host/image/image_disk.h"
 
 namespace kolu::host::image {
@@ -13,19 +16,33 @@ namespace kolu::host::image {
 class ImageDrives {
  public:
   /// Opens the image of every drive in `specs` (A to Z) that names a regular file, optionally
-  /// with ":N"; the others are left alone. Empty, or the line that says why an image cannot
-  /// be a drive.
+  /// with ":N", and every disk of each set; single folders are left alone. Every disk of a set
+  /// is checked as a single one is. Empty, or the line that says why a disk cannot be a drive.
   std::string Open(const std::array<std::string, 26>& specs);
-  /// The image drive of a letter, or nullptr.
-  ImageDisk* Drive(char letter) const;
+  /// The disk that serves a drive: its image or its set; nullptr for a folder or nothing.
+  Disk* Drive(char letter) const;
   bool Any() const;
-  /// One line for each drive that can only be read, saying why.
+  /// The sets among the drives.
+  DiskSets& Sets() { return sets_; }
+  /// One line for each image that can only be read, saying why.
   std::vector<std::string> Notices() const;
-  /// Puts every image's changes in place; the lines of those that failed.
+  /// Puts every image's changes in place, those of disks out of their drive too; the lines of
+  /// those that failed.
   std::vector<std::string> Commit();
 
  private:
-  std::array<std::unique_ptr<ImageDisk>, 26> drives_;
+  /// Opens one image for drive `index`, sharing the journal of an image already open.
+  std::string OpenImage(size_t index, const std::string& spec);
+
+  struct Opened {
+    size_t Drive = 0;
+    std::unique_ptr<ImageDisk> Disk;
+  };
+  std::vector<Opened> images_;
+  std::vector<std::unique_ptr<PosixDisk>> folders_;
+  std::vector<std::unique_ptr<DiskSet>> setDisks_;
+  std::array<host::Disk*, 26> drives_{};
+  DiskSets sets_;
 };
 
 }  // namespace kolu::host::image
