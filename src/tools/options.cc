@@ -77,7 +77,7 @@ constexpr OptionSpec kOptions[] = {
        return std::string();
      }},
     {"--drive", "A=DIR", "KOLU_DRIVE_A ... KOLU_DRIVE_Z",
-     "the host folder or disk image that stands for drive A: (repeatable)", Drive},
+     "the folder, disk image or set of disks (D1.FDI,D2.FDI) for drive A: (repeatable)", Drive},
     {"--current-drive", "X", "KOLU_CURRENT_DRIVE", "the current drive, on which paths without a drive letter are found",
      CurrentDrive},
     {"--keys", "TEXT", "KOLU_KEYS", "type these keys instead of reading the terminal",
@@ -225,10 +225,12 @@ std::string HelpText() {
   out +=
       "  --                    end of the options\n"
       "\nEnvironment:\n"
-      "  KOLU_DRIVE_A ... KOLU_DRIVE_Z  the host folder or disk image for each drive letter\n"
+      "  KOLU_DRIVE_A ... KOLU_DRIVE_Z  the host folder or disk image for each drive letter, or\n"
+      "                        a set of them separated by commas (disk1/,disk2/)\n"
       "  KOLU_CURRENT_DRIVE    the current drive (default: the drive whose folder holds the\n"
       "                        working directory, else A: standing for the working directory)\n"
-      "  KOLU_KEYS             scripted keys; when set, even empty, the terminal is not read\n"
+      "  KOLU_KEYS             scripted keys; when set, even empty, the terminal is not read;\n"
+      "                        disk:A=2 puts disk 2 of drive A:'s set into it\n"
       "  KOLU_SCREEN           file for the visible screen at the end, as UTF-8 text\n"
       "  KOLU_VRAM             file for the raw text planes at the end\n"
       "  KOLU_SCREENS          folder for a screen at every key wait and at the end\n"
@@ -238,6 +240,7 @@ std::string HelpText() {
       "  KOLU_STRICT=1         as --strict\n"
       "  NO_COLOR              when set and not empty, no colours (reverse, underline and blink stay)\n"
       "  TERM                  the terminal's type, for terminfo\n"
+      "\nKeys: F12, which no PC-98 key stands for, shows the chooser of a set drive's disks.\n"
       "\nExit codes: 0 the end of the script or HALT; 1 --strict and the run report is not empty;\n"
       "2-5, 100-103 an I/O error; 64 a wrong command line; 65 a fatal script error; 66 the script\n"
       "or text file cannot be opened; 69 a terminal that cannot be drawn on; 73 a journal that\n"
