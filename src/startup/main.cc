@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "console/text_screen.h"
-#include "host/real_host.h"
-#include "host/screen_files.h"
-#include "host/standard_streams.h"
-#include "startup/main_sequence.h"
+#include "engine/main_sequence.h"
+#include "host/terminal/screen_files.h"
+#include "host/terminal/standard_streams.h"
+#include "startup/real_host.h"
 #include "tools/dry_run_plan.h"
 #include "tools/journal_disk.h"
 #include "tools/options.h"
@@ -62,8 +62,8 @@ struct InstallTools {
 int main(int argc, char** argv) {
   // Before anything is opened, so that no file takes the place of a standard stream.
   kolu::host::OpenClosedStandardStreams();
-  using kolu::startup::Code;
-  using kolu::startup::ExitCode;
+  using kolu::run::Code;
+  using kolu::run::ExitCode;
   std::vector<std::string> args(argv + 1, argv + argc);
   // The script author's tools: --check, --render and --test stand instead of a run.
   if (std::optional<int> toolExit = kolu::tools::RunToolMode(args)) return *toolExit;
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.Version) {
-    std::printf("%.*s\n", static_cast<int>(kolu::startup::kBanner.size()), kolu::startup::kBanner.data());
+    std::printf("%.*s\n", static_cast<int>(kolu::engine::kBanner.size()), kolu::engine::kBanner.data());
     return 0;
   }
   kolu::tools::ApplyVariables(options);
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
   const std::optional<std::string> screensFolder = kolu::tools::ScreensFolder();
   std::unique_ptr<kolu::tools::ScreenDumps> dumps;
 
-  kolu::startup::ProgramEnd end;
+  kolu::run::ProgramEnd end;
   std::string screenFilesReport;
   std::string aidsReport;
   std::string outputFailure;
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
         dumps = std::make_unique<kolu::tools::ScreenDumps>(*screensFolder);
       } catch (const std::runtime_error& why) {
         // A host setting that cannot be used, as a faulty KOLU_KEYS: nothing of the script runs.
-        throw kolu::startup::ProgramEnd{Code(ExitCode::kBadConfiguration), std::string("kolu: ") + why.what()};
+        throw kolu::run::ProgramEnd{Code(ExitCode::kBadConfiguration), std::string("kolu: ") + why.what()};
       }
     }
     // --trace FILE (KOLU_TRACE) and --record FILE (KOLU_RECORD) watch it too.
@@ -120,20 +120,20 @@ int main(int argc, char** argv) {
     try {
       aids = std::make_unique<kolu::tools::RunAids>();
     } catch (const std::runtime_error& why) {
-      throw kolu::startup::ProgramEnd{Code(ExitCode::kBadConfiguration), std::string("kolu: ") + why.what()};
+      throw kolu::run::ProgramEnd{Code(ExitCode::kBadConfiguration), std::string("kolu: ") + why.what()};
     }
     kolu::host::RealHost host(names.size() == 2);
     auto state = std::make_unique<kolu::RunState>(tools.Wrap(aids->Services(host.Services()), options));
     if (tools.Journaled && names.size() == 2) {
       if (int err =
               kolu::tools::StartJournal(tools.Journal, host.Services(), kolu::host::DiskPath::CommandLine(names[1])))
-        throw kolu::startup::ProgramEnd{Code(ExitCode::kCannotCreate), "kolu: cannot write the journal " +
-                                                                           options.Journal + ": " + std::strerror(err)};
+        throw kolu::run::ProgramEnd{Code(ExitCode::kCannotCreate),
+                                    "kolu: cannot write the journal " + options.Journal + ": " + std::strerror(err)};
     }
     state->Host.KeyWaits = dumps.get();
     host.AttachScreen(state->Screen);
     std::unique_ptr<kolu::engine::LineTrace> trace = aids->StartTrace(*state);
-    end = kolu::startup::RunMainSequence(*state, names);
+    end = kolu::engine::RunMainSequence(*state, names);
     trace.reset();
     aidsReport = aids->Problems();
     // Every end: the last screen to the terminal, and to the files KOLU_SCREEN and KOLU_VRAM name.
@@ -159,9 +159,8 @@ int main(int argc, char** argv) {
     // A dry run changed nothing on them.
     bool imagesFailed = false;
     if (!options.DryRun) imageReports = host.PutImagesInPlace(imagesFailed);
-    if (imagesFailed && end.ExitCode == 0)
-      end.ExitCode = static_cast<int>(kolu::startup::IoErrorNumber::kDiskWriteError);
-  } catch (const kolu::startup::ProgramEnd& hostEnd) {
+    if (imagesFailed && end.ExitCode == 0) end.ExitCode = static_cast<int>(kolu::run::IoErrorNumber::kDiskWriteError);
+  } catch (const kolu::run::ProgramEnd& hostEnd) {
     end = hostEnd;  // a host configuration that cannot be used
   }
   if (tools.Journaled) tools.Journal.Append("finished", {std::to_string(end.ExitCode)}, false);
