@@ -17,10 +17,17 @@ bool IsFolder(const std::string& path) {
 
 }  // namespace
 
-std::string ImageDrives::OpenImage(size_t index, const std::string& spec) {
+std::string ImageDrives::OpenImage(size_t index, const std::string& spec, host::Disk*& opened) {
   std::string file, error;
   int partition = 0;
   SplitImageSpec(spec, file, partition);
+  if (partition == 0 && NamesCdImage(file)) {
+    std::unique_ptr<CdDisk> cd = CdDisk::Open(file, error);
+    if (!cd) return error;
+    cds_.push_back(std::move(cd));
+    opened = cds_.back().get();
+    return {};
+  }
   // Drives on partitions of one image share one journal, so that its changes are put in
   // place together.
   std::shared_ptr<ImageStore> store;
@@ -40,6 +47,7 @@ std::string ImageDrives::OpenImage(size_t index, const std::string& spec) {
                  : "kolu: " + spec + ": drives " + Letter(other.Drive) + " and " + Letter(index) +
                        " name the same filesystem";
   images_.push_back({index, std::move(disk)});
+  opened = images_.back().Disk.get();
   return {};
 }
 
@@ -49,8 +57,7 @@ std::string ImageDrives::Open(const std::array<std::string, 26>& specs) {
     const std::vector<std::string> disks = SplitDiskSet(specs[i]);
     if (disks.size() == 1) {
       if (!NamesImage(disks[0])) continue;
-      if (std::string error = OpenImage(i, disks[0]); !error.empty()) return error;
-      drives_[i] = images_.back().Disk.get();
+      if (std::string error = OpenImage(i, disks[0], drives_[i]); !error.empty()) return error;
       continue;
     }
     if (disks.empty()) return "kolu: KOLU_DRIVE_" + Letter(i) + " names no disk: " + specs[i];
@@ -58,8 +65,7 @@ std::string ImageDrives::Open(const std::array<std::string, 26>& specs) {
     for (size_t d = 0; d < disks.size(); ++d) {
       host::Disk* serves = nullptr;
       if (NamesImage(disks[d])) {
-        if (std::string error = OpenImage(i, disks[d]); !error.empty()) return error;
-        serves = images_.back().Disk.get();
+        if (std::string error = OpenImage(i, disks[d], serves); !error.empty()) return error;
       } else if (IsFolder(disks[d])) {
         DriveFolders folder;
         folder[i] = disks[d];
@@ -84,7 +90,7 @@ host::Disk* ImageDrives::Drive(char letter) const {
   return drives_[static_cast<size_t>(c - 'A')];
 }
 
-bool ImageDrives::Any() const { return !images_.empty(); }
+bool ImageDrives::Any() const { return !images_.empty() || !cds_.empty(); }
 
 std::vector<std::string> ImageDrives::Notices() const {
   std::vector<std::string> lines;

@@ -1,5 +1,6 @@
-// The drives whose KOLU_DRIVE_ variable names an image file rather than a folder, or a set of
-// disks (images and folders, separated by commas) of which one is in the drive at a time.
+// The drives whose KOLU_DRIVE_ variable names an image file rather than a folder (a floppy or
+// hard-disk image, or a CD-ROM image), or a set of disks (images and folders, separated by
+// commas) of which one is in the drive at a time.
 #pragma once
 
 #include <array>
@@ -9,6 +10,7 @@
 
 #include "host/disk/disk_set.h"
 #include "host/disk/posix_disk.h"
+#include "host/image/cd_disk.h"
 #include "host/image/image_disk.h"
 
 namespace kolu::host::image {
@@ -31,14 +33,16 @@ class ImageDrives {
   std::vector<std::string> Commit();
 
  private:
-  /// Opens one image for drive `index`, sharing the journal of an image already open.
-  std::string OpenImage(size_t index, const std::string& spec);
+  /// Opens one image for drive `index` into `opened`, sharing the journal of an image already
+  /// open; a CD-ROM image is a CD drive.
+  std::string OpenImage(size_t index, const std::string& spec, host::Disk*& opened);
 
   struct Opened {
     size_t Drive = 0;
     std::unique_ptr<ImageDisk> Disk;
   };
   std::vector<Opened> images_;
+  std::vector<std::unique_ptr<CdDisk>> cds_;
   std::vector<std::unique_ptr<PosixDisk>> folders_;
   std::vector<std::unique_ptr<DiskSet>> setDisks_;
   std::array<host::Disk*, 26> drives_{};
