@@ -11,6 +11,7 @@
 
 #include "host/clock_source.h"
 #include "host/command_runner.h"
+#include "host/disk/disk_set.h"
 #include "host/disk/drive_map.h"
 #include "host/disk/posix_disk.h"
 #include "host/environment.h"
@@ -45,8 +46,14 @@ RunDrives DrivesFromEnvironment() {
     if (one && std::isalpha(static_cast<unsigned char>(text[0]))) letter = text[0];
     else drives.Error = "kolu: KOLU_CURRENT_DRIVE is " + text + ", not one drive letter";
   }
+  // Of a set of disks, the first, in the drive at the start, may hold the working directory.
+  DriveFolders firstDisks = drives.Folders;
+  for (std::string& disks : firstDisks) {
+    const std::vector<std::string> set = disks.empty() ? std::vector<std::string>() : SplitDiskSet(disks);
+    if (set.size() > 1) disks = set.front();
+  }
   char here[PATH_MAX];
-  drives.Start = ChooseStartingDrive(drives.Folders, getcwd(here, sizeof here) != nullptr ? here : ".", letter);
+  drives.Start = ChooseStartingDrive(firstDisks, getcwd(here, sizeof here) != nullptr ? here : ".", letter);
   if (!drives.Start.StandIn.empty()) drives.Folders[drives.Start.Index] = drives.Start.StandIn;
   return drives;
 }
