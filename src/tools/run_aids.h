@@ -1,5 +1,4 @@
-// --trace FILE and --record FILE beside a run: the options table puts them into KOLU_TRACE
-// and KOLU_RECORD.
+// --trace FILE and --record FILE (KOLU_TRACE, KOLU_RECORD) beside a run.
 #pragma once
 
 #include <memory>
@@ -14,13 +13,13 @@
 
 namespace kolu::tools {
 
-/// The trace and the key recording one run asked for in KOLU_TRACE and KOLU_RECORD. Both
-/// variables are taken out of the environment, so that a program EXEC starts (another
-/// installer, say) does not write into the same files.
+/// The trace and the key recording one run asked for. Neither is in the environment of the
+/// programs EXEC starts, so that another installer does not write into the same files.
 class RunAids {
  public:
-  /// Makes the files; throws std::runtime_error with the reason when one cannot be made.
-  RunAids();
+  /// Makes the files (none for an empty path); throws std::runtime_error with the reason when
+  /// one cannot be made.
+  RunAids(const std::string& tracePath, const std::string& recordPath);
   ~RunAids();
 
   /// `services` with the recording key source in place of their keys, when a recording was
