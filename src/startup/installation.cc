@@ -12,6 +12,7 @@
 
 #include "console/text_screen.h"
 #include "engine/main_sequence.h"
+#include "host/disk/disk_set.h"
 #include "host/terminal/screen_files.h"
 #include "startup/real_host.h"
 #include "tools/dry_run_plan.h"
@@ -54,6 +55,17 @@ int RunInstallation(const tools::Configuration& options) {
   using run::Code;
   using run::ExitCode;
   InstallTools tools;
+  // The journal names each change by its DOS path, which on a set of disks does not tell which
+  // disk it was made on: an undo could put back the wrong disk's file. Such a run is refused.
+  if (!options.Journal.empty())
+    for (size_t i = 0; i < options.Drives.size(); ++i)
+      if (!options.Drives[i].Value.empty() && host::SplitDiskSet(options.Drives[i].Value).size() > 1) {
+        std::fprintf(
+            stderr,
+            "kolu: --journal cannot follow drive %c:, a set of disks (%s): an undo could not tell its disks apart\n",
+            static_cast<char>('A' + i), options.Drives[i].From.c_str());
+        return Code(ExitCode::kBadConfiguration);
+      }
   // The journal exists before the run can change anything: without it there is no run.
   if (!options.Journal.empty() && options.Names.size() == 2) {
     if (int err = tools.Journal.Create(options.Journal)) {
