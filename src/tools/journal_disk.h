@@ -40,6 +40,7 @@ class JournalDisk : public host::Disk {
   /// target's previous content before, the new file as soon as it is made.
   host::ReplacementResult BeginReplacement(const host::DiskPath& target, std::string_view tempName) override;
   host::StampResult Stamp(const host::DiskPath& path) override { return below_.Stamp(path); }
+  bool ReadOnlyMedium(const host::DiskPath& path) override { return below_.ReadOnlyMedium(path); }
   bool SameFile(host::DosFile& file, const host::DiskPath& path) override;
   bool FindFirst(const host::DiskPath& pattern, uint8_t attributes, host::DosSearch& search) override {
     return below_.FindFirst(pattern, attributes, search);

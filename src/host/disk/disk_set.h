@@ -47,6 +47,7 @@ class DiskSet : public Disk {
   }
   StampResult Stamp(const DiskPath& path) override { return Holding(path).Stamp(path); }
   bool SameFile(DosFile& file, const DiskPath& path) override { return In().SameFile(file, path); }
+  bool ReadOnlyMedium(const DiskPath& path) override { return HoldingFolder(path).ReadOnlyMedium(path); }
   bool FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch& search) override {
     return Holding(pattern).FindFirst(pattern, attributes, search);
   }

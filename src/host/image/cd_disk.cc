@@ -333,11 +333,41 @@ int CdDisk::ChangeError(const DiskPath& path) const {
   return EROFS;
 }
 
-OpenResult CdDisk::Create(const DiskPath& path) { return {nullptr, ChangeError(path)}; }
-int CdDisk::Delete(const DiskPath& path) { return ChangeError(path); }
-int CdDisk::MakeDirectory(const DiskPath& path) { return ChangeError(path); }
-int CdDisk::RemoveDirectory(const DiskPath& path) { return ChangeError(path); }
-int CdDisk::Replace(const DiskPath&, const DiskPath& to) { return ChangeError(to); }
+// Each change is refused as DOS refuses it where the path is wrong (a missing file or folder,
+// a folder where a file is meant), and otherwise as on a write-protected disk.
+OpenResult CdDisk::Create(const DiskPath& path) {
+  int error = 0;
+  const long index = Locate(path, error);
+  if (index >= 0 && entries_[static_cast<size_t>(index)].Directory) return {nullptr, EACCES};
+  return {nullptr, index >= 0 ? EROFS : ChangeError(path)};
+}
+
+int CdDisk::Delete(const DiskPath& path) {
+  int error = 0;
+  const long index = Locate(path, error);
+  if (index < 0) return error;
+  return entries_[static_cast<size_t>(index)].Directory ? EACCES : EROFS;
+}
+
+int CdDisk::MakeDirectory(const DiskPath& path) {
+  int error = 0;
+  if (Locate(path, error) >= 0) return EEXIST;
+  return ChangeError(path);
+}
+
+int CdDisk::RemoveDirectory(const DiskPath& path) {
+  int error = 0;
+  const long index = Locate(path, error);
+  if (index < 0) return error;
+  if (index == 0) return EACCES;
+  return entries_[static_cast<size_t>(index)].Directory ? EROFS : ENOTDIR;
+}
+
+int CdDisk::Replace(const DiskPath& from, const DiskPath& to) {
+  int error = 0;
+  if (Locate(from, error) < 0) return error;
+  return ChangeError(to);
+}
 
 StampResult CdDisk::Stamp(const DiskPath& path) {
   int error = 0;

@@ -47,6 +47,7 @@ class CdDisk : public Disk {
   int Replace(const DiskPath& from, const DiskPath& to) override;
   StampResult Stamp(const DiskPath& path) override;
   bool SameFile(DosFile& file, const DiskPath& path) override;
+  bool ReadOnlyMedium(const DiskPath&) override { return true; }
   bool FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch& search) override;
 
  private:

@@ -45,6 +45,7 @@ class ImageDisk : public Disk {
   int Replace(const DiskPath& from, const DiskPath& to) override;
   StampResult Stamp(const DiskPath& path) override;
   bool SameFile(DosFile& file, const DiskPath& path) override;
+  bool ReadOnlyMedium(const DiskPath&) override { return !volume_.WriteRefusal().empty(); }
   bool FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch& search) override;
 
   FatFilesystem& Filesystem() { return *fs_; }
