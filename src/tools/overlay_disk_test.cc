@@ -15,7 +15,6 @@ namespace kolu::tools {
 namespace {
 
 namespace fs = std::filesystem;
-using host::DiskPath;
 using host::OpenMode;
 
 // Drive C on a folder holding OLD.TXT, a read-only LOCKED.TXT and SUB\IN.TXT, with the overlay
@@ -136,6 +135,8 @@ TEST_F(OverlayDiskTest, ReplaceMovesTheContentAndSameFileKnowsTheOverlay) {
 
 namespace kolu::tools {
 namespace {
+
+using host::DiskPath;
 
 // A folder drive that says it can only be read, as a CD-ROM or a write-protected image says.
 class ReadOnlyFolder : public host::PosixDisk {
