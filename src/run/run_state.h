@@ -65,7 +65,8 @@ struct RunState {
   explicit RunState(HostServices services = {}) : Host(StandIns.Fill(services)) {
     // Each disk that goes into a drive of a set is named in the run report, with its line.
     Host.Sets->Listen([this](const std::string& text) {
-      Report.Record(host::ReportKind::kDiskChanged, 0, text + " (line " + std::to_string(LineNumber) + ")");
+      Report.Record(host::ReportKind::kDiskChanged, 0,
+                    text + (LineNumber != 0 ? " (line " + std::to_string(LineNumber) + ")" : " (at the start)"));
     });
   }
   ~RunState() { Host.Sets->Listen({}); }
