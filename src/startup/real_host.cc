@@ -47,11 +47,14 @@ RunDrives DrivesOf(const tools::Configuration& configuration) {
     if (one && std::isalpha(static_cast<unsigned char>(text[0]))) letter = text[0];
     else drives.Error = "kolu: " + given.From + " is " + text + ", not one drive letter";
   }
-  // Of a set of disks, the first, in the drive at the start, may hold the working directory.
+  // A set of one disk ("disk1/,") is that disk. Of a set of several, the first, in the drive at
+  // the start, may hold the working directory.
   DriveFolders firstDisks = drives.Folders;
-  for (std::string& disks : firstDisks) {
-    const std::vector<std::string> set = disks.empty() ? std::vector<std::string>() : SplitDiskSet(disks);
-    if (set.size() > 1) disks = set.front();
+  for (size_t i = 0; i < firstDisks.size(); ++i) {
+    const std::vector<std::string> set =
+        firstDisks[i].empty() ? std::vector<std::string>() : SplitDiskSet(firstDisks[i]);
+    if (set.size() == 1) drives.Folders[i] = set.front();
+    if (!set.empty()) firstDisks[i] = set.front();
   }
   char here[PATH_MAX];
   drives.Start = ChooseStartingDrive(firstDisks, getcwd(here, sizeof here) != nullptr ? here : ".", letter);

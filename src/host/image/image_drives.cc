@@ -60,7 +60,7 @@ std::string ImageDrives::Open(const std::array<std::string, 26>& specs) {
       if (std::string error = OpenImage(i, disks[0], drives_[i]); !error.empty()) return error;
       continue;
     }
-    if (disks.empty()) return "kolu: KOLU_DRIVE_" + Letter(i) + " names no disk: " + specs[i];
+    if (disks.empty()) return "kolu: drive " + Letter(i) + ": names no disk: " + specs[i];
     std::vector<SetMember> members;
     for (size_t d = 0; d < disks.size(); ++d) {
       host::Disk* serves = nullptr;
