@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "host/disk/dos_names.h"
@@ -71,6 +72,36 @@ class TreeReader {
   }
 
  private:
+  // The names of a directory's records as the primary volume descriptor's tree holds them, in
+  // the order of the records. The library hands a disc's Rock Ridge names where it has them;
+  // DOS's CD-ROM extension shows the primary ones. Empty when the records cannot be read.
+  std::vector<std::string> PrimaryNames(uint32_t lsn, uint32_t size) {
+    std::vector<std::string> names;
+    const uint32_t blocks = (size + kSector - 1) / kSector;
+    if (blocks == 0 || lsn + static_cast<uint64_t>(blocks) > sectors_ || blocks > 4096) return names;
+    std::vector<char> records(static_cast<size_t>(blocks) * kSector);
+    CdSectors& sectors = iso_ != nullptr ? static_cast<CdSectors&>(*iso_) : static_cast<CdSectors&>(*cue_);
+    if (!sectors.Read(lsn, blocks, records.data())) return names;
+    for (size_t offset = 0; offset < records.size();) {
+      const auto* record = reinterpret_cast<const iso9660_dir_t*>(&records[offset]);
+      const uint8_t length = iso9660_get_dir_len(record);
+      // A record never crosses a sector: a zero length is the rest of the sector left empty.
+      if (length == 0) {
+        offset = (offset / kSector + 1) * kSector;
+        continue;
+      }
+      const uint8_t nameLength = static_cast<uint8_t>(records[offset + 32]);
+      if (length < 34 || offset % kSector + length > kSector || 33u + nameLength > length) return {};
+      if ((record->file_flags & ISO_MULTIEXTENT) == 0) {
+        char* name = iso9660_dir_to_name(record);
+        names.emplace_back(name != nullptr ? std::string(name, std::min<size_t>(std::strlen(name), nameLength)) : "");
+        std::free(name);
+      }
+      offset += length;
+    }
+    return names;
+  }
+
   std::string Directory(std::vector<CdEntry>& entries, size_t index, const std::string& path, int depth) {
     if (depth > kMaxDepth) return "its folders are nested deeper than " + std::to_string(kMaxDepth) + " levels";
     CdioList_t* list = iso_ != nullptr ? iso9660_ifs_readdir(iso_->Iso(), path.c_str())
@@ -78,12 +109,23 @@ class TreeReader {
     if (list == nullptr) return "the folder " + path + " cannot be read";
     std::vector<std::pair<CdEntry, std::string>> found;
     std::string error;
+    // Rock Ridge names give way to the primary ones, record by record.
+    std::vector<std::string> primary;
+    size_t record = 0;
     for (CdioListNode_t* node = _cdio_list_begin(list); node != nullptr; node = _cdio_list_node_next(node)) {
+      const auto* stat = static_cast<const iso9660_stat_t*>(_cdio_list_node_data(node));
+      if (stat->rr.b3_rock == yep && std::string(stat->filename) == ".") {
+        primary = PrimaryNames(static_cast<uint32_t>(stat->lsn), stat->size);
+        break;
+      }
+    }
+    if (!primary.empty() && primary.size() != static_cast<size_t>(_cdio_list_length(list))) primary.clear();
+    for (CdioListNode_t* node = _cdio_list_begin(list); node != nullptr; node = _cdio_list_node_next(node), ++record) {
       const auto* stat = static_cast<const iso9660_stat_t*>(_cdio_list_node_data(node));
       const std::string discName = stat->filename;
       if (discName == "." || discName == ".." || discName.empty()) continue;
       CdEntry entry;
-      entry.Name = CdDosName(discName);
+      entry.Name = CdDosName(primary.empty() ? discName : primary[record]);
       entry.Directory = stat->type == iso9660_stat_s::_STAT_DIR;
       entry.Lsn = static_cast<uint32_t>(stat->lsn);
       entry.Size = entry.Directory ? 0 : stat->size;

@@ -100,6 +100,22 @@ TEST_F(CdDiskTest, AMalformedImageIsRefusedInOneLine) {
   }
 }
 
+// A disc with Rock Ridge names shows the primary ones, as DOS's CD-ROM extension did.
+TEST_F(CdDiskTest, RockRidgeNamesGiveWayToThePrimaryOnes) {
+  const fs::path tree = root_ / "rock";
+  fs::create_directories(tree / "sub-dir");
+  std::ofstream(tree / "sub-dir" / "my-file.txt") << "mine";
+  const std::string out = (root_ / "ROCK.ISO").string();
+  const std::string command =
+      std::string(KOLU_SOURCE_DIR) + "/tests/image/make-cd " + tree.string() + " " + out + " iso --rock-ridge";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  std::string error;
+  std::unique_ptr<CdDisk> disc = CdDisk::Open(out, error);
+  ASSERT_NE(disc, nullptr) << error;
+  EXPECT_EQ(Names(*disc, "D:\\*.*"), "SUB_DIR");
+  EXPECT_EQ(Get(*disc, "D:\\SUB_DIR\\MY_FILE.TXT"), "mine");
+}
+
 TEST(CdDosName, AsTheCdRomExtensionShowsThem) {
   const std::pair<const char*, const char*> rows[] = {
       {"README.TXT;1", "README.TXT"},
