@@ -119,7 +119,7 @@ constexpr OptionSpec kOptions[] = {
        Set(o, "KOLU_RECORD", "--record", v);
        return std::string();
      }},
-    {"--strict", "", "KOLU_STRICT=1", "end with exit code 1 when the run report is not empty",
+    {"--strict", "", "KOLU_STRICT=1", "end with exit code 1 when the run report names more than disk changes",
      [](Configuration& o, std::string_view) {
        Set(o, "KOLU_STRICT", "--strict", "1");
        return std::string();
@@ -244,15 +244,15 @@ std::string HelpText() {
       "  NO_COLOR              when set and not empty, no colours (reverse, underline and blink stay)\n"
       "  TERM                  the terminal's type, for terminfo\n"
       "\nKeys: F12, which no PC-98 key stands for, shows the chooser of a set drive's disks.\n"
-      "\nExit codes: 0 the end of the script or HALT; 1 --strict and the run report is not empty;\n"
-      "2-5, 100-103 an I/O error; 64 a wrong command line; 65 a fatal script error; 66 the script\n"
-      "or text file cannot be opened; 69 a terminal that cannot be drawn on; 73 a journal that\n"
-      "cannot be made; 74 messages lost on standard output; 78 a key script that cannot be\n"
-      "read, a KOLU_CURRENT_DRIVE that is no letter, a screens folder that cannot be made, a\n"
-      "trace or record file that cannot be written or a disk image that cannot be used; 79 a\n"
-      "key was awaited and none could come. --check, --render and --test stand\n"
-      "instead of a run; --undo takes a journal back (0 all undone, 1 some changes left, 65 no\n"
-      "journal, 66 it cannot be read): see kolu(1).\n";
+      "\nExit codes: 0 the end of the script or HALT; 1 --strict and the run report names more than\n"
+      "disk changes; 2-5, 100-103 an I/O error; 64 a wrong command line; 65 a fatal script error;\n"
+      "66 the script or text file cannot be opened; 69 a terminal that cannot be drawn on; 73 a\n"
+      "journal that cannot be made; 74 messages lost on standard output; 78 a key script that\n"
+      "cannot be read, a KOLU_CURRENT_DRIVE that is no letter, a screens folder that cannot be\n"
+      "made, a trace or record file that cannot be written or a disk image that cannot be used; 79\n"
+      "a key was awaited and none could come. --check, --render and --test stand instead of a run;\n"
+      "--undo takes a journal back (0 all undone, 1 some changes left, 65 no journal, 66 it cannot\n"
+      "be read): see kolu(1).\n";
   return out;
 }
 
