@@ -22,8 +22,7 @@ struct SetMember {
 
 class DiskSet : public Disk {
  public:
-  /// `notice` is told the line for the run report each time a disk goes in, without the script
-  /// line (the set does not know it).
+  /// The set of drive `letter` (upper case); the first member is in the drive.
   DiskSet(char letter, std::vector<SetMember> members) : letter_(letter), members_(std::move(members)) {}
 
   char Letter() const { return letter_; }
@@ -32,7 +31,8 @@ class DiskSet : public Disk {
   size_t InDrive() const { return inDrive_; }
   /// Puts disk `index` (from 0) into the drive; false when the set has no such disk.
   bool Insert(size_t index);
-  /// Told "A: DISK2.FDI in for A:\PATH" when a path brings a disk in by itself.
+  /// Told "A: DISK2.FDI in for A:\PATH" when a path brings a disk in by itself: the line for
+  /// the run report without the script line, which the set does not know.
   void OnChange(std::function<void(const std::string&)> notice) { notice_ = std::move(notice); }
 
   std::optional<std::string> Resolve(const DiskPath& path) override { return Holding(path).Resolve(path); }
