@@ -223,9 +223,14 @@ std::string PlainBinOf(const std::string& cue) {
   std::string found;
   while (std::fgets(chunk, sizeof chunk, file) != nullptr) {
     line = chunk;
-    const size_t open = line.find('"'), close = line.rfind('"');
-    if (line.find("FILE") != std::string::npos && open != std::string::npos && close > open)
+    const size_t open = line.find('"'), close = line.rfind('"'), file = line.find("FILE");
+    if (file != std::string::npos && open != std::string::npos && close > open) {
       bin = line.substr(open + 1, close - open - 1);
+    } else if (file != std::string::npos) {  // FILE name BINARY, the name without quotes
+      const size_t start = line.find_first_not_of(" \t", file + 4);
+      const size_t end = start == std::string::npos ? start : line.find_first_of(" \t\r\n", start);
+      if (start != std::string::npos) bin = line.substr(start, end == std::string::npos ? end : end - start);
+    }
     if (line.find("TRACK") != std::string::npos && first) {
       first = false;
       if (line.find("MODE1/2048") != std::string::npos && !bin.empty()) found = bin;
