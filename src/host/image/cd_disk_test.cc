@@ -123,6 +123,7 @@ TEST(CdDosName, AsTheCdRomExtensionShowsThem) {
       {"SUB", "SUB"},
       {"readme.txt;1", "README.TXT"},
       {"LONGNAME.TEXT;1", "LONGNAME.TEX"},
+      {"A\x1b[2J.TXT;1", ""},  // a control byte: no DOS name, never shown
       {";1", ""},
   };
   for (const auto& [disc, dos] : rows) EXPECT_EQ(CdDosName(disc), dos) << disc;
