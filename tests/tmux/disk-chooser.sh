@@ -53,4 +53,16 @@ cmp -s DISK1.FDI FIRST1.FDI && cmp -s DISK2.FDI FIRST2.FDI || fail "a floppy ima
 rm -f c/FILE.TXT ended
 bash run --keys-file keys.rec </dev/null
 [ "$(cat c/FILE.TXT)" = two ] || fail "the replay did not put disk 2 in"
+# Ctrl-C while the chooser shows: the program's own screen is what stays, the terminal as it was.
+rm -f ended
+tm send-keys -t 0 clear Enter
+tm send-keys -t 0 "bash run" Enter
+pane_shows -F 'insert disk 2' || fail "the prompt never showed the third time"
+tm send-keys -t 0 F12
+pane_shows -F 'Disk in drive A:' || fail "F12 showed no chooser the third time"
+tm send-keys -t 0 C-c
+# The shell's prompt comes back (Ctrl-C ends the run's shell script too, so no exit code is kept).
+pane_shows -E '^\$ ?$' || fail "Ctrl-C did not end the run"
+chooser_gone || fail "the chooser stayed on the terminal after Ctrl-C"
+tm capture-pane -p -t 0 | grep -q 'insert disk 2' || fail "the program's screen did not stay after Ctrl-C"
 echo PASS

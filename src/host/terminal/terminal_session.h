@@ -40,7 +40,8 @@ class TerminalSession final : public TerminalControl, public Renderer, public Ov
 
  private:
   void Restore();
-  void KeepLeaveBytes();
+  /// Keeps what the way out writes: `bytes`, or the renderer's plain way out when empty.
+  void KeepLeaveBytes(std::string bytes = {});
 
   bool inCharge_ = false;
   bool suspended_ = false;
