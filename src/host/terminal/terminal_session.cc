@@ -209,8 +209,7 @@ void TerminalSession::Resume() {
   EnterTerminal();
 }
 
-void TerminalSession::Present(const console::TextScreen& screen) {
-  if (!renderer_ || suspended_) return;
+void TerminalSession::TakeTerminalChanges() {
   if (resized) {
     resized = 0;
     int rows, columns;
@@ -221,6 +220,11 @@ void TerminalSession::Present(const console::TextScreen& screen) {
     continued = 0;
     renderer_->Invalidate(true);
   }
+}
+
+void TerminalSession::Present(const console::TextScreen& screen) {
+  if (!renderer_ || suspended_) return;
+  TakeTerminalChanges();
   last_ = &screen;
   const std::string bytes = renderer_->Update(screen);
   WriteAll(outputFd_, bytes.data(), bytes.size());
@@ -229,6 +233,8 @@ void TerminalSession::Present(const console::TextScreen& screen) {
 
 void TerminalSession::ShowOver(const std::function<void(console::TextScreen&)>& draw) {
   if (!renderer_ || suspended_ || last_ == nullptr) return;
+  // A resize or a return from Ctrl-Z while the chooser shows draws it anew.
+  TakeTerminalChanges();
   // A copy: the program's own planes never hold the chooser.
   console::TextScreen shown = *last_;
   draw(shown);

@@ -40,6 +40,8 @@ class TerminalSession final : public TerminalControl, public Renderer, public Ov
 
  private:
   void Restore();
+  /// Takes a resize of the terminal, or a return from Ctrl-Z, into the renderer.
+  void TakeTerminalChanges();
   /// Keeps what the way out writes: `bytes`, or the renderer's plain way out when empty.
   void KeepLeaveBytes(std::string bytes = {});
 
