@@ -26,9 +26,9 @@ constexpr int kMaxNotes = 24;
 std::string Outcome(int error) { return error == 0 ? "done" : std::strerror(error); }
 
 // A path as the trace shows it: a DOS path from the script in UTF-8, a host path as it stands.
-std::string PathText(const host::DiskPath& path) { return path.IsHost() ? path.Text() : host::SjisToUtf8(path.Text()); }
+std::string PathText(const host::DiskPath& path) { return path.IsHost() ? path.Text() : host::SjisShown(path.Text()); }
 
-std::string Quoted(const CountedString& sjis) { return "'" + host::SjisToUtf8(sjis.View()) + "'"; }
+std::string Quoted(const CountedString& sjis) { return "'" + host::SjisShown(sjis.View()) + "'"; }
 
 std::string Name(const CountedString& name) { return StripBlanks(name).Str(); }
 
@@ -51,7 +51,7 @@ std::string Readable(std::string_view bytes) {
     }
     if (c >= 0x20) kept += static_cast<char>(c);
   }
-  return host::SjisToUtf8(kept);
+  return host::SjisShown(kept);
 }
 
 }  // namespace
@@ -156,6 +156,7 @@ struct LineTrace::Watchers {
    public:
     Runner(host::CommandRunner& inner, LineTrace& trace) : RunnerDecorator(inner), trace_(trace) {}
     int Run(const std::string& program, const std::vector<std::string>& arguments) override {
+      trace_.Flush();
       int status = below_.Run(program, arguments);
       std::string command = program;
       for (const std::string& argument : arguments) command += " " + argument;
@@ -186,7 +187,8 @@ struct Snapshot {
   uint32_t Line;
   std::array<uint16_t, kTableEntries> Words;
   std::array<int16_t, kTableEntries> Ints;
-  std::array<StringValue, kTableEntries> Strings;
+  /// Only the strings in use: the table's other entries are never compared.
+  std::vector<StringValue> Strings;
 
   explicit Snapshot(const RunState& state)
       : IfSkip(state.IfSkip),
@@ -199,7 +201,7 @@ struct Snapshot {
         Line(state.LineNumber),
         Words(state.WordVars.Values),
         Ints(state.IntVars.Values),
-        Strings(state.StringVars.Values) {}
+        Strings(state.StringVars.Values.begin(), state.StringVars.Values.begin() + state.StringVarCount) {}
 };
 
 std::string WordValue(const RunState& state, int entry) {
@@ -318,7 +320,7 @@ void LineTrace::RunLine(const CountedString& line) {
   const bool branchLabel = state.CaseDepth != 0 && HasColonOutsideQuotes(CutAtSemicolon(line));
   const Snapshot before(state);
 
-  sink_.LineBegins(state.LineNumber, host::SjisToUtf8(line.View()));
+  sink_.LineBegins(state.LineNumber, host::SjisShown(line.View()));
   inLine_ = true;
   notes_ = dropped_ = 0;
   try {
@@ -337,7 +339,7 @@ void LineTrace::RunLine(const CountedString& line) {
   if (branchLabel) sink_.Note(state.CaseSkip ? "branch passed over" : "branch taken");
   if (skipped && !branchLabel) sink_.Note("skipped");
   if (kind == LineKind::kNoStatement && !branchLabel && !before.IfSkip && !before.CaseSkip)
-    sink_.Note("'" + host::SjisToUtf8(LeadingWord(line).View()) + "' is no statement: nothing runs");
+    sink_.Note("'" + host::SjisShown(LeadingWord(line).View()) + "' is no statement: nothing runs");
   const bool blockLine = kind == LineKind::kControl || kind == LineKind::kBlockEnd;
   if (kind == LineKind::kControl && before.IfSkip && !what.Control->RunsInSkippedIf) {
     sink_.Note("skipped");
@@ -357,8 +359,9 @@ void LineTrace::RunLine(const CountedString& line) {
       if (state.WordVars.Values[i] != before.Words[i]) sink_.Note(WordValue(state, i));
     for (int i = 0; i < state.IntVarCount; ++i)
       if (state.IntVars.Values[i] != before.Ints[i]) sink_.Note(IntValue(state, i));
-    for (int i = 0; i < state.StringVarCount; ++i)
-      if (!(state.StringVars.Values[i] == before.Strings[i])) sink_.Note(StringValueText(state, i));
+    for (int i = 0; i < state.StringVarCount && i < static_cast<int>(before.Strings.size()); ++i)
+      if (!(state.StringVars.Values[i] == before.Strings[static_cast<size_t>(i)]))
+        sink_.Note(StringValueText(state, i));
   }
   if (state.LineNumber != before.Line) sink_.Note("goes on at line " + std::to_string(state.LineNumber + 1));
   sink_.LineEnds();

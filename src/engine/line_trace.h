@@ -13,7 +13,7 @@
 
 namespace kolu::engine {
 
-class LineTrace : public LineRunner {
+class LineTrace final : public LineRunner {
  public:
   /// Traces the body lines of `state` into `sink` from now on: the run's disk, console and
   /// command runner are watched through stand-ins that hand every call on. Made before the
@@ -27,6 +27,7 @@ class LineTrace : public LineRunner {
   void RunLine(const CountedString& line) override;
   /// Adds what the line did to its entry; `inLineOnly` drops it outside a body line.
   void Note(std::string_view what, bool inLineOnly = false);
+  void Flush() override { sink_.Flush(); }
 
  private:
   struct Watchers;

@@ -70,8 +70,11 @@ struct RealHost::Parts {
         Drive(DrivesOf(configuration)),
         Runner(configuration.Shell.Value,
                configuration.SearchPath.IsSet() ? std::optional(configuration.SearchPath.Value) : std::nullopt,
-               configuration.ProgramEnvironment),
-        Environment(configuration.ProgramEnvironment) {}
+               configuration.ProgramEnvironment, configuration.AllowPrograms.Value == "1"),
+        Environment(configuration.ProgramEnvironment) {
+    // A dry run changes nothing, not even the files a stopped run left beside an image.
+    ImageError = Images.Open(Folders, !configuration.DryRun);
+  }
 
   // First in, last out: the terminal is given back after everything else is gone.
   TerminalSession Terminal;
@@ -82,7 +85,7 @@ struct RealHost::Parts {
   // The drives whose variable names an image file or a set of disks; the folder disk serves
   // the others.
   image::ImageDrives Images;
-  std::string ImageError = Images.Open(Folders);
+  std::string ImageError;
   PosixDisk FolderDisk{Folders};
   DriveMap Drives{FolderDisk};
   ProcessRunner Runner;
@@ -121,7 +124,17 @@ RealHost::RealHost(const tools::Configuration& configuration, bool drawsScreen)
   services_.Runner = &parts_->Runner;
   services_.Sets = &parts_->Images.Sets();
   // A child of EXEC gets the terminal in its normal mode, and gives it back when it ends.
-  parts_->Runner.SetTerminalHandOver([this] { parts_->Terminal.Suspend(); }, [this] { parts_->Terminal.Resume(); });
+  // Its images hold the run's changes before it starts, and are read again after it ends, so
+  // that what it writes to them (an emulator installing, say) stays.
+  parts_->Runner.SetTerminalHandOver(
+      [this] {
+        BeforeProgram();
+        parts_->Terminal.Suspend();
+      },
+      [this] {
+        parts_->Terminal.Resume();
+        AfterProgram();
+      });
   // A key script given, even an empty one: its keys on a virtual clock; otherwise the terminal's
   // keys on the real clock. A key script that cannot be read ends the run before anything else
   // happens. The keys are this run's: the programs EXEC starts do not get them.
@@ -154,12 +167,45 @@ std::string RealHost::OutputFailure() const {
   return std::string("kolu: cannot write standard output: ") + std::strerror(err);
 }
 
-std::vector<std::string> RealHost::PutImagesInPlace(bool& failed) {
-  std::vector<std::string> lines = parts_->Images.Notices();
-  std::vector<std::string> failures = parts_->Images.Commit();
+std::vector<std::string> RealHost::PutImagesInPlace(bool& failed, bool& writtenElsewhere) {
+  std::vector<std::string> lines = parts_->Images.OpeningNotices();
+  for (std::string& notice : parts_->Images.Notices()) lines.push_back(std::move(notice));
+  std::vector<std::string> failures = parts_->Images.Commit(&writtenElsewhere);
   failed = !failures.empty();
   for (std::string& failure : failures) lines.push_back(std::move(failure));
   return lines;
+}
+
+std::vector<std::string> RealHost::ImageOpeningNotices() const { return parts_->Images.OpeningNotices(); }
+
+namespace {
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+  return text;
+}
+
+}  // namespace
+
+void RealHost::BeforeProgram() {
+  if (!parts_->Images.Any()) return;
+  bool writtenElsewhere = false;
+  std::vector<std::string> failures = parts_->Images.Commit(&writtenElsewhere);
+  if (failures.empty()) return;
+  std::vector<std::string> lines = parts_->Images.OpeningNotices();
+  lines.insert(lines.end(), failures.begin(), failures.end());
+  if (writtenElsewhere) run::EndProgram(run::ExitCode::kTemporaryFailure, Lines(lines));
+  throw run::ProgramEnd{static_cast<int>(run::IoErrorNumber::kDiskWriteError), Lines(lines)};
+}
+
+void RealHost::AfterProgram() {
+  if (!parts_->Images.Any()) return;
+  std::vector<std::string> failures = parts_->Images.Refresh();
+  if (failures.empty()) return;
+  std::vector<std::string> lines = parts_->Images.OpeningNotices();
+  lines.insert(lines.end(), failures.begin(), failures.end());
+  run::EndProgram(run::ExitCode::kBadConfiguration, Lines(lines));
 }
 
 void RealHost::AttachScreen(console::TextScreen& screen) { parts_->ScreenOutput.Attach(&screen); }

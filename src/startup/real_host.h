@@ -35,10 +35,18 @@ class RealHost {
   /// The keys of the key script that were never read (0 without a key script).
   size_t ScriptKeysLeft() const;
   /// Puts the changes of the run into the drives' image files, as the run ends: the lines to
-  /// report (drives that could only be read, images whose changes could not be put in place).
-  std::vector<std::string> PutImagesInPlace(bool& failed);
+  /// report (what opening did to them, drives that could only be read, images whose changes
+  /// could not be put in place). `writtenElsewhere`: one was written by another program.
+  std::vector<std::string> PutImagesInPlace(bool& failed, bool& writtenElsewhere);
+  /// What opening the images did to them (journals rolled back), for a run that puts nothing
+  /// in place (a dry run).
+  std::vector<std::string> ImageOpeningNotices() const;
 
  private:
+  /// Around a program that EXEC starts: the images' changes in place before, the images read
+  /// again after.
+  void BeforeProgram();
+  void AfterProgram();
   struct Parts;
   std::unique_ptr<Parts> parts_;
   HostServices services_;

@@ -23,9 +23,27 @@ std::string HostText(std::string_view sjis) {
 
 std::string Bytes(int64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
 
+// The room left on each drive, as the disk below the overlay has it, asked once a drive.
+class Rooms {
+ public:
+  explicit Rooms(OverlayDisk& overlay) : overlay_(overlay) {}
+  std::optional<host::Disk::Room> Of(int drive) {
+    auto [it, fresh] = asked_.try_emplace(drive);
+    if (fresh)
+      it->second = overlay_.Below().FreeRoom(host::DiskPath(std::string(1, static_cast<char>('A' + drive)) + ":\\"));
+    return it->second;
+  }
+
+ private:
+  OverlayDisk& overlay_;
+  std::map<int, std::optional<host::Disk::Room>> asked_;
+};
+
 // The lines of one group, in the order the plan lists the kinds of change.
 struct Group {
   std::vector<std::string> Created, Overwritten, Deleted, FoldersMade, FoldersRemoved;
+  /// What the changes take of the drive's room, in the units its files take (may be negative).
+  int64_t Growth = 0;
   bool Empty() const {
     return Created.empty() && Overwritten.empty() && Deleted.empty() && FoldersMade.empty() && FoldersRemoved.empty();
   }
@@ -38,11 +56,13 @@ void Add(std::string& out, const char* label, std::vector<std::string>& lines) {
 
 }  // namespace
 
-std::string RenderPlan(OverlayDisk& overlay, const std::vector<std::string>& commands, const host::DiskPath& textFile) {
+std::string RenderPlan(OverlayDisk& overlay, const std::vector<std::string>& commands,
+                       const std::vector<std::string>& refused, const host::DiskPath& textFile) {
   const std::string textKey = PathKey(overlay.Below(), textFile);
   const std::string textName = ShownPath(textFile);
   // Group 0-25: the drives; 26: host paths and paths without a drive letter.
   std::map<int, Group> groups;
+  Rooms rooms(overlay);
   bool textChanged = false;
   for (const auto& [key, entry] : overlay.Entries()) {
     if (key == textKey) {
@@ -53,6 +73,17 @@ std::string RenderPlan(OverlayDisk& overlay, const std::vector<std::string>& com
     Group& group = groups[drive >= 0 ? drive : 26];
     const std::string shown = ShownPath(entry.Path);
     const int64_t size = entry.Content ? static_cast<int64_t>(entry.Content->size()) : 0;
+    if (drive >= 0) {
+      // The room a file takes is whole units of its disk (clusters on an image).
+      const std::optional<host::Disk::Room> room = rooms.Of(drive);
+      const auto taken = [&](int64_t bytes) {
+        const auto unit = static_cast<int64_t>(room ? room->Unit : 1);
+        return (bytes + unit - 1) / unit * unit;
+      };
+      if (entry.Now == Kind::kFile && (entry.Content || entry.Before != Kind::kFile)) group.Growth += taken(size);
+      if (entry.Before == Kind::kFile && (entry.Now != Kind::kFile || entry.Content))
+        group.Growth -= taken(entry.SizeBefore);
+    }
     if (entry.Now == Kind::kFile && entry.Before == Kind::kAbsent) {
       group.Created.push_back(shown + " (" + Bytes(size) + ")");
     } else if (entry.Now == Kind::kFile && entry.Before == Kind::kFile && entry.Content) {
@@ -83,11 +114,22 @@ std::string RenderPlan(OverlayDisk& overlay, const std::vector<std::string>& com
     Add(out, "deleted         ", group.Deleted);
     Add(out, "folder made     ", group.FoldersMade);
     Add(out, "folder removed  ", group.FoldersRemoved);
+    // The dry run takes whatever is written; the real run would find the drive full.
+    if (index < 26)
+      if (const std::optional<host::Disk::Room> room = rooms.Of(index);
+          room && group.Growth > 0 && static_cast<uint64_t>(group.Growth) > room->FreeBytes)
+        out += "  drive full      the changes need " + Bytes(group.Growth) + ", the drive has " +
+               Bytes(static_cast<int64_t>(room->FreeBytes)) + " free\n";
   }
   if (!commands.empty()) {
     any = true;
     out += "\nPrograms that would have run:\n";
     for (const std::string& command : commands) out += "  " + command + "\n";
+  }
+  if (!refused.empty()) {
+    any = true;
+    out += "\nPrograms that would not be started (host programs are not allowed; --allow-programs):\n";
+    for (const std::string& command : refused) out += "  " + command + "\n";
   }
   if (textChanged) {
     any = true;

@@ -110,6 +110,11 @@ constexpr OptionSpec kOptions[] = {
        Set(o, "KOLU_SHELL", "--shell", v);
        return std::string();
      }},
+    {"--allow-programs", "", "KOLU_ALLOW_PROGRAMS=1", "let EXEC start host programs (else only the --shell program)",
+     [](Configuration& o, std::string_view) {
+       Set(o, "KOLU_ALLOW_PROGRAMS", "--allow-programs", "1");
+       return std::string();
+     }},
     {"--screens", "DIR", "KOLU_SCREENS", "write the screen at every question into DIR (see kolu --test)",
      [](Configuration& o, std::string_view v) {
        Set(o, "KOLU_SCREENS", "--screens", v);
@@ -245,22 +250,25 @@ std::string HelpText() {
       "  KOLU_VRAM             file for the raw text planes at the end\n"
       "  KOLU_SCREENS          folder for a screen at every key wait and at the end\n"
       "  KOLU_SHELL            the program EXEC hands what it cannot run itself (default none)\n"
+      "  KOLU_ALLOW_PROGRAMS=1 as --allow-programs: EXEC may start host programs (default: it\n"
+      "                        starts none but the KOLU_SHELL program)\n"
       "  KOLU_TRACE            file for the trace, as --trace\n"
       "  KOLU_RECORD           file for the keys taken, as --record\n"
       "  KOLU_STRICT=1         as --strict\n"
       "  NO_COLOR              when set and not empty, no colours (reverse, underline and blink stay)\n"
       "  TERM                  the terminal's type, for terminfo\n"
       "  PATH                  where EXEC finds a Linux program named without a folder\n"
+      "  TMPDIR                where --dry-run keeps what it writes beyond 8 MB (default /tmp)\n"
       "\nKeys: F12, which no PC-98 key stands for, shows the chooser of a set drive's disks.\n"
       "\nExit codes: 0 the end of the script or HALT; 1 --strict and the run report names more than\n"
       "disk changes; 2-5, 100-103 an I/O error; 64 a wrong command line; 65 a fatal script error;\n"
       "66 the script or text file cannot be opened; 69 a terminal that cannot be drawn on; 73 a\n"
-      "journal that cannot be made; 74 messages lost on standard output; 78 a key script that\n"
-      "cannot be read, a KOLU_CURRENT_DRIVE that is no letter, a screens folder that cannot be\n"
-      "made, a trace or record file that cannot be written or a disk image that cannot be used; 79\n"
-      "a key was awaited and none could come. --check, --render and --test stand instead of a run;\n"
-      "--undo takes a journal back (0 all undone, 1 some changes left, 65 no journal, 66 it cannot\n"
-      "be read): see kolu(1).\n";
+      "journal that cannot be made; 74 messages lost on standard output; 75 a disk image another\n"
+      "program wrote meanwhile; 78 a key script that cannot be read, a KOLU_CURRENT_DRIVE that is\n"
+      "no letter, a screens folder that cannot be made, a trace or record file that cannot be\n"
+      "written or a disk image that cannot be used; 79 a key was awaited and none could come.\n"
+      "--check, --render and --test stand instead of a run; --undo takes a journal back (0 all\n"
+      "undone, 1 some changes left, 65 no journal, 66 it cannot be read): see kolu(1).\n";
   return out;
 }
 

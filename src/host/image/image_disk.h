@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "host/disk/disk.h"
 #include "host/image/container.h"
@@ -29,9 +31,14 @@ class ImageDisk : public Disk {
   std::string Commit();
   /// Writes the FAT of the drive into the run's journal; the failure's line, or empty.
   std::string FlushFilesystem();
+  /// Reads the filesystem again after its image changed under the run (a program that EXEC
+  /// started wrote it); the line why it cannot be a drive any more, or empty.
+  std::string Remount();
   const std::shared_ptr<ImageStore>& Store() const { return store_; }
   /// Where the filesystem starts in the image file (telling two partitions of one image apart).
   uint64_t FilesystemStart() const { return start_; }
+  /// Where it ends: the first byte after it.
+  uint64_t FilesystemEnd() const { return start_ + volume_.Length(); }
   /// Why the drive can only be read, or empty.
   const std::string& WriteRefusal() const { return volume_.WriteRefusal(); }
   const std::string& ImagePath() const { return store_->Path(); }
@@ -43,7 +50,13 @@ class ImageDisk : public Disk {
   int MakeDirectory(const DiskPath& path) override;
   int RemoveDirectory(const DiskPath& path) override;
   int Replace(const DiskPath& from, const DiskPath& to) override;
+  /// As the disk's own, but a new file under a name that no DOS entry can hold ("A+B.TXT") is
+  /// refused at the start, as its Create would refuse it, not when it is put in place.
+  ReplacementResult BeginReplacement(const DiskPath& target, std::string_view tempName) override;
   StampResult Stamp(const DiskPath& path) override;
+  std::optional<Room> FreeRoom(const DiskPath&) override {
+    return Room{static_cast<uint64_t>(fs_->FreeClusters()) * fs_->ClusterBytes(), fs_->ClusterBytes()};
+  }
   bool SameFile(DosFile& file, const DiskPath& path) override;
   bool ReadOnlyMedium(const DiskPath&) override { return !volume_.WriteRefusal().empty(); }
   bool FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch& search) override;
@@ -62,6 +75,13 @@ class ImageDisk : public Disk {
   std::shared_ptr<FileNode> NodeOf(const DirSlot& slot);
   int WriteCheck() const;
   int RemoveEntry(uint32_t directory, const DirSlot& slot);
+  /// The entries of a directory sorted by name, made again only after the directory changed.
+  const std::vector<DosEntry>* Listing(uint32_t directory);
+  DosEntry EntryOf(const DirSlot& slot) const;
+  struct Sorted {
+    uint64_t Version = 0;
+    std::vector<DosEntry> Entries;
+  };
 
   std::shared_ptr<ImageStore> store_;
   uint64_t start_;
@@ -70,6 +90,7 @@ class ImageDisk : public Disk {
   std::string spec_;
   /// The files open on the drive, by the place of their directory entry.
   std::map<uint64_t, std::weak_ptr<FileNode>> open_;
+  std::unordered_map<uint32_t, Sorted> listings_;
 };
 
 /// True when the text names an image file (with or without ":N"), not a folder.

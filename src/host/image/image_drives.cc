@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 
 namespace kolu::host::image {
 namespace {
@@ -17,7 +18,7 @@ bool IsFolder(const std::string& path) {
 
 }  // namespace
 
-std::string ImageDrives::OpenImage(size_t index, const std::string& spec, host::Disk*& opened) {
+std::string ImageDrives::OpenImage(size_t index, const std::string& spec, bool tidy, host::Disk*& opened) {
   std::string file, error;
   int partition = 0;
   SplitImageSpec(spec, file, partition);
@@ -29,35 +30,40 @@ std::string ImageDrives::OpenImage(size_t index, const std::string& spec, host::
     return {};
   }
   // Drives on partitions of one image share one journal, so that its changes are put in
-  // place together.
+  // place together: the same file by any name, a hard link's included.
   std::shared_ptr<ImageStore> store;
-  if (char* real = ::realpath(file.c_str(), nullptr)) {
-    for (const Opened& other : images_)
-      if (other.Disk->Store()->Path() == real) store = other.Disk->Store();
-    std::free(real);
-  }
-  if (!store) store = ImageStore::Open(file, error);
+  for (const Opened& other : images_)
+    if (other.Disk->Store()->IsFile(file)) store = other.Disk->Store();
+  if (!store) store = ImageStore::Open(file, error, tidy);
   if (!store) return "kolu: " + error;
   std::unique_ptr<ImageDisk> disk = ImageDisk::Open(spec, error, store);
   if (!disk) return error;
-  for (const Opened& other : images_)
-    if (other.Disk->Store() == store && other.Disk->FilesystemStart() == disk->FilesystemStart())
-      return other.Drive == index
-                 ? "kolu: " + spec + ": drive " + Letter(index) + ": names the same filesystem twice in its set"
-                 : "kolu: " + spec + ": drives " + Letter(other.Drive) + " and " + Letter(index) +
-                       " name the same filesystem";
+  // Two drives whose bytes overlap would each write over the other's filesystem.
+  for (const Opened& other : images_) {
+    if (other.Disk->Store() != store) continue;
+    const ImageDisk& a = *other.Disk;
+    const ImageDisk& b = *disk;
+    const std::string letters = other.Drive == index
+                                    ? "drive " + Letter(index) + ": names"
+                                    : "drives " + Letter(other.Drive) + " and " + Letter(index) + " name";
+    const std::string twice = other.Drive == index ? " twice in its set" : "";
+    if (a.FilesystemStart() == b.FilesystemStart())
+      return "kolu: " + spec + ": " + letters + " the same filesystem" + twice;
+    if (a.FilesystemStart() < b.FilesystemEnd() && b.FilesystemStart() < a.FilesystemEnd())
+      return "kolu: " + spec + ": " + letters + " partitions that overlap" + twice;
+  }
   images_.push_back({index, std::move(disk)});
   opened = images_.back().Disk.get();
   return {};
 }
 
-std::string ImageDrives::Open(const std::array<std::string, 26>& specs) {
+std::string ImageDrives::Open(const std::array<std::string, 26>& specs, bool tidy) {
   for (size_t i = 0; i < specs.size(); ++i) {
     if (specs[i].empty()) continue;
     const std::vector<std::string> disks = SplitDiskSet(specs[i]);
     if (disks.size() == 1) {
       if (!NamesImage(disks[0])) continue;
-      if (std::string error = OpenImage(i, disks[0], drives_[i]); !error.empty()) return error;
+      if (std::string error = OpenImage(i, disks[0], tidy, drives_[i]); !error.empty()) return error;
       continue;
     }
     if (disks.empty()) return "kolu: drive " + Letter(i) + ": names no disk: " + specs[i];
@@ -65,7 +71,7 @@ std::string ImageDrives::Open(const std::array<std::string, 26>& specs) {
     for (size_t d = 0; d < disks.size(); ++d) {
       host::Disk* serves = nullptr;
       if (NamesImage(disks[d])) {
-        if (std::string error = OpenImage(i, disks[d], serves); !error.empty()) return error;
+        if (std::string error = OpenImage(i, disks[d], tidy, serves); !error.empty()) return error;
       } else if (IsFolder(disks[d])) {
         DriveFolders folder;
         folder[i] = disks[d];
@@ -92,6 +98,12 @@ host::Disk* ImageDrives::Drive(char letter) const {
 
 bool ImageDrives::Any() const { return !images_.empty() || !cds_.empty(); }
 
+bool ImageDrives::FirstOfItsFile(size_t i) const {
+  for (size_t j = 0; j < i; ++j)
+    if (images_[j].Disk->Store() == images_[i].Disk->Store()) return false;
+  return true;
+}
+
 std::vector<std::string> ImageDrives::Notices() const {
   std::vector<std::string> lines;
   for (const Opened& image : images_)
@@ -101,19 +113,49 @@ std::vector<std::string> ImageDrives::Notices() const {
   return lines;
 }
 
-std::vector<std::string> ImageDrives::Commit() {
+std::vector<std::string> ImageDrives::Commit(bool* writtenElsewhere) {
   std::vector<std::string> failures;
   for (const Opened& image : images_)
     if (std::string failure = image.Disk->FlushFilesystem(); !failure.empty()) failures.push_back(failure);
   if (!failures.empty()) return failures;
   // Every FAT is in its journal: now each image once.
   for (size_t i = 0; i < images_.size(); ++i) {
-    bool done = false;
-    for (size_t j = 0; j < i; ++j) done = done || images_[j].Disk->Store() == images_[i].Disk->Store();
-    if (!done)
-      if (std::string failure = images_[i].Disk->Commit(); !failure.empty()) failures.push_back(failure);
+    if (!FirstOfItsFile(i)) continue;
+    ImageDisk& disk = *images_[i].Disk;
+    if (std::string failure = disk.Commit(); !failure.empty()) {
+      failures.push_back(failure);
+      // What the run did stays with its image: one that another program wrote keeps that.
+      if (writtenElsewhere != nullptr && disk.Store()->WrittenElsewhere()) *writtenElsewhere = true;
+    }
   }
   return failures;
+}
+
+std::vector<std::string> ImageDrives::Refresh() {
+  std::vector<std::string> failures;
+  for (size_t i = 0; i < images_.size(); ++i) {
+    if (!FirstOfItsFile(i)) continue;
+    ImageDisk& disk = *images_[i].Disk;
+    bool changed = false;
+    if (int err = disk.Store()->Refresh(changed)) {
+      failures.push_back("kolu: " + disk.ImagePath() + ": after the program the image cannot be read (" +
+                         std::strerror(err) + ")");
+      continue;
+    }
+    if (!changed) continue;
+    for (size_t j = i; j < images_.size(); ++j)
+      if (images_[j].Disk->Store() == disk.Store())
+        if (std::string failure = images_[j].Disk->Remount(); !failure.empty()) failures.push_back(failure);
+  }
+  return failures;
+}
+
+std::vector<std::string> ImageDrives::OpeningNotices() const {
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < images_.size(); ++i)
+    if (FirstOfItsFile(i) && !images_[i].Disk->Store()->Notice().empty())
+      lines.push_back(images_[i].Disk->Store()->Notice());
+  return lines;
 }
 
 }  // namespace kolu::host::image

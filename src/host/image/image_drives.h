@@ -20,7 +20,8 @@ class ImageDrives {
   /// Opens the image of every drive in `specs` (A to Z) that names a regular file, optionally
   /// with ":N", and every disk of each set; single folders are left alone. Every disk of a set
   /// is checked as a single one is. Empty, or the line that says why a disk cannot be a drive.
-  std::string Open(const std::array<std::string, 26>& specs);
+  /// `tidy`: as ImageStore::Open (false for a dry run).
+  std::string Open(const std::array<std::string, 26>& specs, bool tidy = true);
   /// The disk that serves a drive: its image or its set; nullptr for a folder or nothing.
   Disk* Drive(char letter) const;
   bool Any() const;
@@ -29,13 +30,21 @@ class ImageDrives {
   /// One line for each image that can only be read, saying why.
   std::vector<std::string> Notices() const;
   /// Puts every image's changes in place, those of disks out of their drive too; the lines of
-  /// those that failed.
-  std::vector<std::string> Commit();
+  /// those that failed. `writtenElsewhere` is set when one failed because another program wrote
+  /// it meanwhile.
+  std::vector<std::string> Commit(bool* writtenElsewhere = nullptr);
+  /// Takes every image as a program that EXEC started left it (after Commit): the lines of
+  /// drives that cannot be used any more.
+  std::vector<std::string> Refresh();
+  /// The lines of what opening did to the images (journals rolled back).
+  std::vector<std::string> OpeningNotices() const;
 
  private:
   /// Opens one image for drive `index` into `opened`, sharing the journal of an image already
   /// open; a CD-ROM image is a CD drive.
-  std::string OpenImage(size_t index, const std::string& spec, host::Disk*& opened);
+  std::string OpenImage(size_t index, const std::string& spec, bool tidy, host::Disk*& opened);
+  /// True when image `i` is the first of those on its image file.
+  bool FirstOfItsFile(size_t i) const;
 
   struct Opened {
     size_t Drive = 0;

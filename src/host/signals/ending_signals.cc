@@ -27,6 +27,7 @@ struct Slot {
 };
 Slot slots[4];
 std::atomic<void (*)()> terminalLeave{nullptr};
+std::atomic<void (*)()> signalFlush{nullptr};
 
 bool installed = false;
 
@@ -36,6 +37,7 @@ void RemoveFiles() {
 }
 
 void OnEndingSignal(int signal) {
+  if (void (*flush)() = signalFlush.load()) flush();
   RemoveFiles();
   if (void (*leave)() = terminalLeave.load()) leave();
   // The handler was reset to the default on entry: the signal now ends the program as usual.
@@ -67,6 +69,11 @@ void Install() {
 void SetTerminalLeave(void (*leave)()) {
   terminalLeave.store(leave);
   if (leave != nullptr) Install();
+}
+
+void SetSignalFlush(void (*flush)()) {
+  signalFlush.store(flush);
+  if (flush != nullptr) Install();
 }
 
 RemovedAtSignal::RemovedAtSignal(std::string_view hostPath) {
