@@ -107,7 +107,9 @@ TEST_F(ImageTest, JournalRollsBackAnUnfinishedWrite) {
     std::string error;
     auto store = ImageStore::Open(image, error);
     EXPECT_EQ(store == nullptr, !c.Error.empty()) << c.Journal;
-    if (store) EXPECT_NE(store->Notice().find(c.Notice), std::string::npos) << c.Journal << ": " << store->Notice();
+    if (store) {
+      EXPECT_NE(store->Notice().find(c.Notice), std::string::npos) << c.Journal << ": " << store->Notice();
+    }
     EXPECT_NE(error.find(c.Error), std::string::npos) << c.Journal << ": " << error;
     EXPECT_EQ(Shell("sha1sum < " + image), before) << c.Journal;
     fs::remove(journal);
