@@ -16,6 +16,7 @@
 #include "console/text_screen.h"
 #include "engine/installations.h"
 #include "engine/main_sequence.h"
+#include "host/disk/disk_set.h"
 #include "host/terminal/screen_files.h"
 #include "host/text/charset.h"
 #include "startup/real_host.h"
@@ -74,6 +75,17 @@ int RunInstallation(const tools::Configuration& options) {
   for (size_t i = 0; i < options.Drives.size(); ++i)
     if (!options.Drives[i].Value.empty()) givenDrives |= uint32_t{1} << i;
   const bool batchRun = (names.size() == 1 && engine::IsBatchName(names[0])) || (names.empty() && givenDrives != 0);
+  // The journal names each change by its DOS path, which on a set of disks does not tell which
+  // disk it was made on: an undo could put back the wrong disk's file. Such a run is refused.
+  if (!options.Journal.empty())
+    for (size_t i = 0; i < options.Drives.size(); ++i)
+      if (!options.Drives[i].Value.empty() && host::SplitDiskSet(options.Drives[i].Value).size() > 1) {
+        std::fprintf(
+            stderr,
+            "kolu: --journal cannot follow drive %c:, a set of disks (%s): an undo could not tell its disks apart\n",
+            static_cast<char>('A' + i), options.Drives[i].From.c_str());
+        return Code(ExitCode::kBadConfiguration);
+      }
   // The journal exists before the run can change anything: without it there is no run.
   if (!options.Journal.empty() && (options.Names.size() == 2 || batchRun)) {
     if (int err = tools.Journal.Create(options.Journal)) {
@@ -90,6 +102,7 @@ int RunInstallation(const tools::Configuration& options) {
   std::string aidsReport;
   std::string outputFailure;
   std::string runReport;
+  bool reportedFailures = false;
   std::string plan;
   std::vector<std::string> imageReports;
   try {
@@ -150,6 +163,7 @@ int RunInstallation(const tools::Configuration& options) {
       state->Report.Record(host::ReportKind::kKeysLeft, 0,
                            std::to_string(left) + (left == 1 ? " key" : " keys") + " of the key script never read");
     runReport = state->Report.Render(state->ScriptFileName.Str());
+    reportedFailures = state->Report.HasFailures();
     if (tools.Overlay && (names.size() == 2 || batchRun))
       plan = tools::RenderPlan(*tools.Overlay, tools.Programs.Commands, tools.Programs.Refused, state->TextPath);
     // The images take the run's changes at every end the program makes itself, a script
@@ -184,7 +198,8 @@ int RunInstallation(const tools::Configuration& options) {
   }
   PutLines(stderr, runReport);
   if (!plan.empty()) PutLines(stdout, plan);
-  if (!runReport.empty() && end.ExitCode == 0 && options.StrictRun()) return Code(ExitCode::kReported);
+  // The disks that went in are notes: a run that only changed disks is no failure.
+  if (reportedFailures && end.ExitCode == 0 && options.StrictRun()) return Code(ExitCode::kReported);
   return end.ExitCode;
 }
 

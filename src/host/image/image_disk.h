@@ -60,6 +60,7 @@ class ImageDisk : public Disk {
     return Room{static_cast<uint64_t>(fs_->FreeClusters()) * fs_->ClusterBytes(), fs_->ClusterBytes()};
   }
   bool SameFile(DosFile& file, const DiskPath& path) override;
+  bool ReadOnlyMedium(const DiskPath&) override { return !volume_.WriteRefusal().empty(); }
   bool FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch& search) override;
   int VolumeLabel(const DiskPath& drive, std::string& label) override;
   int SetVolumeLabel(const DiskPath& drive, std::string_view label) override;
