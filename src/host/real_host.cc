@@ -132,8 +132,12 @@ std::string RealHost::OutputFailure() const {
   return std::string("kolu: cannot write standard output: ") + std::strerror(err);
 }
 
+std::vector<std::string> RealHost::ReadOnlyDrives() const { return parts_->Images.Notices(); }
+
 std::vector<std::string> RealHost::PutImagesInPlace(bool& failed) {
-  std::vector<std::string> lines = parts_->Images.Notices();
+  // The screen drawn since covers the lines written before it: they come again.
+  std::vector<std::string> lines;
+  if (parts_->Terminal.Draws()) lines = parts_->Images.Notices();
   std::vector<std::string> failures = parts_->Images.Commit();
   failed = !failures.empty();
   for (std::string& failure : failures) lines.push_back(std::move(failure));

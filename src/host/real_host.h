@@ -31,8 +31,12 @@ class RealHost {
   void AttachScreen(console::TextScreen& screen);
   /// The keys of the key script that were never read (0 without a key script).
   size_t ScriptKeysLeft() const;
+  /// The lines that name the drives that can only be read (a write-protected or read-only
+  /// image, a CD), for standard error before the screen is drawn.
+  std::vector<std::string> ReadOnlyDrives() const;
   /// Puts the changes of the run into the drives' image files, as the run ends: the lines to
-  /// report (drives that could only be read, images whose changes could not be put in place).
+  /// report (images whose changes could not be put in place, and, when the screen was drawn
+  /// over them, the drives that could only be read).
   std::vector<std::string> PutImagesInPlace(bool& failed);
 
  private:

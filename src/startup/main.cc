@@ -121,6 +121,14 @@ int main(int argc, char** argv) {
       throw kolu::startup::ProgramEnd{Code(ExitCode::kBadConfiguration), std::string("kolu: ") + why.what()};
     }
     kolu::host::RealHost host(names.size() == 2);
+    // A drive that can only be read is told before the screen is drawn; --strict does not start so.
+    if (names.size() == 2) {
+      const std::vector<std::string> readOnly = host.ReadOnlyDrives();
+      for (const std::string& line : readOnly) std::fprintf(stderr, "%s\n", line.c_str());
+      if (!readOnly.empty() && StrictRun())
+        throw kolu::startup::ProgramEnd{Code(ExitCode::kReported),
+                                        "kolu: --strict: a drive can only be read; the installation does not start"};
+    }
     auto state = std::make_unique<kolu::RunState>(tools.Wrap(aids->Services(host.Services()), options));
     if (tools.Journaled && names.size() == 2) {
       if (int err =

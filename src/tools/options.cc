@@ -170,17 +170,20 @@ std::span<const OptionSpec> OptionTable() { return kOptions; }
 
 Options ParseOptions(const std::vector<std::string>& args) {
   Options options;
-  size_t i = 0;
-  for (; i < args.size(); ++i) {
+  // As GNU programs take them: options anywhere among the names, until "--".
+  for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--") {
-      ++i;
+      options.Names.insert(options.Names.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
       break;
     }
-    if (arg.size() < 2 || arg[0] != '-') break;
+    if (arg.size() < 2 || arg[0] != '-') {
+      options.Names.push_back(arg);
+      continue;
+    }
     const size_t equals = arg.find('=');
     const std::string_view name = std::string_view(arg).substr(0, equals);
-    const OptionSpec* spec = Find(name);
+    const OptionSpec* spec = Find(name == "-h" ? "--help" : name);
     if (spec == nullptr) {
       UsageError(options, "unknown option " + std::string(name));
       return options;
@@ -204,7 +207,6 @@ Options ParseOptions(const std::vector<std::string>& args) {
       return options;
     }
   }
-  options.Names.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
   if (std::string error = ToolsError(options); !error.empty()) UsageError(options, std::move(error));
   return options;
 }
@@ -213,10 +215,19 @@ std::string HelpText() {
   std::string out =
       "Usage: kolu [options] <Script file> <Text file>\n"
       "       kolu --undo FILE [--force]\n"
+      "       kolu --check [--strict] SCRIPT...\n"
+      "       kolu --test CASE...\n"
+      "       kolu --render DUMP > screen.html\n"
       "Runs a PC-9801 installation script on this terminal, with the PC-98's drives on host folders.\n"
-      "\nOptions (each wins over its environment variable):\n";
+      "\nModes (the first word of the command line, instead of a run):\n"
+      "  --check SCRIPT...     check scripts without running them: labels, variables, statements\n"
+      "  --test CASE...        run each case folder's script with its keys and drives, and compare\n"
+      "                        the screens, drives and text file with the case's expected ones\n"
+      "  --render DUMP         turn a screen dump of --screens into an HTML page on standard output\n"
+      "  --undo FILE           take back the installation the journal FILE recorded\n"
+      "\nOptions (before, between or after the names; each wins over its environment variable):\n";
   for (const OptionSpec& spec : kOptions) {
-    std::string left = "  " + std::string(spec.Name);
+    std::string left = "  " + std::string(spec.Name == "--help" ? "-h, --help" : spec.Name);
     if (!spec.Value.empty()) left += " " + std::string(spec.Value);
     if (left.size() < 24) left.resize(24, ' ');
     else left += "  ";

@@ -43,9 +43,10 @@ struct OptionSpec {
 /// Every option, in the order --help lists them.
 std::span<const OptionSpec> OptionTable();
 
-/// Reads the options before the names: "--name value" or "--name=value"; "--" ends them, and
-/// so does the first word that does not begin with "-" (a lone "-" is a name). An unknown
-/// option or a missing value is a usage error.
+/// Reads the options among the names, as GNU programs do: "--name value" or "--name=value",
+/// before, between or after the names; "--" ends them, so that a name that begins with "-"
+/// stands after it (a lone "-" is a name). "-h" is "--help". An unknown option or a missing
+/// value is a usage error.
 Options ParseOptions(const std::vector<std::string>& args);
 
 /// The text of --help: the usage line, the options and the environment variables.

@@ -44,7 +44,8 @@ TEST(Options, NamesComeAfterTheOptions) {
       {{}, {}},
       {{"a"}, {"a"}},
       {{"a", "b", "c"}, {"a", "b", "c"}},                // the main sequence's usage case
-      {{"a", "--strict", "b"}, {"a", "--strict", "b"}},  // options stand before the names only
+      {{"a", "--strict", "b"}, {"a", "b"}},  // options stand among the names too
+      {{"a", "b", "--strict", "--", "-c"}, {"a", "b", "-c"}},
       {{"--", "--strict", "-x"}, {"--strict", "-x"}},    // "--" ends the options
       {{"--strict", "--", "--"}, {"--"}},
       {{"-", "text"}, {"-", "text"}},  // a lone "-" is a name
@@ -56,6 +57,12 @@ TEST(Options, NamesComeAfterTheOptions) {
   }
 }
 
+TEST(Options, ShortHelpIsHelp) {
+  EXPECT_TRUE(ParseOptions({"-h"}).Help);
+  EXPECT_TRUE(ParseOptions({"script", "text", "--help"}).Help);
+  EXPECT_EQ(ParseOptions({"--", "-h"}).Names, (Args{"-h"}));
+}
+
 TEST(Options, UsageErrors) {
   const struct {
     Args Given;
@@ -64,6 +71,7 @@ TEST(Options, UsageErrors) {
   } rows[] = {
       {{"--bogus", "a", "b"}, "unknown option --bogus", 64},
       {{"-x", "a", "b"}, "unknown option -x", 64},
+      {{"a", "-x", "b"}, "unknown option -x", 64},  // a name that begins with "-" stands after "--"
       {{"--drive"}, "--drive needs a value (A=DIR)", 64},
       {{"--drive", "AB=/x"}, "--drive takes a drive letter and a folder, as --drive A=DIR", 64},
       {{"--drive", "1=/x"}, "--drive takes a drive letter and a folder, as --drive A=DIR", 64},
