@@ -42,7 +42,10 @@ void PutField(FunctionKeyTable& table, int n, std::string_view text) {
 
 host::KeyWait WaitForKeyPress(RunState& state, uint64_t deadline) {
   PresentScreen(state);
-  return state.Host.Keys->WaitForKey(deadline);
+  const host::KeyWait result = state.Host.Keys->WaitForKey(deadline);
+  // Ctrl-C at a question ends the run there.
+  startup::EndIfInterrupted();
+  return result;
 }
 
 // Takes one key press from the source into the type-ahead buffer, as the bytes its key sends

@@ -105,6 +105,7 @@ void RunScript(RunState& state) {
     state.ScriptFile.ReadLine(line);
     ++state.LineNumber;
     if (state.LineLimit != 0 && ++state.LinesRun > state.LineLimit) startup::EndProgram();
+    startup::EndIfInterrupted();
     // A trace costs a run without one this test alone.
     if (state.Trace != nullptr) [[unlikely]] {
       state.Trace->RunLine(line);

@@ -14,6 +14,15 @@ namespace kolu::host {
 /// to give back). It runs after the files are removed.
 void SetTerminalLeave(void (*leave)());
 
+/// From now on the first SIGINT, SIGTERM or SIGHUP does not end the program at once: it is kept
+/// for the run to end itself at its next line, key wait or sleep (PendingEndingSignal), so that
+/// it can say what it had done. A second one ends the program at once, as without this. A signal
+/// the program was started with ignored stays ignored.
+void DeferEndingSignals();
+
+/// The signal that asked the run to end (SIGINT, SIGTERM, SIGHUP), or 0 when none has.
+int PendingEndingSignal();
+
 /// A file that is removed when a signal ends the program, or exit() is called, while this object
 /// lives: a half-written file that must not stay behind. Removal names the file as it was named here, so the program
 /// must not change its working directory meanwhile (it never does).

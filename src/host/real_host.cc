@@ -132,6 +132,8 @@ std::string RealHost::OutputFailure() const {
   return std::string("kolu: cannot write standard output: ") + std::strerror(err);
 }
 
+bool RealHost::ImageDrive(int drive) const { return parts_->Images.Drive(static_cast<char>('A' + drive)) != nullptr; }
+
 std::vector<std::string> RealHost::ReadOnlyDrives() const { return parts_->Images.Notices(); }
 
 std::vector<std::string> RealHost::PutImagesInPlace(bool& failed) {

@@ -34,6 +34,8 @@ class RealHost {
   /// The lines that name the drives that can only be read (a write-protected or read-only
   /// image, a CD), for standard error before the screen is drawn.
   std::vector<std::string> ReadOnlyDrives() const;
+  /// True when the drive (0 for A:) is a disk image.
+  bool ImageDrive(int drive) const;
   /// Puts the changes of the run into the drives' image files, as the run ends: the lines to
   /// report (images whose changes could not be put in place, and, when the screen was drawn
   /// over them, the drives that could only be read).

@@ -14,6 +14,8 @@
 #include "host/screen_files.h"
 #include "host/standard_streams.h"
 #include "startup/main_sequence.h"
+#include "host/ending_signals.h"
+#include "tools/change_record.h"
 #include "tools/dry_run_plan.h"
 #include "tools/journal_disk.h"
 #include "tools/options.h"
@@ -31,6 +33,12 @@ bool StrictRun() {
   return strict != nullptr && std::strcmp(strict, "1") == 0;
 }
 
+// KOLU_SUMMARY=1 (or --summary): after a real run, what it changed.
+bool SummaryWanted() {
+  const char* summary = std::getenv("KOLU_SUMMARY");
+  return summary != nullptr && std::strcmp(summary, "1") == 0;
+}
+
 // The disk and command runner of a dry run or a journaled run, wrapped around the host's.
 struct InstallTools {
   std::unique_ptr<kolu::tools::OverlayDisk> Overlay;
@@ -38,6 +46,9 @@ struct InstallTools {
   kolu::tools::JournalWriter Journal;
   std::unique_ptr<kolu::tools::JournalDisk> Journaled;
   std::unique_ptr<kolu::tools::JournalRunner> JournaledPrograms;
+  // What a real run changed, for --summary and for the report after a signal stopped it.
+  std::unique_ptr<kolu::tools::ChangeRecordDisk> Record;
+  std::unique_ptr<kolu::tools::ListedRunner> RecordedPrograms;
 
   kolu::HostServices Wrap(kolu::HostServices services, const kolu::tools::Options& options) {
     if (options.DryRun) {
@@ -51,6 +62,12 @@ struct InstallTools {
       services.Disk = Journaled.get();
       JournaledPrograms = std::make_unique<kolu::tools::JournalRunner>(*services.Runner, Journal);
       services.Runner = JournaledPrograms.get();
+    }
+    if (!options.DryRun) {
+      Record = std::make_unique<kolu::tools::ChangeRecordDisk>(*services.Disk, services.Current);
+      services.Disk = Record.get();
+      RecordedPrograms = std::make_unique<kolu::tools::ListedRunner>(*services.Runner);
+      services.Runner = RecordedPrograms.get();
     }
     return services;
   }
@@ -104,6 +121,8 @@ int main(int argc, char** argv) {
   std::string runReport;
   std::string plan;
   std::vector<std::string> imageReports;
+  bool interrupted = false;
+  std::string stopReport;
   try {
     if (screensFolder) {
       try {
@@ -138,9 +157,19 @@ int main(int argc, char** argv) {
     }
     state->Host.KeyWaits = dumps.get();
     host.AttachScreen(state->Screen);
+    // Ctrl-C, SIGTERM and SIGHUP end the run at its next line or key wait, so that it can say
+    // what it had done; a second one ends it at once.
+    kolu::host::DeferEndingSignals();
+    std::string textBefore;
+    if (tools.Record && names.size() == 2 && SummaryWanted())
+      textBefore = kolu::tools::TextFileBefore(*state->Host.Disk, kolu::host::DiskPath::CommandLine(names[1]));
     std::unique_ptr<kolu::engine::LineTrace> trace = aids->StartTrace(*state);
     end = kolu::startup::RunMainSequence(*state, names);
     trace.reset();
+    // A signal that came as the script ended, or during its last line, stops the run all the same.
+    const int signal = kolu::host::PendingEndingSignal();
+    interrupted = signal != 0;
+    if (interrupted) end = kolu::startup::ProgramEnd{128 + signal, {}};
     aidsReport = aids->Problems();
     // Every end: the last screen to the terminal, and to the files KOLU_SCREEN and KOLU_VRAM name.
     kolu::console::PresentScreen(*state);
@@ -158,12 +187,23 @@ int main(int argc, char** argv) {
     runReport = state->Report.Render(state->ScriptFileName.Str());
     if (tools.Overlay && names.size() == 2)
       plan = kolu::tools::RenderPlan(*tools.Overlay, tools.Programs.Commands, state->TextPath);
+    if (interrupted) {
+      kolu::tools::StopReport stop;
+      stop.Signal = signal;
+      stop.Where = state->ScriptFileName.Str() + ":" + std::to_string(state->LineNumber);
+      for (int drive = 0; drive < 26; ++drive) stop.ImageDrive[drive] = host.ImageDrive(drive);
+      stop.Journal = options.Journal;
+      stopReport = kolu::tools::RenderStop(tools.Record.get(), state->TextPath, stop);
+    } else if (tools.Record && names.size() == 2 && SummaryWanted()) {
+      plan = kolu::tools::RenderSummary(*tools.Record, tools.RecordedPrograms->Commands, state->TextPath, textBefore);
+    }
     // The images take the run's changes at every end the program makes itself, a script
     // error's included, as folder drives keep what was done before it. A run killed by a
     // signal never gets here: its images stay as they were.
     // A dry run changed nothing on them.
     bool imagesFailed = false;
-    if (!options.DryRun) imageReports = host.PutImagesInPlace(imagesFailed);
+    // Nor does a run a signal stopped.
+    if (!options.DryRun && !interrupted) imageReports = host.PutImagesInPlace(imagesFailed);
     if (imagesFailed && end.ExitCode == 0)
       end.ExitCode = static_cast<int>(kolu::startup::IoErrorNumber::kDiskWriteError);
   } catch (const kolu::startup::ProgramEnd& hostEnd) {
@@ -182,6 +222,8 @@ int main(int argc, char** argv) {
     if (end.ExitCode == 0) end.ExitCode = Code(ExitCode::kOutputFailed);
   }
   std::fputs(runReport.c_str(), stderr);
+  std::fputs(stopReport.c_str(), stderr);
+  if (interrupted) return end.ExitCode;
   if (!plan.empty()) std::fputs(plan.c_str(), stdout);
   if (!runReport.empty() && end.ExitCode == 0 && StrictRun()) return Code(ExitCode::kReported);
   return end.ExitCode;

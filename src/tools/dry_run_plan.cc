@@ -12,6 +12,7 @@ namespace kolu::tools {
 namespace {
 
 using Kind = OverlayEntry::Kind;
+using State = EntryState::Kind;
 
 // The text file in UTF-8, with its DOS line ends as the host writes them.
 std::string HostText(std::string_view sjis) {
@@ -36,42 +37,67 @@ void Add(std::string& out, const char* label, std::vector<std::string>& lines) {
   for (const std::string& line : lines) out += std::string("  ") + label + line + "\n";
 }
 
-}  // namespace
+// One entry of the plan: what it was before the run and what it is after.
+struct PlanChange {
+  host::DiskPath Path = host::DiskPath("");
+  EntryState Before, Now;
+  bool Written = false;
+};
 
-std::string RenderPlan(OverlayDisk& overlay, const std::vector<std::string>& commands, const host::DiskPath& textFile) {
-  const std::string textKey = PathKey(overlay.Below(), textFile);
+// The words that tell a plan of what would be done from a summary of what was.
+struct PlanWords {
+  const char* Heading;
+  const char* Programs;
+};
+
+// The whole file `path` names on `disk`, or empty.
+std::string WholeFile(host::Disk& disk, const host::DiskPath& path) {
+  std::string content;
+  if (host::OpenResult file = disk.Open(path, host::OpenMode::kRead); file.File) {
+    char buffer[65536];
+    for (host::IoResult got; (got = file.File->Read(buffer, sizeof buffer)).Ok() && got.Count > 0;)
+      content.append(buffer, static_cast<size_t>(got.Count));
+  }
+  return content;
+}
+
+// The text file's change, when it changed: its content before and after.
+struct TextChange {
+  bool Changed = false;
+  std::string Before, After;
+};
+
+std::string RenderChanges(const PlanWords& words, const std::vector<PlanChange>& changes,
+                          const std::vector<std::string>& commands, const host::DiskPath& textFile,
+                          const TextChange& text) {
   const std::string textName = ShownPath(textFile);
   // Group 0-25: the drives; 26: host paths and paths without a drive letter.
   std::map<int, Group> groups;
-  bool textChanged = false;
-  for (const auto& [key, entry] : overlay.Entries()) {
-    if (key == textKey) {
-      textChanged = entry.Now != Kind::kFile || entry.Before != Kind::kFile || entry.Version > 0;
-      continue;
-    }
-    const int drive = entry.Path.IsHost() ? -1 : host::DriveIndex(entry.Path.Text());
+  for (const PlanChange& change : changes) {
+    const int drive = change.Path.IsHost() ? -1 : host::DriveIndex(change.Path.Text());
     Group& group = groups[drive >= 0 ? drive : 26];
-    const std::string shown = ShownPath(entry.Path);
-    const int64_t size = entry.Content ? static_cast<int64_t>(entry.Content->size()) : 0;
-    if (entry.Now == Kind::kFile && entry.Before == Kind::kAbsent) {
-      group.Created.push_back(shown + " (" + Bytes(size) + ")");
-    } else if (entry.Now == Kind::kFile && entry.Before == Kind::kFile && entry.Content) {
-      group.Overwritten.push_back(shown + " (" + Bytes(entry.SizeBefore) + " -> " + Bytes(size) + ")");
-    } else if (entry.Now == Kind::kAbsent && entry.Before == Kind::kFile) {
-      group.Deleted.push_back(shown + " (" + Bytes(entry.SizeBefore) + ")");
-    } else if (entry.Now == Kind::kFolder && entry.Before == Kind::kAbsent) {
+    const std::string shown = ShownPath(change.Path);
+    const EntryState& before = change.Before;
+    const EntryState& now = change.Now;
+    if (now.What == State::kFile && before.What == State::kAbsent) {
+      group.Created.push_back(shown + " (" + Bytes(now.Size) + ")");
+    } else if (now.What == State::kFile && before.What == State::kFile && change.Written) {
+      group.Overwritten.push_back(shown + " (" + Bytes(before.Size) + " -> " + Bytes(now.Size) + ")");
+    } else if (now.What == State::kAbsent && before.What == State::kFile) {
+      group.Deleted.push_back(shown + " (" + Bytes(before.Size) + ")");
+    } else if (now.What == State::kFolder && before.What == State::kAbsent) {
       group.FoldersMade.push_back(shown);
-    } else if (entry.Now == Kind::kAbsent && entry.Before == Kind::kFolder) {
+    } else if (now.What == State::kAbsent && before.What == State::kFolder) {
       group.FoldersRemoved.push_back(shown);
-    } else if (entry.Now == Kind::kFile && entry.Before == Kind::kFolder) {
-      group.Created.push_back(shown + " (" + Bytes(size) + ")");
+    } else if (now.What == State::kFile && before.What == State::kFolder) {
+      group.Created.push_back(shown + " (" + Bytes(now.Size) + ")");
       group.FoldersRemoved.push_back(shown);
-    } else if (entry.Now == Kind::kFolder && entry.Before == Kind::kFile) {
-      group.Deleted.push_back(shown + " (" + Bytes(entry.SizeBefore) + ")");
+    } else if (now.What == State::kFolder && before.What == State::kFile) {
+      group.Deleted.push_back(shown + " (" + Bytes(before.Size) + ")");
       group.FoldersMade.push_back(shown);
     }
   }
-  std::string out = "Dry run: nothing was changed. The installation would make these changes.\n";
+  std::string out = words.Heading;
   bool any = false;
   for (auto& [index, group] : groups) {
     if (group.Empty()) continue;
@@ -86,25 +112,71 @@ std::string RenderPlan(OverlayDisk& overlay, const std::vector<std::string>& com
   }
   if (!commands.empty()) {
     any = true;
-    out += "\nPrograms that would have run:\n";
+    out += std::string("\n") + words.Programs + "\n";
     for (const std::string& command : commands) out += "  " + command + "\n";
   }
-  if (textChanged) {
+  if (text.Changed) {
     any = true;
     out += "\nText file " + textName + ":\n";
-    std::string before;
-    if (host::OpenResult file = overlay.Below().Open(textFile, host::OpenMode::kRead); file.File) {
-      char buffer[65536];
-      for (host::IoResult got; (got = file.File->Read(buffer, sizeof buffer)).Ok() && got.Count > 0;)
-        before.append(buffer, static_cast<size_t>(got.Count));
-    }
-    const std::string after = overlay.ChangedContent(textFile).value_or("");
     const std::string diff =
-        UnifiedDiff(HostText(before), HostText(after), textName, textName + " (after the installation)");
+        UnifiedDiff(HostText(text.Before), HostText(text.After), textName, textName + " (after the installation)");
     out += diff.empty() ? "  rewritten with the same lines\n" : diff;
   }
   if (!any) out += "\nNo changes.\n";
   return out;
+}
+
+}  // namespace
+
+std::string RenderPlan(OverlayDisk& overlay, const std::vector<std::string>& commands, const host::DiskPath& textFile) {
+  const std::string textKey = PathKey(overlay.Below(), textFile);
+  std::vector<PlanChange> changes;
+  TextChange text;
+  auto state = [](Kind kind, int64_t size) {
+    return EntryState{kind == Kind::kFile     ? EntryState::Kind::kFile
+                      : kind == Kind::kFolder ? EntryState::Kind::kFolder
+                                              : EntryState::Kind::kAbsent,
+                      size};
+  };
+  for (const auto& [key, entry] : overlay.Entries()) {
+    if (key == textKey) {
+      text.Changed = entry.Now != Kind::kFile || entry.Before != Kind::kFile || entry.Version > 0;
+      continue;
+    }
+    const int64_t size = entry.Content ? static_cast<int64_t>(entry.Content->size()) : 0;
+    changes.push_back(
+        {entry.Path, state(entry.Before, entry.SizeBefore), state(entry.Now, size), entry.Content != nullptr});
+  }
+  if (text.Changed) {
+    text.Before = WholeFile(overlay.Below(), textFile);
+    text.After = overlay.ChangedContent(textFile).value_or("");
+  }
+  return RenderChanges({"Dry run: nothing was changed. The installation would make these changes.\n",
+                        "Programs that would have run:"},
+                       changes, commands, textFile, text);
+}
+
+std::string TextFileBefore(host::Disk& disk, const host::DiskPath& textFile) { return WholeFile(disk, textFile); }
+
+std::string RenderSummary(ChangeRecordDisk& record, const std::vector<std::string>& commands,
+                          const host::DiskPath& textFile, const std::string& textBefore) {
+  host::Disk& disk = record.Below();
+  const std::string textKey = PathKey(disk, textFile);
+  std::vector<PlanChange> changes;
+  TextChange text;
+  for (const RecordedChange& change : record.Changes()) {
+    if (PathKey(disk, change.Path) == textKey) {
+      text.Changed = true;
+      continue;
+    }
+    changes.push_back({change.Path, change.Before, StateOf(disk, change.Path), change.Written});
+  }
+  if (text.Changed) {
+    text.Before = textBefore;
+    text.After = WholeFile(disk, textFile);
+  }
+  return RenderChanges({"The installation made these changes.\n", "Programs that ran:"}, changes, commands,
+                       textFile, text);
 }
 
 }  // namespace kolu::tools

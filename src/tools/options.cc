@@ -121,6 +121,11 @@ constexpr OptionSpec kOptions[] = {
        Set(o, "KOLU_STRICT", "1");
        return std::string();
      }},
+    {"--summary", "", "KOLU_SUMMARY=1", "after the run, print what it changed, as --dry-run prints its plan",
+     [](Options& o, std::string_view) {
+       Set(o, "KOLU_SUMMARY", "1");
+       return std::string();
+     }},
     {"--dry-run", "", "", "run the installation but change nothing; then print what it would change",
      [](Options& o, std::string_view) {
        o.DryRun = true;
@@ -247,6 +252,7 @@ std::string HelpText() {
       "  KOLU_TRACE            file for the trace, as --trace\n"
       "  KOLU_RECORD           file for the keys taken, as --record\n"
       "  KOLU_STRICT=1         as --strict\n"
+      "  KOLU_SUMMARY=1        as --summary\n"
       "  NO_COLOR              when set and not empty, no colours (reverse, underline and blink stay)\n"
       "  TERM                  the terminal's type, for terminfo\n"
       "\nExit codes: 0 the end of the script or HALT; 1 --strict and the run report is not empty;\n"
