@@ -102,10 +102,11 @@ void RunScript(RunState& state) {
     if (line == "BEGIN") break;
   }
   while (!state.ScriptFile.AtEnd()) {
+    // A signal that asks the run to end stops it here, after the line it came in.
+    startup::EndIfInterrupted();
     state.ScriptFile.ReadLine(line);
     ++state.LineNumber;
     if (state.LineLimit != 0 && ++state.LinesRun > state.LineLimit) startup::EndProgram();
-    startup::EndIfInterrupted();
     // A trace costs a run without one this test alone.
     if (state.Trace != nullptr) [[unlikely]] {
       state.Trace->RunLine(line);

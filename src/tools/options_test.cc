@@ -24,6 +24,7 @@ TEST(Options, EachOptionStandsForItsVariable) {
       {{"--screen", "s.txt", "--vram=v.bin"}, {{"KOLU_SCREEN", "s.txt"}, {"KOLU_VRAM", "v.bin"}}},
       {{"--shell", "/bin/bash"}, {{"KOLU_SHELL", "/bin/bash"}}},
       {{"--strict"}, {{"KOLU_STRICT", "1"}}},
+      {{"--summary"}, {{"KOLU_SUMMARY", "1"}}},
   };
   for (const auto& row : rows) {
     Args args = row.Given;
