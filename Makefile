@@ -6,7 +6,7 @@ WERROR ?= OFF
 # The C++ sources that clang-format and clang-tidy look at.
 SOURCES = $(shell find src bench fuzz tests -name '*.cc' -o -name '*.h' | sort)
 
-.PHONY: all kolu test deps demo bench sanitize format format-check tidy clean FORCE
+.PHONY: all kolu test deps demo bench sanitize format format-check tidy layers clean FORCE
 
 all: kolu
 
@@ -52,6 +52,11 @@ format-check:
 tidy: $(BUILD)/build.ninja
 	@tools/need run-clang-tidy clang-tidy
 	run-clang-tidy -p $(BUILD) -quiet '^$(CURDIR)/src/.*\.cc$$'
+
+# Fails, naming the file and line, on an include that points up the layers of docs/hacking.md
+# or closes a cycle.
+layers:
+	@tools/check-layers
 
 # Removes every build folder: build, build-asan, build-fuzz and any other build-*.
 clean:

@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "host/clock_source.h"
-#include "host/terminal_keys.h"
-#include "startup/run_state.h"
+#include "host/keys/terminal_keys.h"
+#include "run/run_state.h"
 #include "statements/statements.h"
 #include "test/test_support.h"
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "host/cell_renderer.h"
-#include "startup/run_state.h"
+#include "host/terminal/cell_renderer.h"
+#include "run/run_state.h"
 #include "statements/statements.h"
 #include "test/test_support.h"
 

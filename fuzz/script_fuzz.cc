@@ -13,13 +13,13 @@
 #include <string>
 #include <string_view>
 
+#include "engine/main_sequence.h"
 #include "host/disk/drive_map.h"
 #include "host/disk/posix_disk.h"
-#include "host/dos_console.h"
 #include "host/environment.h"
 #include "host/image/image_disk.h"
-#include "host/key_script.h"
-#include "startup/main_sequence.h"
+#include "host/keys/key_script.h"
+#include "host/terminal/dos_consoles.h"
 #include "test/test_support.h"
 
 namespace {
@@ -123,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::unique_ptr<kolu::RunState> state = kolu::test::NewRunState(services);
   console.Attach(&state->Screen);
   state->LineLimit = 20000;
-  kolu::startup::RunMainSequence(*state, {(root / "SCRIPT").string(), (root / "TEXT").string()});
+  kolu::engine::RunMainSequence(*state, {(root / "SCRIPT").string(), (root / "TEXT").string()});
   // The FAT goes into the image's journal as at the end of a run (putting the image in place,
   // which flushes it to the disk, is left out for speed).
   if (image) image->FlushFilesystem();

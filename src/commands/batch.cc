@@ -1,9 +1,9 @@
 #include "commands/batch.h"
 
 #include "commands/command_line.h"
-#include "host/charset.h"
 #include "host/disk/disk.h"
 #include "host/disk/dos_names.h"
+#include "host/text/charset.h"
 
 namespace kolu::commands {
 namespace {
@@ -77,8 +77,8 @@ std::string LabelName(std::string_view text) { return Upper(FirstWord(text).firs
 
 class Batch {
  public:
-  Batch(ProgramContext& context, std::string path, const std::vector<std::string>& words)
-      : context_(context), path_(std::move(path)) {
+  Batch(ProgramContext& context, std::string path, const std::vector<std::string>& words, CommandRun run)
+      : context_(context), run_(run), path_(std::move(path)) {
     parameters_.push_back(path_);
     parameters_.insert(parameters_.end(), words.begin(), words.end());
   }
@@ -162,8 +162,7 @@ class Batch {
   void RunLine(const std::string& text, bool call) {
     CommandLine command = ReadCommandLine(text);
     if (command.Program.empty()) return;
-    ProgramContext& context = context_;
-    RunProgram(context, command);
+    run_(context_, command);
     // A batch file named without CALL takes the place of this one.
     if (!call && IsBatchName(command.Program)) ended_ = true;
   }
@@ -174,6 +173,7 @@ class Batch {
   }
 
   ProgramContext& context_;
+  CommandRun run_;
   std::string path_;
   std::vector<std::string> parameters_;
   std::vector<std::string> lines_;
@@ -185,8 +185,8 @@ class Batch {
 }  // namespace
 
 std::vector<std::string> RunBatch(ProgramContext& context, const std::string& path,
-                                  const std::vector<std::string>& words) {
-  return Batch(context, path, words).Run();
+                                  const std::vector<std::string>& words, CommandRun run) {
+  return Batch(context, path, words, run).Run();
 }
 
 }  // namespace kolu::commands

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/program.h"
+#include "commands/program_context.h"
 
 namespace kolu::commands {
 
@@ -23,7 +23,8 @@ inline constexpr int kBatchLineLimit = 100000;
 
 /// Runs the batch file (a full DOS path) with its words as %1 to %9. Gives back, one line each
 /// in Shift-JIS, what it could not do (a missing label, a batch file too deep or looping).
+/// Each line runs through `run`, as EXEC would run it.
 std::vector<std::string> RunBatch(ProgramContext& context, const std::string& path,
-                                  const std::vector<std::string>& words);
+                                  const std::vector<std::string>& words, CommandRun run);
 
 }  // namespace kolu::commands

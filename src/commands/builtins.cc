@@ -4,11 +4,11 @@
 
 #include "commands/command_line.h"
 #include "commands/messages.h"
-#include "host/charset.h"
 #include "host/disk/current_drive.h"
 #include "host/disk/disk.h"
 #include "host/disk/dos_names.h"
 #include "host/dos_console.h"
+#include "host/text/charset.h"
 
 namespace kolu::commands {
 namespace {

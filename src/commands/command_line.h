@@ -1,5 +1,5 @@
-// The command tail of a DOS program, as the command processor hands it on: the words of the
-// text after the program's name.
+// A command line as the command processor reads it: the program word and its tail, and the
+// words of the tail as a DOS program is handed them.
 #pragma once
 
 #include <string>
@@ -29,5 +29,25 @@ std::string Upper(std::string_view text);
 
 /// The last name of a DOS path: the text after the last "\", "/" or ":".
 std::string_view LastName(std::string_view path);
+
+/// The command tail EXEC builds holds at most this many bytes ("/c " + 123 = 126).
+inline constexpr size_t kCommandLimit = 123;
+
+/// The program word and the tail of a command line (Shift-JIS): the first word after leading
+/// blanks, and the rest from the blank after it.
+struct CommandLine {
+  std::string Program;
+  std::string Tail;
+};
+
+/// The first word of the line (after leading blanks) and the rest from the blank after it.
+CommandLine SplitProgram(std::string_view line);
+/// Builds EXEC's command line: program + " " + parameters cut to kCommandLimit bytes, no cut
+/// splitting a double-byte character; "COMMAND.COM /C" in front is taken away.
+CommandLine MakeCommandLine(std::string_view program, std::string_view parameters);
+
+/// Reads one command line as the command processor does: the first word is the program,
+/// "COMMAND.COM /C" in front is taken away, "CD..", "CD\\X" and "ECHO." are parted after the name.
+CommandLine ReadCommandLine(std::string_view line);
 
 }  // namespace kolu::commands

@@ -7,10 +7,10 @@
 #include "commands/command_line.h"
 #include "commands/messages.h"
 #include "commands/whole_file.h"
-#include "host/charset.h"
 #include "host/disk/disk.h"
 #include "host/disk/dos_names.h"
 #include "host/dos_console.h"
+#include "host/text/charset.h"
 
 namespace kolu::commands {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "host/charset.h"
 #include "host/disk/current_drive.h"
 #include "host/disk/dos_names.h"
+#include "host/text/charset.h"
 
 namespace kolu::commands {
 namespace {

@@ -6,10 +6,10 @@
 #include "commands/command_line.h"
 #include "commands/lzh_archive.h"
 #include "commands/whole_file.h"
-#include "host/charset.h"
 #include "host/disk/disk.h"
 #include "host/disk/dos_names.h"
 #include "host/dos_console.h"
+#include "host/text/charset.h"
 
 namespace kolu::commands {
 namespace {

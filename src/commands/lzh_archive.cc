@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <ctime>
 
-#include "host/charset.h"
 #include "host/disk/disk.h"
 #include "host/disk/dos_names.h"
+#include "host/text/charset.h"
 
 namespace kolu::commands {
 namespace {

@@ -4,43 +4,15 @@
 #include "commands/command_line.h"
 #include "commands/lha_command.h"
 #include "commands/messages.h"
-#include "host/charset.h"
 #include "host/command_runner.h"
 #include "host/disk/disk.h"
 #include "host/disk/dos_names.h"
 #include "host/dos_console.h"
 #include "host/run_report.h"
+#include "host/text/charset.h"
 
 namespace kolu::commands {
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-CommandLine SplitProgram(std::string_view line) {
-  size_t start = 0;
-  while (start < line.size() && IsBlank(line[start])) ++start;
-  size_t end = start;
-  while (end < line.size() && !IsBlank(line[end])) {
-    end += host::IsSjisLead(static_cast<uint8_t>(line[end])) && end + 1 < line.size() ? 2 : 1;
-  }
-  end = std::min(end, line.size());
-  return {std::string(line.substr(start, end - start)), std::string(line.substr(end))};
-}
-
-// "CD\GAME", "CD..", "MD\NEW", "ECHO." : the directory commands and ECHO end at a "\" or a "."
-// without a blank after their name.
-void SplitGluedName(CommandLine& command) {
-  static constexpr std::string_view kGlued[] = {"CHDIR", "MKDIR", "RMDIR", "ECHO", "CD", "MD", "RD"};
-  std::string upper = Upper(command.Program);
-  for (std::string_view name : kGlued) {
-    if (upper.size() > name.size() && upper.compare(0, name.size(), name) == 0 &&
-        (upper[name.size()] == '\\' || upper[name.size()] == '.')) {
-      command.Tail = (name == "ECHO" ? "" : " ") + command.Program.substr(name.size()) + command.Tail;
-      command.Program.resize(name.size());
-      return;
-    }
-  }
-}
 
 std::string HostText(std::string_view sjis) { return host::SjisToHostText(sjis); }
 
@@ -162,23 +134,6 @@ int RunChild(ProgramContext& context, const std::string& program, const std::vec
 
 }  // namespace
 
-CommandLine MakeCommandLine(std::string_view program, std::string_view parameters) {
-  std::string line = DropPartialCharacter(program) + " " + DropPartialCharacter(parameters);
-  return ReadCommandLine(CutText(line, kCommandLimit));
-}
-
-CommandLine ReadCommandLine(std::string_view line) {
-  CommandLine command = SplitProgram(line);
-  std::string name = Upper(LastName(command.Program));
-  if (name == "COMMAND" || name == "COMMAND.COM") {
-    CommandLine rest = SplitProgram(command.Tail);
-    if (Upper(rest.Program) == "/C") command = SplitProgram(rest.Tail);
-    else if (Upper(rest.Program).compare(0, 2, "/C") == 0) command = SplitProgram(rest.Program.substr(2) + rest.Tail);
-  }
-  SplitGluedName(command);
-  return command;
-}
-
 void RunProgram(ProgramContext& context, const CommandLine& command) {
   if (command.Program.empty()) return;
   const std::vector<std::string> words = SplitCommandTail(command.Tail);
@@ -190,7 +145,7 @@ void RunProgram(ProgramContext& context, const CommandLine& command) {
     return;
   }
   if (std::string batch = BatchFile(context, command.Program); !batch.empty()) {
-    for (const std::string& problem : RunBatch(context, batch, words))
+    for (const std::string& problem : RunBatch(context, batch, words, RunProgram))
       Report(context, host::ReportKind::kBatchProblem,
              "batch file: " + HostText(problem) + " (" + Shown(command) + ")");
     return;

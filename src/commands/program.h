@@ -10,44 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/builtins.h"
-
-namespace kolu::host {
-class CommandRunner;
-class RunReport;
-}  // namespace kolu::host
+#include "commands/command_line.h"
+#include "commands/program_context.h"
 
 namespace kolu::commands {
-
-/// The command tail EXEC builds holds at most this many bytes ("/c " + 123 = 126).
-inline constexpr size_t kCommandLimit = 123;
-
-struct ProgramContext {
-  Context Commands;
-  host::CommandRunner& Runner;
-  /// What EXEC could not run or do goes into the run report.
-  host::RunReport& Report;
-  uint32_t Line = 0;
-  /// Called before a child takes the terminal.
-  std::function<void()> BeforeChild;
-  /// How many batch files are running, one inside the other.
-  int BatchDepth = 0;
-};
-
-/// The program word and the tail of a command line (Shift-JIS): the first word after leading
-/// blanks, and the rest from the blank after it.
-struct CommandLine {
-  std::string Program;
-  std::string Tail;
-};
-
-/// Builds EXEC's command line: program + " " + parameters cut to kCommandLimit bytes, no cut
-/// splitting a double-byte character; "COMMAND.COM /C" in front is taken away.
-CommandLine MakeCommandLine(std::string_view program, std::string_view parameters);
-
-/// Reads one command line as the command processor does: the first word is the program,
-/// "COMMAND.COM /C" in front is taken away, "CD..", "CD\\X" and "ECHO." are parted after the name.
-CommandLine ReadCommandLine(std::string_view line);
 
 /// Runs what the command line names, in the order of this file's header.
 void RunProgram(ProgramContext& context, const CommandLine& command);

@@ -1,7 +1,7 @@
 #include "console/clock.h"
 
 #include "host/key_source.h"
-#include "startup/run_state.h"
+#include "run/run_state.h"
 
 namespace kolu::console {
 

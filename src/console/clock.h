@@ -6,21 +6,13 @@
 #include <cstdint>
 
 #include "host/clock_source.h"
+#include "run/clock_state.h"
 
 namespace kolu {
 struct RunState;
 }
 
 namespace kolu::console {
-
-using host::kTickMicros;
-
-struct Clock {
-  bool Running = false;
-  /// The count at `Mark`; while the clock runs, every 10 ms since `Mark` adds one.
-  uint32_t Count = 0;
-  uint64_t Mark = 0;
-};
 
 /// TickCount := 0. Called once by start-up.
 void ClockInit(RunState& state);

@@ -11,8 +11,8 @@
 #include "host/disk/disk.h"
 #include "host/disk/dos_names.h"
 #include "language/text_helpers.h"
-#include "startup/reporters.h"
-#include "startup/run_state.h"
+#include "run/reporters.h"
+#include "run/run_state.h"
 
 namespace kolu::console {
 namespace {
@@ -315,7 +315,7 @@ void FileBrowser::ChangeDirectory(const CountedString& name) {
     left = dir.substr(kept);
     directory_ = AddBackslash(CountedString(dir.substr(0, kept)));
   } else if (name == std::string_view(".")) {
-    startup::WriteDos(state_, kBell);
+    run::WriteDos(state_, kBell);
   } else {
     CountedString entered = directory_;
     entered.Append(name);

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "language/counted_string.h"
+#include "run/counted_string.h"
 
 namespace kolu {
 struct RunState;

@@ -12,11 +12,11 @@
 
 #include "console/keyboard.h"
 #include "host/disk/posix_disk.h"
-#include "host/dos_console.h"
-#include "host/glyphs.h"
-#include "host/key_script.h"
-#include "startup/program_end.h"
-#include "startup/run_state.h"
+#include "host/keys/key_script.h"
+#include "host/terminal/dos_consoles.h"
+#include "host/terminal/glyphs.h"
+#include "run/program_end.h"
+#include "run/run_state.h"
 #include "test/test_support.h"
 
 namespace kolu::console {
@@ -105,7 +105,7 @@ class FileBrowserTest : public ::testing::Test {
     InstallEditKeys(*state_);
     try {
       return BrowseFiles(*state_, kX, kY, rows, cols, CountedString(path), caseFlag).Str();
-    } catch (const startup::ProgramEnd&) {
+    } catch (const run::ProgramEnd&) {
       return "(ran out)";
     }
   }

@@ -5,11 +5,11 @@
 
 #include "console/clock.h"
 #include "console/text_screen.h"
-#include "host/key_script.h"
 #include "host/key_source.h"
 #include "host/key_wait_watcher.h"
-#include "startup/program_end.h"
-#include "startup/run_state.h"
+#include "host/keys/key_script.h"
+#include "run/program_end.h"
+#include "run/run_state.h"
 
 namespace kolu::console {
 namespace {
@@ -19,32 +19,13 @@ namespace {
 constexpr int kEditKeyCount = 11;
 constexpr int kFirstEditKey = 21;
 
-struct Field {
-  int Offset;
-  int Width;
-};
-
-// Where key `n` (1-31) stands in the table.
-Field FieldOf(int n) {
-  if (n <= 20) return Field{(n - 1) * 16, 16};
-  return Field{20 * 16 + (n - 21) * 6, 6};
-}
-
 bool IsKeyNumber(int n) { return n >= 1 && n <= host::kLastKeyNumber; }
-
-void PutField(FunctionKeyTable& table, int n, std::string_view text) {
-  Field field = FieldOf(n);
-  std::fill_n(table.begin() + field.Offset, field.Width, 0);
-  // The last byte of a field stays zero: it ends the text.
-  size_t length = std::min<size_t>(text.size(), static_cast<size_t>(field.Width - 1));
-  std::copy_n(text.begin(), length, table.begin() + field.Offset);
-}
 
 host::KeyWait WaitForKeyPress(RunState& state, uint64_t deadline) {
   PresentScreen(state);
   const host::KeyWait result = state.Host.Keys->WaitForKey(deadline);
   // Ctrl-C at a question ends the run there.
-  startup::EndIfInterrupted();
+  run::EndIfInterrupted();
   return result;
 }
 
@@ -68,7 +49,7 @@ bool TakeKeyPress(RunState& state) {
   std::string report = reason == host::KeyEnd::kScriptRanOut
                            ? "kolu: KOLU_KEYS has no key left for the key wait " + where
                            : "kolu: the keyboard input ended during the key wait " + where;
-  startup::EndProgram(startup::ExitCode::kKeysRanOut, report);
+  run::EndProgram(run::ExitCode::kKeysRanOut, report);
 }
 
 // The next byte typed: waits as long as it takes; zero bytes are passed over.
@@ -115,28 +96,9 @@ void RaiseFlag(Keyboard& keys, uint8_t letter) {
 
 }  // namespace
 
-FunctionKeyTable DefaultFunctionKeyTable() {
-  FunctionKeyTable table{};
-  // f.1-f.10 send ESC and the letter of their console function; SHIFT+f.1-f.10 send nothing.
-  constexpr std::string_view kFunctionLetters = "STUVWEJPQZ";
-  for (int i = 0; i < 10; ++i) PutField(table, host::kF1 + i, std::string{'\x1b', kFunctionLetters[i]});
-  PutField(table, host::kIns, "\x1bP");
-  PutField(table, host::kDel,
-           "\x1b"
-           "D");
-  PutField(table, host::kUpArrow, "\x0b");
-  PutField(table, host::kLeftArrow, "\x08");
-  PutField(table, host::kRightArrow, "\x0c");
-  PutField(table, host::kDownArrow, "\x0a");
-  PutField(table, host::kHomeClr, "\x1a");
-  PutField(table, host::kShiftHomeClr, "\x1e");
-  // ROLL UP, ROLL DOWN and HELP send nothing.
-  return table;
-}
-
 std::string FunctionKeyText(const RunState& state, int n) {
   if (!IsKeyNumber(n)) return {};
-  Field field = FieldOf(n);
+  KeyField field = KeyFieldOf(n);
   const uint8_t* begin = state.Keyboard.KeyTable.data() + field.Offset;
   const uint8_t* end = std::find(begin, begin + field.Width, 0);
   return std::string(begin, end);
@@ -174,7 +136,7 @@ void FlushKeyboard(RunState& state) {
 }
 
 void SetFunctionKey(RunState& state, uint16_t n, const CountedString& text) {
-  if (IsKeyNumber(n)) PutField(state.Keyboard.KeyTable, n, text.View());
+  if (IsKeyNumber(n)) PutKeyField(state.Keyboard.KeyTable, n, text.View());
 }
 
 void InstallEditKeys(RunState& state) {

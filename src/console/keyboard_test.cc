@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "host/key_script.h"
-#include "startup/program_end.h"
-#include "startup/run_state.h"
+#include "host/keys/key_script.h"
+#include "run/program_end.h"
+#include "run/run_state.h"
 #include "test/test_support.h"
 
 namespace kolu::console {
@@ -149,7 +149,7 @@ TEST(FunctionKeys, EditKeysInstalledRestoresOnEveryWayOut) {
     EXPECT_EQ(ReadKey(run.state), 0xFF);
     ReadKey(run.state);  // no key left: the program ends
     FAIL();
-  } catch (const startup::ProgramEnd&) {
+  } catch (const run::ProgramEnd&) {
   }
   EXPECT_EQ(FunctionKeyText(run.state, 25), "\x0b");
 }
@@ -182,8 +182,8 @@ TEST(ReadKey, EndsTheProgramWhenTheKeysRunOut) {
   try {
     ReadKey(run.state);
     FAIL() << "ReadKey returned";
-  } catch (const startup::ProgramEnd& end) {
-    EXPECT_EQ(end.ExitCode, startup::Code(startup::ExitCode::kKeysRanOut));
+  } catch (const run::ProgramEnd& end) {
+    EXPECT_EQ(end.ExitCode, run::Code(run::ExitCode::kKeysRanOut));
     EXPECT_EQ(end.Report, "kolu: KOLU_KEYS has no key left for the key wait at line 12 of " + name);
   }
 }
@@ -191,7 +191,7 @@ TEST(ReadKey, EndsTheProgramWhenTheKeysRunOut) {
 TEST(ReadKey, ARunWithoutKeysEndsInsteadOfWaiting) {
   RunState state;
   EXPECT_FALSE(KeyWaiting(state));
-  EXPECT_THROW(ReadKey(state), startup::ProgramEnd);
+  EXPECT_THROW(ReadKey(state), run::ProgramEnd);
 }
 
 }  // namespace

@@ -9,9 +9,9 @@
 
 #include "console/keyboard.h"
 #include "console/text_screen.h"
-#include "host/charset.h"
+#include "host/text/charset.h"
 #include "language/text_helpers.h"
-#include "startup/run_state.h"
+#include "run/run_state.h"
 
 namespace kolu::console {
 namespace {

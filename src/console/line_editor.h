@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "language/counted_string.h"
+#include "run/counted_string.h"
 
 namespace kolu {
 struct RunState;

@@ -6,9 +6,9 @@
 
 #include "console/keyboard.h"
 #include "console/text_screen.h"
-#include "host/key_script.h"
-#include "startup/program_end.h"
-#include "startup/run_state.h"
+#include "host/keys/key_script.h"
+#include "run/program_end.h"
+#include "run/run_state.h"
 #include "test/test_support.h"
 
 namespace kolu::console {
@@ -136,7 +136,7 @@ TEST(EditLine, KeyCodeThreeEndsWithTheEditedTextAndStaysRaised) {
 
 TEST(EditLine, AnEndInsideTheEditIsThrown) {
   EditRun run("a");
-  EXPECT_THROW(run.Edit("", 10), startup::ProgramEnd);
+  EXPECT_THROW(run.Edit("", 10), run::ProgramEnd);
 }
 
 }  // namespace

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "host/charset.h"
-#include "host/dos_console.h"
-#include "startup/reporters.h"
-#include "startup/run_state.h"
+#include "host/terminal/dos_consoles.h"
+#include "host/text/charset.h"
+#include "run/reporters.h"
+#include "run/run_state.h"
 #include "test/test_support.h"
 
 namespace kolu::console {
@@ -240,7 +240,7 @@ TEST(ClearScreen, GoesThroughTheDosConsole) {
   ClearScreen(state);
   EXPECT_EQ(RowText(state.Screen, 3), "");
   EXPECT_EQ(state.Screen.CursorOffset, 0);
-  startup::WriteDosLine(state, "msg$hidden");
+  run::WriteDosLine(state, "msg$hidden");
   EXPECT_EQ(RowText(state.Screen, 0), "msg");
   EXPECT_EQ(state.Screen.DosRow, 1);
 }

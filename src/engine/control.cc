@@ -1,13 +1,12 @@
 #include "engine/control.h"
 
-#include "engine/statement_loop.h"
 #include "language/evaluators.h"
 #include "language/scanners.h"
 #include "language/tables.h"
 #include "language/text_helpers.h"
-#include "startup/messages.h"
-#include "startup/program_end.h"
-#include "startup/reporters.h"
+#include "run/messages.h"
+#include "run/program_end.h"
+#include "run/reporters.h"
 
 namespace kolu::engine {
 
@@ -38,7 +37,7 @@ void ForStatement(RunState& state, const CountedString& line) {
     // The loop table is full: the run ends here, as it always did, but no longer as a success.
     state.Report.Record(host::ReportKind::kScriptError, state.LineNumber,
                         "FOR: more than " + std::to_string(kMaxForDepth) + " loops open at once; the run ends here");
-    startup::EndAtScriptError();
+    run::EndAtScriptError();
   }
   const uint16_t level = state.ForDepth;
   state.ForLine[level] = static_cast<uint16_t>(state.LineNumber);
@@ -47,7 +46,7 @@ void ForStatement(RunState& state, const CountedString& line) {
     state.ForVar[level] = state.FoundWordVar;
     state.WordVars.Values[state.FoundWordVar] = ReadNumber(state.RightPart).value_or(0);
   } else {
-    startup::ReportAtLine(state, startup::kUndefinedVariable);
+    run::ReportAtLine(state, run::kUndefinedVariable);
   }
   if (FindWordVar(state, UpperCase(StripBlanks(limitText)))) {
     state.ForLimit[level] = state.WordVars.Values[state.FoundWordVar];
@@ -60,7 +59,7 @@ void ForStatement(RunState& state, const CountedString& line) {
 // until the variable passes the limit.
 void ForEndRule(RunState& state) {
   if (state.ForDepth == 0) {
-    startup::ReportAtLine(state, startup::kLoopError);
+    run::ReportAtLine(state, run::kLoopError);
     return;
   }
   const uint16_t level = state.ForDepth;
@@ -75,9 +74,9 @@ void ForEndRule(RunState& state) {
 
 // GOTO label: continues at the line after the label's line.
 void GotoStatement(RunState& state, const CountedString& line) {
-  if (SplitWords(state, line) != 2) startup::SyntaxError(state);
+  if (SplitWords(state, line) != 2) run::SyntaxError(state);
   if (!FindLabel(state, state.ArgSlots[2])) {
-    startup::ReportAtLine(state, startup::kUndefinedLabel);
+    run::ReportAtLine(state, run::kUndefinedLabel);
     return;
   }
   JumpToLine(state, state.Labels.Values[state.FoundLabel]);
@@ -97,7 +96,7 @@ void IfStatement(RunState& state, const CountedString& line) {
     ConditionError(state);
     return;
   }
-  if (!hasThen) startup::ReportAtLine(state, startup::kNoThen);
+  if (!hasThen) run::ReportAtLine(state, run::kNoThen);
   ++state.IfDepth;
   const CountedString left = state.LeftPart;
   const CountedString right = state.RightPart;
@@ -136,7 +135,7 @@ void IfStatement(RunState& state, const CountedString& line) {
   state.IfSkip = !holds;
 }
 
-void ConditionError(RunState& state) { startup::ReportAtLine(state, startup::kConditionError); }
+void ConditionError(RunState& state) { run::ReportAtLine(state, run::kConditionError); }
 
 // ENDIF: closes the innermost IF, first those opened inside a skipped branch.
 void EndIfRule(RunState& state) {
@@ -147,12 +146,12 @@ void EndIfRule(RunState& state) {
       --state.IfDepth;
       state.IfSkip = false;
     } else {
-      startup::ReportAtLine(state, startup::kBranchError);
+      run::ReportAtLine(state, run::kBranchError);
     }
     return;
   }
   if (state.IfDepth != 0) --state.IfDepth;
-  else startup::ReportAtLine(state, startup::kBranchError);
+  else run::ReportAtLine(state, run::kBranchError);
 }
 
 // ENDELSE: switches to the other branch of the innermost IF not inside a skipped branch.
@@ -191,7 +190,7 @@ void CaseStatement(RunState& state, const CountedString& line) {
       selector.HasInt = true;
     }
   }
-  if (!any) startup::SyntaxError(state);
+  if (!any) run::SyntaxError(state);
   if (state.CaseNest == 0) state.CaseDepth = 1;
   state.CaseSkip = true;
 }
@@ -213,16 +212,16 @@ void CaseBranchCheck(RunState& state, const CountedString& line) {
     } else if (FindStringVar(state, value)) {
       text = state.StringVars.Values[state.FoundStringVar];
     } else {
-      startup::ReportAtLine(state, startup::kUndefinedVariable);
-      startup::EndAtScriptError();
+      run::ReportAtLine(state, run::kUndefinedVariable);
+      run::EndAtScriptError();
     }
     state.CaseSkip = !(text == selector.StringValue);
   }
   if (selector.HasWord || selector.HasInt) {
     auto number = ReadNumber(value);
     if (!number) {
-      startup::ReportAtLine(state, startup::kBadNumber);
-      startup::EndAtScriptError();
+      run::ReportAtLine(state, run::kBadNumber);
+      run::EndAtScriptError();
     }
     if (selector.HasWord) state.CaseSkip = *number != selector.WordValue;
     if (selector.HasInt) state.CaseSkip = static_cast<int16_t>(*number) != selector.IntValue;
@@ -232,8 +231,8 @@ void CaseBranchCheck(RunState& state, const CountedString& line) {
 // CASEEND: closes the innermost CASE block.
 void CaseEndRule(RunState& state) {
   if (state.CaseDepth == 0) {
-    startup::ReportAtLine(state, startup::kBranchError);
-    startup::EndAtScriptError();
+    run::ReportAtLine(state, run::kBranchError);
+    run::EndAtScriptError();
   }
   if (state.CaseNest == 0) {
     state.CaseDepth = 0;
@@ -243,6 +242,23 @@ void CaseEndRule(RunState& state) {
     --state.CaseNest;
     state.CaseSkip = true;
   }
+}
+
+void JumpToLine(RunState& state, uint16_t lines) {
+  state.ScriptFile.Reopen(*state.Host.Disk, state.ScriptPath);
+  if (lines == 0) {
+    // The count of lines to read never reaches 0 again: the jump reads on to the end, and the
+    // run ends as at the end of the file.
+    CountedString line;
+    state.LineNumber = 0;
+    while (!state.ScriptFile.AtEnd()) {
+      state.ScriptFile.ReadLine(line);
+      ++state.LineNumber;
+    }
+    return;
+  }
+  state.ScriptFile.SkipLines(lines);
+  state.LineNumber = lines;
 }
 
 }  // namespace kolu::engine

@@ -12,7 +12,7 @@
 #include <span>
 #include <string_view>
 
-#include "startup/run_state.h"
+#include "run/run_state.h"
 
 namespace kolu::engine {
 

@@ -5,12 +5,12 @@
 
 #include "engine/keywords.h"
 #include "engine/statement_loop.h"
-#include "host/charset.h"
 #include "host/command_runner.h"
 #include "host/dos_console.h"
+#include "host/text/charset.h"
 #include "language/scanners.h"
 #include "language/text_helpers.h"
-#include "startup/program_end.h"
+#include "run/program_end.h"
 
 namespace kolu::engine {
 
@@ -311,7 +311,7 @@ void LineTrace::RunLine(const CountedString& line) {
   notes_ = dropped_ = 0;
   try {
     HandleLine(state, line);
-  } catch (const startup::ProgramEnd& end) {
+  } catch (const run::ProgramEnd& end) {
     Note(end.ExitCode == 0 ? "the run ends" : "the run ends with exit code " + std::to_string(end.ExitCode));
     inLine_ = false;
     sink_.LineEnds();

@@ -9,11 +9,11 @@
 #include <string_view>
 
 #include "host/trace_sink.h"
-#include "startup/run_state.h"
+#include "run/run_state.h"
 
 namespace kolu::engine {
 
-class LineTrace {
+class LineTrace : public LineRunner {
  public:
   /// Traces the body lines of `state` into `sink` from now on: the run's disk, console and
   /// command runner are watched through stand-ins that hand every call on. Made before the
@@ -24,7 +24,7 @@ class LineTrace {
   LineTrace& operator=(const LineTrace&) = delete;
 
   /// Runs one body line as the statement loop does, with its trace entry around it.
-  void RunLine(const CountedString& line);
+  void RunLine(const CountedString& line) override;
   /// Adds what the line did to its entry; `inLineOnly` drops it outside a body line.
   void Note(std::string_view what, bool inLineOnly = false);
 

@@ -5,9 +5,9 @@
 #include "language/scanners.h"
 #include "language/tables.h"
 #include "language/text_helpers.h"
-#include "startup/messages.h"
-#include "startup/program_end.h"
-#include "startup/reporters.h"
+#include "run/messages.h"
+#include "run/program_end.h"
+#include "run/reporters.h"
 
 namespace kolu::engine {
 
@@ -27,22 +27,22 @@ void AppendName(Names& names, uint8_t& count, const CountedString& name) {
 }
 
 [[noreturn]] void Duplicate(RunState& state, std::string_view message) {
-  startup::ReportError(state, message, state.ScanLine);
-  startup::EndAtScriptError();
+  run::ReportError(state, message, state.ScanLine);
+  run::EndAtScriptError();
 }
 
 void Declare(RunState& state, Kind kind, const CountedString& name) {
   switch (kind) {
     case Kind::kString:
-      if (FindStringVar(state, name)) Duplicate(state, startup::kDuplicateString);
+      if (FindStringVar(state, name)) Duplicate(state, run::kDuplicateString);
       AppendName(state.StringVars.Names, state.StringVarCount, name);
       break;
     case Kind::kWord:
-      if (FindWordVar(state, name)) Duplicate(state, startup::kDuplicateWord);
+      if (FindWordVar(state, name)) Duplicate(state, run::kDuplicateWord);
       AppendName(state.WordVars.Names, state.WordVarCount, name);
       break;
     case Kind::kInt:
-      if (FindIntVar(state, name)) Duplicate(state, startup::kDuplicateInt);
+      if (FindIntVar(state, name)) Duplicate(state, run::kDuplicateInt);
       AppendName(state.IntVars.Names, state.IntVarCount, name);
       break;
   }
@@ -65,7 +65,7 @@ void LabelLine(RunState& state, const CountedString& line) {
   int count = SplitArgs(state, line);
   for (int slot = 1; slot <= count; ++slot) {
     CountedString name = StripBlanks(state.ArgSlots[slot]);
-    if (FindLabel(state, name)) Duplicate(state, startup::kDuplicateLabel);
+    if (FindLabel(state, name)) Duplicate(state, run::kDuplicateLabel);
     AppendName(state.Labels.Names, state.LabelCount, UpperCase(name));
   }
 }
@@ -102,8 +102,8 @@ void ScanLabelLines(RunState& state) {
     for (int i = 0; i < cut.Length() && cut[i] != ':'; ++i) name.Append(cut[i]);
     name = StripBlanks(UpperCase(name));
     if (!FindLabel(state, name)) {
-      startup::ReportError(state, startup::kUndefinedLabel, bodyLine);
-      startup::EndAtScriptError();
+      run::ReportError(state, run::kUndefinedLabel, bodyLine);
+      run::EndAtScriptError();
     }
     state.Labels.Values[state.FoundLabel] = bodyLine;
   }

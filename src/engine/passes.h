@@ -1,7 +1,7 @@
 // The declaration pass and the label pass over the script file, before any statement runs.
 #pragma once
 
-#include "startup/run_state.h"
+#include "run/run_state.h"
 
 namespace kolu::engine {
 

@@ -4,14 +4,13 @@
 
 #include "engine/control.h"
 #include "engine/keywords.h"
-#include "engine/line_trace.h"
 #include "language/evaluators.h"
 #include "language/scanners.h"
 #include "language/tables.h"
 #include "language/text_helpers.h"
-#include "startup/messages.h"
-#include "startup/program_end.h"
-#include "startup/reporters.h"
+#include "run/messages.h"
+#include "run/program_end.h"
+#include "run/reporters.h"
 
 namespace kolu::engine {
 
@@ -60,7 +59,7 @@ void Assignment(RunState& state, const CountedString& line) {
   } else if (isInt) {
     if (auto number = ReadNumber(value)) state.IntVars.Values[target] = static_cast<int16_t>(*number);
   } else {
-    startup::ReportAtLine(state, startup::kUndefinedVariable);
+    run::ReportAtLine(state, run::kUndefinedVariable);
   }
 }
 
@@ -103,10 +102,10 @@ void RunScript(RunState& state) {
   }
   while (!state.ScriptFile.AtEnd()) {
     // A signal that asks the run to end stops it here, after the line it came in.
-    startup::EndIfInterrupted();
+    run::EndIfInterrupted();
     state.ScriptFile.ReadLine(line);
     ++state.LineNumber;
-    if (state.LineLimit != 0 && ++state.LinesRun > state.LineLimit) startup::EndProgram();
+    if (state.LineLimit != 0 && ++state.LinesRun > state.LineLimit) run::EndProgram();
     // A trace costs a run without one this test alone.
     if (state.Trace != nullptr) [[unlikely]] {
       state.Trace->RunLine(line);
@@ -114,23 +113,6 @@ void RunScript(RunState& state) {
       HandleLine(state, line);
     }
   }
-}
-
-void JumpToLine(RunState& state, uint16_t lines) {
-  state.ScriptFile.Reopen(*state.Host.Disk, state.ScriptPath);
-  if (lines == 0) {
-    // The count of lines to read never reaches 0 again: the jump reads on to the end, and the
-    // run ends as at the end of the file.
-    CountedString line;
-    state.LineNumber = 0;
-    while (!state.ScriptFile.AtEnd()) {
-      state.ScriptFile.ReadLine(line);
-      ++state.LineNumber;
-    }
-    return;
-  }
-  state.ScriptFile.SkipLines(lines);
-  state.LineNumber = lines;
 }
 
 }  // namespace kolu::engine

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "language/text_helpers.h"
-#include "startup/run_state.h"
+#include "run/run_state.h"
 
 namespace kolu::engine {
 
@@ -18,8 +18,5 @@ inline bool PassedOver(const CountedString& line) {
 void RunScript(RunState& state);
 /// Executes one line of the body (the loop's step 3 for a line already read).
 void HandleLine(RunState& state, const CountedString& line);
-/// Reopens the script file and reads `lines` lines, so that the statement loop goes on after
-/// them; `LineNumber` becomes `lines`. A jump to line 0 reads on to the end of the file.
-void JumpToLine(RunState& state, uint16_t lines);
 
 }  // namespace kolu::engine

@@ -3,7 +3,7 @@
 #include <poll.h>
 #include <time.h>
 
-#include "host/ending_signals.h"
+#include "host/signals/ending_signals.h"
 
 namespace kolu::host {
 

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "host/charset.h"
+#include "host/text/charset.h"
 
 namespace kolu::host {
 namespace {

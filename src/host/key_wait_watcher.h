@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
-#include "console/text_screen.h"
+namespace kolu::console {
+struct TextScreen;
+}
 
 namespace kolu::host {
 

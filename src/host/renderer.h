@@ -1,7 +1,9 @@
 // What shows the text screen on the user's terminal.
 #pragma once
 
-#include "console/text_screen.h"
+namespace kolu::console {
+struct TextScreen;
+}
 
 namespace kolu::host {
 

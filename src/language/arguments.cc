@@ -4,7 +4,7 @@
 #include "language/scanners.h"
 #include "language/tables.h"
 #include "language/text_helpers.h"
-#include "startup/reporters.h"
+#include "run/reporters.h"
 
 namespace kolu::language {
 namespace {
@@ -38,16 +38,16 @@ CountedString StrictText(RunState& state, const CountedString& argument, NumberV
     if (FindIntVar(state, name)) return IntToText(state.IntVars.Values[state.FoundIntVar]);
   }
   if (IsQuotedLiteral(argument)) return QuotedText(argument);
-  startup::SyntaxError(state);
+  run::SyntaxError(state);
 }
 
 void TakeArguments(RunState& state, const CountedString& line, int count) {
-  if (SplitArgs(state, ParenText(line)) != count) startup::SyntaxError(state);
+  if (SplitArgs(state, ParenText(line)) != count) run::SyntaxError(state);
 }
 
 int TakeArguments(RunState& state, const CountedString& line, int low, int high) {
   const int count = SplitArgs(state, ParenText(line));
-  if (count < low || count > high) startup::SyntaxError(state);
+  if (count < low || count > high) run::SyntaxError(state);
   return count;
 }
 

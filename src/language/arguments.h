@@ -3,7 +3,7 @@
 // with its blanks kept; a concatenation is any "+" outside quotes.
 #pragma once
 
-#include "startup/run_state.h"
+#include "run/run_state.h"
 
 namespace kolu::language {
 

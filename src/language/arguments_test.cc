@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "startup/program_end.h"
+#include "run/program_end.h"
 
 namespace kolu::language {
 namespace {
@@ -32,7 +32,7 @@ std::string Text(Rule rule, std::string_view argument) {
   Fixture f;
   try {
     return rule(f.state, CountedString(argument)).Str();
-  } catch (const startup::ProgramEnd&) {
+  } catch (const run::ProgramEnd&) {
     return "!";
   }
 }
@@ -72,10 +72,10 @@ TEST(TakeArguments, OtherCountsAreSyntaxErrors) {
   const CountedString line("PUTS('a,b', 2)");
   EXPECT_NO_THROW(TakeArguments(state, line, 2));
   EXPECT_EQ(state.ArgSlots[1], "'a,b'");
-  EXPECT_THROW(TakeArguments(state, line, 1), startup::ProgramEnd);
+  EXPECT_THROW(TakeArguments(state, line, 1), run::ProgramEnd);
   EXPECT_EQ(TakeArguments(state, line, 1, 2), 2);
-  EXPECT_THROW(TakeArguments(state, line, 3, 4), startup::ProgramEnd);
-  EXPECT_THROW(TakeArguments(state, CountedString("CLS"), 1), startup::ProgramEnd);
+  EXPECT_THROW(TakeArguments(state, line, 3, 4), run::ProgramEnd);
+  EXPECT_THROW(TakeArguments(state, CountedString("CLS"), 1), run::ProgramEnd);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include "language/scanners.h"
 #include "language/tables.h"
 #include "language/text_helpers.h"
-#include "startup/reporters.h"
+#include "run/reporters.h"
 
 namespace kolu::language {
 namespace {
@@ -102,7 +102,7 @@ uint16_t EvalNumber(RunState& state, const CountedString& text) {
         value = state.WordVars.Values[state.FoundWordVar];
       } else {
         state.FoundWordVar = saved;
-        startup::SyntaxError(state);
+        run::SyntaxError(state);
       }
       if (pending == '+') result = static_cast<uint16_t>(result + value);
       else if (pending == '-') result = static_cast<uint16_t>(result - value);

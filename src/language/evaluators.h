@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "startup/run_state.h"
+#include "run/run_state.h"
 
 namespace kolu::language {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "language/tables.h"
-#include "startup/program_end.h"
+#include "run/program_end.h"
 
 namespace kolu::language {
 namespace {
@@ -58,7 +58,7 @@ TEST(EvalNumber, ChainsWorkLeftToRightAndWrap) {
 TEST(EvalNumber, OperandThatIsNoNumberNorWordEndsTheProgram) {
   for (std::string_view text : {"n", "-5+1", "5*-2", "5+", "A+1", "99999999999"}) {
     Fixture f;
-    EXPECT_THROW(EvalNumber(f.state, CountedString(text)), startup::ProgramEnd) << text;
+    EXPECT_THROW(EvalNumber(f.state, CountedString(text)), run::ProgramEnd) << text;
   }
 }
 

@@ -2,7 +2,7 @@
 // sign, text in parentheses and in quotes. Byte by byte; no scanner knows Shift-JIS.
 #pragma once
 
-#include "startup/run_state.h"
+#include "run/run_state.h"
 
 namespace kolu::language {
 

@@ -2,7 +2,7 @@
 // in use and, on success, leaves the highest matching entry number in the table's Found index.
 #pragma once
 
-#include "startup/run_state.h"
+#include "run/run_state.h"
 
 namespace kolu::language {
 

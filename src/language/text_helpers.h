@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "language/counted_string.h"
+#include "run/counted_string.h"
 
 namespace kolu::language {
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "console/text_screen.h"
-#include "host/real_host.h"
-#include "host/screen_files.h"
-#include "host/standard_streams.h"
-#include "startup/main_sequence.h"
-#include "host/ending_signals.h"
+#include "engine/main_sequence.h"
+#include "host/signals/ending_signals.h"
+#include "host/terminal/screen_files.h"
+#include "host/terminal/standard_streams.h"
+#include "startup/real_host.h"
 #include "tools/change_record.h"
 #include "tools/dry_run_plan.h"
 #include "tools/journal_disk.h"
@@ -78,8 +78,8 @@ struct InstallTools {
 int main(int argc, char** argv) {
   // Before anything is opened, so that no file takes the place of a standard stream.
   kolu::host::OpenClosedStandardStreams();
-  using kolu::startup::Code;
-  using kolu::startup::ExitCode;
+  using kolu::run::Code;
+  using kolu::run::ExitCode;
   std::vector<std::string> args(argv + 1, argv + argc);
   // The script author's tools: --check, --render and --test stand instead of a run.
   if (std::optional<int> toolExit = kolu::tools::RunToolMode(args)) return *toolExit;
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.Version) {
-    std::printf("%.*s\n", static_cast<int>(kolu::startup::kBanner.size()), kolu::startup::kBanner.data());
+    std::printf("%.*s\n", static_cast<int>(kolu::engine::kBanner.size()), kolu::engine::kBanner.data());
     return 0;
   }
   kolu::tools::ApplyVariables(options);
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
   const std::optional<std::string> screensFolder = kolu::tools::ScreensFolder();
   std::unique_ptr<kolu::tools::ScreenDumps> dumps;
 
-  kolu::startup::ProgramEnd end;
+  kolu::run::ProgramEnd end;
   std::string screenFilesReport;
   std::string aidsReport;
   std::string outputFailure;
@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
         dumps = std::make_unique<kolu::tools::ScreenDumps>(*screensFolder);
       } catch (const std::runtime_error& why) {
         // A host setting that cannot be used, as a faulty KOLU_KEYS: nothing of the script runs.
-        throw kolu::startup::ProgramEnd{Code(ExitCode::kBadConfiguration), std::string("kolu: ") + why.what()};
+        throw kolu::run::ProgramEnd{Code(ExitCode::kBadConfiguration), std::string("kolu: ") + why.what()};
       }
     }
     // --trace FILE (KOLU_TRACE) and --record FILE (KOLU_RECORD) watch it too.
@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
     try {
       aids = std::make_unique<kolu::tools::RunAids>();
     } catch (const std::runtime_error& why) {
-      throw kolu::startup::ProgramEnd{Code(ExitCode::kBadConfiguration), std::string("kolu: ") + why.what()};
+      throw kolu::run::ProgramEnd{Code(ExitCode::kBadConfiguration), std::string("kolu: ") + why.what()};
     }
     kolu::host::RealHost host(names.size() == 2);
     // A drive that can only be read is told before the screen is drawn; --strict does not start so.
@@ -145,15 +145,15 @@ int main(int argc, char** argv) {
       const std::vector<std::string> readOnly = host.ReadOnlyDrives();
       for (const std::string& line : readOnly) std::fprintf(stderr, "%s\n", line.c_str());
       if (!readOnly.empty() && StrictRun())
-        throw kolu::startup::ProgramEnd{Code(ExitCode::kReported),
+        throw kolu::run::ProgramEnd{Code(ExitCode::kReported),
                                         "kolu: --strict: a drive can only be read; the installation does not start"};
     }
     auto state = std::make_unique<kolu::RunState>(tools.Wrap(aids->Services(host.Services()), options));
     if (tools.Journaled && names.size() == 2) {
       if (int err =
               kolu::tools::StartJournal(tools.Journal, host.Services(), kolu::host::DiskPath::CommandLine(names[1])))
-        throw kolu::startup::ProgramEnd{Code(ExitCode::kCannotCreate), "kolu: cannot write the journal " +
-                                                                           options.Journal + ": " + std::strerror(err)};
+        throw kolu::run::ProgramEnd{Code(ExitCode::kCannotCreate),
+                                    "kolu: cannot write the journal " + options.Journal + ": " + std::strerror(err)};
     }
     state->Host.KeyWaits = dumps.get();
     host.AttachScreen(state->Screen);
@@ -164,12 +164,12 @@ int main(int argc, char** argv) {
     if (tools.Record && names.size() == 2 && SummaryWanted())
       textBefore = kolu::tools::TextFileBefore(*state->Host.Disk, kolu::host::DiskPath::CommandLine(names[1]));
     std::unique_ptr<kolu::engine::LineTrace> trace = aids->StartTrace(*state);
-    end = kolu::startup::RunMainSequence(*state, names);
+    end = kolu::engine::RunMainSequence(*state, names);
     trace.reset();
     // A signal that came as the script ended, or during its last line, stops the run all the same.
     const int signal = kolu::host::PendingEndingSignal();
     interrupted = signal != 0;
-    if (interrupted) end = kolu::startup::ProgramEnd{128 + signal, {}};
+    if (interrupted) end = kolu::run::ProgramEnd{128 + signal, {}};
     aidsReport = aids->Problems();
     // Every end: the last screen to the terminal, and to the files KOLU_SCREEN and KOLU_VRAM name.
     kolu::console::PresentScreen(*state);
@@ -204,9 +204,8 @@ int main(int argc, char** argv) {
     bool imagesFailed = false;
     // Nor does a run a signal stopped.
     if (!options.DryRun && !interrupted) imageReports = host.PutImagesInPlace(imagesFailed);
-    if (imagesFailed && end.ExitCode == 0)
-      end.ExitCode = static_cast<int>(kolu::startup::IoErrorNumber::kDiskWriteError);
-  } catch (const kolu::startup::ProgramEnd& hostEnd) {
+    if (imagesFailed && end.ExitCode == 0) end.ExitCode = static_cast<int>(kolu::run::IoErrorNumber::kDiskWriteError);
+  } catch (const kolu::run::ProgramEnd& hostEnd) {
     end = hostEnd;  // a host configuration that cannot be used
   }
   if (tools.Journaled) tools.Journal.Append("finished", {std::to_string(end.ExitCode)}, false);

@@ -7,9 +7,9 @@
 
 #include "console/clock.h"
 #include "console/text_screen.h"
-#include "host/charset.h"
 #include "host/disk/confine.h"
 #include "host/disk/disk.h"
+#include "host/text/charset.h"
 
 namespace kolu::statements {
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "host/disk/disk.h"
-#include "startup/run_state.h"
+#include "run/run_state.h"
 
 namespace kolu::statements {
 

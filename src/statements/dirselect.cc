@@ -14,8 +14,8 @@
 #include "language/scanners.h"
 #include "language/tables.h"
 #include "language/text_helpers.h"
-#include "startup/messages.h"
-#include "startup/reporters.h"
+#include "run/messages.h"
+#include "run/reporters.h"
 #include "statements/dir_tree.h"
 #include "statements/statements.h"
 
@@ -90,7 +90,7 @@ void SelectEntry(RunState& state, DirSelection& selection, bool hasRows) {
 std::optional<host::DiskPath> StartFolder(RunState& state, const CountedString& start) {
   if (std::optional<std::string> folder = state.Host.Disk->Resolve(host::DiskPath(start.Str())))
     return host::DiskPath::Host(*folder);
-  if (startup::NoteUnmappedDrive(state, start.View())) return std::nullopt;
+  if (run::NoteUnmappedDrive(state, start.View())) return std::nullopt;
   return host::DiskPath(start.Str());
 }
 
@@ -111,8 +111,8 @@ CountedString DirSelectStatement(RunState& state, const CountedString& rightPart
   const CountedString start = StartPath(state, startArgument);
   const uint16_t y = EvalNumber(state, yArgument);
   const uint16_t height = EvalNumber(state, heightArgument);
-  if (y > kMaxY) startup::RangeError(state, startup::kSubjectYCoordinate);
-  if (height > kMaxHeight) startup::RangeError(state, startup::kSubjectHeight);
+  if (y > kMaxY) run::RangeError(state, run::kSubjectYCoordinate);
+  if (height > kMaxHeight) run::RangeError(state, run::kSubjectHeight);
 
   console::EditKeysInstalled editKeys(state);
   DirSelection selection;

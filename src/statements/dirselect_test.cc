@@ -10,10 +10,10 @@
 
 #include "console/keyboard.h"
 #include "host/disk/posix_disk.h"
-#include "host/key_script.h"
+#include "host/keys/key_script.h"
 #include "host/renderer.h"
-#include "startup/program_end.h"
-#include "startup/run_state.h"
+#include "run/program_end.h"
+#include "run/run_state.h"
 #include "statements/dir_tree.h"
 #include "statements/statements.h"
 #include "test/test_support.h"
@@ -93,7 +93,7 @@ class DirSelectTest : public ::testing::Test {
     state_ = &run_->State();
     try {
       return DirSelectStatement(*state_, CountedString("DIRSELECT(" + args + ")")).Str();
-    } catch (const startup::ProgramEnd&) {
+    } catch (const run::ProgramEnd&) {
       return "(ended)";
     }
   }

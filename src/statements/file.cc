@@ -8,16 +8,16 @@
 
 #include "commands/program.h"
 #include "console/text_screen.h"
-#include "host/charset.h"
 #include "host/disk/disk.h"
 #include "host/disk/dos_names.h"
+#include "host/text/charset.h"
 #include "language/arguments.h"
 #include "language/evaluators.h"
 #include "language/scanners.h"
 #include "language/tables.h"
 #include "language/text_helpers.h"
-#include "startup/program_end.h"
-#include "startup/reporters.h"
+#include "run/program_end.h"
+#include "run/reporters.h"
 #include "statements/statements.h"
 
 namespace kolu::statements {
@@ -30,7 +30,7 @@ using host::OpenMode;
 constexpr size_t kDirectoryPathLimit = 127;
 
 [[noreturn]] void FailIo(int err, bool writing, std::string_view path) {
-  startup::IoError(startup::IoErrorFromErrno(err, writing), path);
+  run::IoError(run::IoErrorFromErrno(err, writing), path);
 }
 
 // Where COPY puts the file: into a directory given with a final "\" or as a bare drive, into
@@ -66,7 +66,7 @@ std::string Reason(int err) {
 // Records in the run report what a file statement passed over: a path on a drive without a
 // folder counts as that drive's, since nothing on it can work.
 void PassOver(RunState& state, host::ReportKind kind, std::string_view path, const std::string& text) {
-  if (startup::NoteUnmappedDrive(state, path)) return;
+  if (run::NoteUnmappedDrive(state, path)) return;
   state.Report.Record(kind, state.LineNumber, text);
 }
 
@@ -195,6 +195,6 @@ void ExecStatement(RunState& state, const CountedString& line) {
 }
 
 // HALT: the end of the program; nothing after the keyword is looked at.
-void HaltStatement(RunState&) { startup::EndProgram(); }
+void HaltStatement(RunState&) { run::EndProgram(); }
 
 }  // namespace kolu::statements

@@ -9,8 +9,8 @@
 #include "language/scanners.h"
 #include "language/tables.h"
 #include "language/text_helpers.h"
-#include "startup/messages.h"
-#include "startup/reporters.h"
+#include "run/messages.h"
+#include "run/reporters.h"
 #include "statements/statements.h"
 
 namespace kolu::statements {
@@ -27,14 +27,14 @@ CountedString FileSelectStatement(RunState& state, const CountedString& rightPar
   std::array<uint16_t, 4> numbers{};
   for (int i = 0; i < 4; ++i) numbers[i] = EvalNumber(state, args[i]);
   const auto [x, y, height, length] = numbers;
-  if (x > 80) startup::RangeError(state, startup::kSubjectX);
-  if (y > 50) startup::RangeError(state, startup::kSubjectY);
-  if (height < 2 || height > 40) startup::RangeError(state, startup::kSubjectHeight);
-  if (length < 1 || length > 5) startup::RangeError(state, startup::kSubjectLength);
+  if (x > 80) run::RangeError(state, run::kSubjectX);
+  if (y > 50) run::RangeError(state, run::kSubjectY);
+  if (height < 2 || height > 40) run::RangeError(state, run::kSubjectHeight);
+  if (length < 1 || length > 5) run::RangeError(state, run::kSubjectLength);
 
   const CountedString path = ConcatenationFirstText(state, args[4]);
   // A browser on a drive without a folder shows nothing; the run report names the drive.
-  startup::NoteUnmappedDrive(state, path.View());
+  run::NoteUnmappedDrive(state, path.View());
 
   console::EditKeysInstalled editKeys(state);
   return console::BrowseFiles(state, x, y, height, length, path, 1);

@@ -5,8 +5,8 @@
 
 #include "console/keyboard.h"
 #include "host/disk/posix_disk.h"
-#include "host/key_script.h"
-#include "startup/program_end.h"
+#include "host/keys/key_script.h"
+#include "run/program_end.h"
 #include "statements/statements.h"
 #include "test/test_support.h"
 
@@ -36,7 +36,7 @@ class FileSelectTest : public ::testing::Test {
     tableBefore_ = state_->Keyboard.KeyTable;
     try {
       return FileSelectStatement(*state_, CountedString("FILESELECT(" + arguments + ")")).Str();
-    } catch (const startup::ProgramEnd&) {
+    } catch (const run::ProgramEnd&) {
       return "[end]";
     }
   }

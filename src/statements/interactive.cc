@@ -13,8 +13,8 @@
 #include "language/scanners.h"
 #include "language/tables.h"
 #include "language/text_helpers.h"
-#include "startup/messages.h"
-#include "startup/reporters.h"
+#include "run/messages.h"
+#include "run/reporters.h"
 #include "statements/statements.h"
 
 namespace kolu::statements {
@@ -45,9 +45,9 @@ CountedString InputStatement(RunState& state, const CountedString& rightPart) {
   const uint16_t x = EvalNumber(state, xText);
   const uint16_t y = EvalNumber(state, yText);
   const uint16_t length = EvalNumber(state, lengthText);
-  if (x > kMaxX) startup::RangeError(state, startup::kSubjectX);
-  if (y > kMaxY) startup::RangeError(state, startup::kSubjectY);
-  if (length < 1 || length > kMaxFieldLength) startup::RangeError(state, startup::kSubjectLength);
+  if (x > kMaxX) run::RangeError(state, run::kSubjectX);
+  if (y > kMaxY) run::RangeError(state, run::kSubjectY);
+  if (length < 1 || length > kMaxFieldLength) run::RangeError(state, run::kSubjectLength);
   const CountedString initial = StrictText(state, initialText);
 
   console::EditKeysInstalled editKeys(state);
@@ -61,8 +61,8 @@ CountedString SelectStatement(RunState& state, const CountedString& rightPart) {
   std::vector<Slot> arguments(state.ArgSlots.begin() + 1, state.ArgSlots.begin() + count + 1);
   const uint16_t x = EvalNumber(state, arguments[0]);
   const uint16_t y = EvalNumber(state, arguments[1]);
-  if (x > kMaxX) startup::RangeError(state, startup::kSubjectX);
-  if (y > kMaxY) startup::RangeError(state, startup::kSubjectY);
+  if (x > kMaxX) run::RangeError(state, run::kSubjectX);
+  if (y > kMaxY) run::RangeError(state, run::kSubjectY);
 
   std::vector<CountedString> items;
   for (int k = kFirstItem; k <= count; ++k) items.push_back(VariableFirstText(state, arguments[k - 1]));

@@ -4,10 +4,10 @@
 
 #include "console/keyboard.h"
 #include "console/text_screen.h"
-#include "host/key_script.h"
 #include "host/key_source.h"
-#include "startup/program_end.h"
-#include "startup/run_state.h"
+#include "host/keys/key_script.h"
+#include "run/program_end.h"
+#include "run/run_state.h"
 #include "statements/statements.h"
 #include "test/test_support.h"
 
@@ -36,13 +36,13 @@ TEST(InputStatement, EditsWithTheEditKeysAndRestoresTheTable) {
 
 TEST(InputStatement, RestoresTheTableWhenTheRunEndsInsideTheEdit) {
   QuestionRun run("a");
-  EXPECT_THROW(InputStatement(run.state, CountedString("INPUT(10,5,20,'')")), startup::ProgramEnd);
+  EXPECT_THROW(InputStatement(run.state, CountedString("INPUT(10,5,20,'')")), run::ProgramEnd);
   EXPECT_EQ(run.state.Keyboard.KeyTable, run.before);
 }
 
 TEST(SelectStatement, HighlightsTheItemsWidthAndRestoresTheTable) {
   QuestionRun run("Down");
-  EXPECT_THROW(SelectStatement(run.state, CountedString("SELECT(10,5,'ABC','D')")), startup::ProgramEnd);
+  EXPECT_THROW(SelectStatement(run.state, CountedString("SELECT(10,5,'ABC','D')")), run::ProgramEnd);
   EXPECT_EQ(run.state.Keyboard.KeyTable, run.before);
   // The bar stood on the second item while the key was awaited: the three cells of the width.
   EXPECT_FALSE(run.Reverse(10, 7));

@@ -8,8 +8,8 @@
 #include "language/scanners.h"
 #include "language/tables.h"
 #include "language/text_helpers.h"
-#include "startup/messages.h"
-#include "startup/reporters.h"
+#include "run/messages.h"
+#include "run/reporters.h"
 #include "statements/statements.h"
 
 namespace kolu::statements {
@@ -33,7 +33,7 @@ std::array<uint16_t, N> Numbers(RunState& state) {
 }
 
 void CheckRange(RunState& state, uint16_t value, uint16_t low, uint16_t high, std::string_view subject) {
-  if (value < low || value > high) startup::RangeError(state, subject);
+  if (value < low || value > high) run::RangeError(state, subject);
 }
 
 // The text that PRINT and PUTS show: numeric variables are shown in decimal.
@@ -48,9 +48,9 @@ void PrintStatement(RunState& state, const CountedString& line) {
   TakeArguments(state, line, 4);
   const CountedString textArgument = state.ArgSlots[4];
   const auto [x, y, color] = Numbers<3>(state);
-  CheckRange(state, x, 0, kMaxX, startup::kSubjectX);
-  CheckRange(state, y, 0, kMaxY, startup::kSubjectY);
-  CheckRange(state, color, 1, 7, startup::kSubjectColor);
+  CheckRange(state, x, 0, kMaxX, run::kSubjectX);
+  CheckRange(state, y, 0, kMaxY, run::kSubjectY);
+  CheckRange(state, color, 1, 7, run::kSubjectColor);
   const CountedString text = TextArgument(state, textArgument);
   state.Screen.PutText(x, y, text, static_cast<uint8_t>(color));
 }
@@ -64,8 +64,8 @@ void PutsStatement(RunState& state, const CountedString& line) {
   if (count == 2) {
     const CountedString colorArgument = state.ArgSlots[2];
     const uint16_t value = EvalNumber(state, colorArgument);
-    CheckRange(state, value, 1, 7, startup::kSubjectColor);
-    CheckRange(state, state.PutsRow, 0, kMaxY, startup::kSubjectInnerY);
+    CheckRange(state, value, 1, 7, run::kSubjectColor);
+    CheckRange(state, state.PutsRow, 0, kMaxY, run::kSubjectInnerY);
     color = static_cast<uint8_t>(value);
   }
   const CountedString text = TextArgument(state, textArgument);
@@ -78,11 +78,11 @@ void PutsStatement(RunState& state, const CountedString& line) {
 void BoxStatement(RunState& state, const CountedString& line) {
   TakeArguments(state, line, 5);
   const auto [x, y, height, length, color] = Numbers<5>(state);
-  CheckRange(state, x, 0, kMaxX, startup::kSubjectX);
-  CheckRange(state, y, 0, kMaxY, startup::kSubjectY);
-  CheckRange(state, height, 2, 40, startup::kSubjectHeight);
-  CheckRange(state, length, 2, 79, startup::kSubjectLength);
-  CheckRange(state, color, 0, 7, startup::kSubjectColor);
+  CheckRange(state, x, 0, kMaxX, run::kSubjectX);
+  CheckRange(state, y, 0, kMaxY, run::kSubjectY);
+  CheckRange(state, height, 2, 40, run::kSubjectHeight);
+  CheckRange(state, length, 2, 79, run::kSubjectLength);
+  CheckRange(state, color, 0, 7, run::kSubjectColor);
   state.Screen.DrawFrame(x, y, height, length, static_cast<uint8_t>(color));
 }
 
@@ -90,8 +90,8 @@ void BoxStatement(RunState& state, const CountedString& line) {
 void LocateStatement(RunState& state, const CountedString& line) {
   TakeArguments(state, line, 2);
   const auto [x, y] = Numbers<2>(state);
-  CheckRange(state, x, 0, kMaxX, startup::kSubjectX);
-  CheckRange(state, y, 0, kMaxY, startup::kSubjectY);
+  CheckRange(state, x, 0, kMaxX, run::kSubjectX);
+  CheckRange(state, y, 0, kMaxY, run::kSubjectY);
   state.PutsColumn = static_cast<uint8_t>(x);
   state.PutsRow = static_cast<uint8_t>(y);
 }
@@ -100,7 +100,7 @@ void LocateStatement(RunState& state, const CountedString& line) {
 void ColorStatement(RunState& state, const CountedString& line) {
   TakeArguments(state, line, 1);
   const auto [color] = Numbers<1>(state);
-  CheckRange(state, color, 1, 7, startup::kSubjectColor);
+  CheckRange(state, color, 1, 7, run::kSubjectColor);
   state.CurrentColor = static_cast<uint8_t>(color);
 }
 

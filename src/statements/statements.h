@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "startup/run_state.h"
+#include "run/run_state.h"
 
 namespace kolu::statements {
 

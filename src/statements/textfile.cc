@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "host/charset.h"
 #include "host/disk/disk.h"
+#include "host/text/charset.h"
 #include "language/arguments.h"
 #include "language/evaluators.h"
 #include "language/scanners.h"
 #include "language/tables.h"
 #include "language/text_helpers.h"
-#include "startup/program_end.h"
-#include "startup/reporters.h"
+#include "run/program_end.h"
+#include "run/reporters.h"
 #include "statements/statements.h"
 
 namespace kolu::statements {
@@ -43,7 +43,7 @@ CountedString ArgumentText(RunState& state, const CountedString& argument) {
 // The text file and its temporary file are named as the disk takes them (a host path, or a DOS
 // path when the command line gave a drive letter); the report shows either in UTF-8.
 [[noreturn]] void FailIo(int err, bool writing, const DiskPath& name) {
-  startup::IoError(startup::IoErrorFromErrno(err, writing), name);
+  run::IoError(run::IoErrorFromErrno(err, writing), name);
 }
 
 // Reads the text file line by line, by the DOS rules.
@@ -248,7 +248,7 @@ void AppendStatement(RunState& state, const CountedString& line) {
     LineWriter writer(*file.File, textName);
     writer.Put(text.View());
     writer.Flush();
-  } catch (const startup::ProgramEnd&) {
+  } catch (const run::ProgramEnd&) {
     // A write that failed part-way (a full disk) would leave half a line at the end of the
     // text file: cut it off again, so the file ends as it did before the APPEND.
     if (file.File->Seek(appendAt, host::SeekFrom::kStart).Ok()) file.File->Truncate();

@@ -8,15 +8,15 @@
 #include "console/clock.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
-#include "host/charset.h"
 #include "host/environment.h"
+#include "host/text/charset.h"
 #include "language/arguments.h"
 #include "language/evaluators.h"
 #include "language/scanners.h"
 #include "language/tables.h"
 #include "language/text_helpers.h"
-#include "startup/messages.h"
-#include "startup/reporters.h"
+#include "run/messages.h"
+#include "run/reporters.h"
 #include "statements/statements.h"
 
 namespace kolu::statements {
@@ -34,11 +34,11 @@ void StepVariable(RunState& state, const CountedString& line, int direction) {
   const CountedString name = UpperCase(state.ArgSlots[1]);
   bool isWord = FindWordVar(state, name);
   bool isInt = !isWord && FindIntVar(state, name);
-  if (!isWord && !isInt) startup::SyntaxError(state);
+  if (!isWord && !isInt) run::SyntaxError(state);
   uint16_t step = 1;
   if (count == 2) {
     std::optional<uint16_t> number = ReadNumber(UpperCase(state.ArgSlots[2]));
-    if (!number) startup::SyntaxError(state);
+    if (!number) run::SyntaxError(state);
     step = *number;
   }
   uint16_t delta = static_cast<uint16_t>(direction > 0 ? step : -step);
@@ -93,8 +93,8 @@ CountedString CutStatement(RunState& state, const CountedString& rightPart) {
   const CountedString countText = state.ArgSlots[3];
   uint16_t start = EvalNumber(state, startText);
   uint16_t count = EvalNumber(state, countText);
-  if (start < 1 || start > 255) startup::RangeError(state, startup::kSubjectStartColumn);
-  if (count < 1 || count > 255) startup::RangeError(state, startup::kSubjectCount);
+  if (start < 1 || start > 255) run::RangeError(state, run::kSubjectStartColumn);
+  if (count < 1 || count > 255) run::RangeError(state, run::kSubjectCount);
   // A quoted literal gives its own text, as it does for LENGTH and ENV.
   const CountedString text = VariableFirstText(state, source);
   if (start > text.Length()) return CountedString();

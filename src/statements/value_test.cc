@@ -6,11 +6,11 @@
 #include "console/clock.h"
 #include "console/keyboard.h"
 #include "engine/statement_loop.h"
-#include "host/charset.h"
 #include "host/dos_console.h"
 #include "host/environment.h"
-#include "host/key_script.h"
-#include "startup/program_end.h"
+#include "host/keys/key_script.h"
+#include "host/text/charset.h"
+#include "run/program_end.h"
 #include "statements/statements.h"
 #include "test/test_support.h"
 
@@ -184,8 +184,8 @@ TEST(Pause, AKeyWaitWithoutKeysEndsTheRunNamingTheLine) {
   try {
     engine::HandleLine(*run.state, CountedString("PAUSE(0)"));
     FAIL() << "PAUSE(0) returned";
-  } catch (const startup::ProgramEnd& end) {
-    EXPECT_EQ(end.ExitCode, startup::Code(startup::ExitCode::kKeysRanOut));
+  } catch (const run::ProgramEnd& end) {
+    EXPECT_EQ(end.ExitCode, run::Code(run::ExitCode::kKeysRanOut));
     EXPECT_EQ(end.Report, "kolu: KOLU_KEYS has no key left for the key wait at line 7 of INST.SCR");
   }
   EXPECT_FALSE(run.state->Clock.Running);

@@ -7,9 +7,9 @@
 #include <stdexcept>
 
 #include "engine/statement_loop.h"
-#include "host/charset.h"
-#include "host/glyphs.h"
-#include "startup/program_end.h"
+#include "host/terminal/glyphs.h"
+#include "host/text/charset.h"
+#include "run/program_end.h"
 
 namespace kolu::test {
 
@@ -111,7 +111,7 @@ void TestRun::DeclareInt(std::string_view name, int16_t value) {
 std::string TestRun::Line(std::string_view line) {
   try {
     engine::HandleLine(*state_, CountedString(line));
-  } catch (const startup::ProgramEnd& end) {
+  } catch (const run::ProgramEnd& end) {
     return console_.Text() + " [end " + std::to_string(end.ExitCode) + "]";
   }
   return console_.Text();

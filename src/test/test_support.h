@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "host/disk/posix_disk.h"
-#include "host/dos_console.h"
-#include "host/key_script.h"
-#include "startup/run_state.h"
+#include "host/keys/key_script.h"
+#include "host/terminal/dos_consoles.h"
+#include "run/run_state.h"
 
 namespace kolu::test {
 

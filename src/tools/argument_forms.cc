@@ -1,11 +1,11 @@
 #include "tools/argument_forms.h"
 
-#include "startup/messages.h"
+#include "run/messages.h"
 
 namespace kolu::tools {
 namespace {
 
-namespace msg = startup;
+namespace msg = run;
 
 constexpr ArgForm kX{Arg::kNumber, 0, 80, msg::kSubjectX};
 constexpr ArgForm kY{Arg::kNumber, 0, 50, msg::kSubjectY};

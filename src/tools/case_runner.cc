@@ -17,7 +17,7 @@
 #include <optional>
 #include <thread>
 
-#include "host/charset.h"
+#include "host/text/charset.h"
 #include "tools/text_diff.h"
 
 extern char** environ;

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "host/charset.h"
 #include "host/disk/dos_names.h"
+#include "host/text/charset.h"
 
 namespace kolu::tools {
 namespace {

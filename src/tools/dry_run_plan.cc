@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <map>
 
-#include "host/charset.h"
 #include "host/disk/dos_names.h"
+#include "host/text/charset.h"
 #include "tools/disk_keys.h"
 #include "tools/text_diff.h"
 

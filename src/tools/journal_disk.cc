@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "host/charset.h"
 #include "host/disk/current_drive.h"
 #include "host/disk/dos_names.h"
+#include "host/text/charset.h"
 #include "tools/disk_keys.h"
 
 namespace kolu::tools {

@@ -7,14 +7,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/file_kind.h"
-#include "startup/program_end.h"
+#include "host/disk/file_kind.h"
+#include "run/program_end.h"
 
 namespace kolu::tools {
 namespace {
 
-using startup::Code;
-using startup::ExitCode;
+using run::Code;
+using run::ExitCode;
 
 void Set(Options& options, std::string name, std::string_view value) {
   options.Variables.emplace_back(std::move(name), std::string(value));

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "host/key_script.h"
+#include "host/keys/key_script.h"
 
 namespace kolu::tools {
 namespace {

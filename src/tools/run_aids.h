@@ -8,8 +8,8 @@
 
 #include "engine/line_trace.h"
 #include "host/host_services.h"
-#include "host/key_recorder.h"
-#include "startup/run_state.h"
+#include "host/keys/key_recorder.h"
+#include "run/run_state.h"
 #include "tools/trace_file.h"
 
 namespace kolu::tools {

@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "host/glyphs.h"
-#include "host/screen_files.h"
+#include "host/terminal/glyphs.h"
+#include "host/terminal/screen_files.h"
 
 namespace kolu::tools {
 namespace {

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "host/file_kind.h"
-#include "host/glyphs.h"
+#include "host/disk/file_kind.h"
+#include "host/terminal/glyphs.h"
 
 namespace kolu::tools {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/screen_files.h"
+#include "host/terminal/screen_files.h"
 
 namespace kolu::tools {
 namespace {

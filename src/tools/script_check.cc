@@ -10,25 +10,25 @@
 #include <string_view>
 
 #include "engine/keywords.h"
+#include "engine/main_sequence.h"
 #include "engine/passes.h"
-#include "host/charset.h"
 #include "host/disk/posix_disk.h"
 #include "host/dos_console.h"
+#include "host/text/charset.h"
 #include "language/arguments.h"
 #include "language/evaluators.h"
 #include "language/scanners.h"
 #include "language/tables.h"
 #include "language/text_helpers.h"
-#include "startup/main_sequence.h"
-#include "startup/messages.h"
-#include "startup/program_end.h"
+#include "run/messages.h"
+#include "run/program_end.h"
 #include "tools/argument_forms.h"
 
 namespace kolu::tools {
 namespace {
 
 using namespace language;
-namespace msg = startup;
+namespace msg = run;
 
 // The English of the system's messages.
 std::string Gloss(std::string_view message) {
@@ -247,12 +247,12 @@ class Checker {
     RunState& s = *state_;
     s.ScriptFileName = path_;
     s.ScriptPath = host::DiskPath::Host(path_);
-    startup::ResetTables(s);
+    engine::ResetTables(s);
     try {
       engine::DeclarationPass(s);
       engine::LabelPass(s);
       return;
-    } catch (const startup::ProgramEnd& end) {
+    } catch (const run::ProgramEnd& end) {
       tablesComplete_ = false;
       if (!end.Report.empty()) {
         findings_.push_back({0, true, end.Report});
@@ -709,7 +709,7 @@ class Checker {
       for (int k = 0; k < s.WordVarCount; ++k) s.WordVars.Values[k] = 1;
       const uint16_t b = EvalNumber(s, text);
       if (a == b) value = a;
-    } catch (const startup::ProgramEnd&) {
+    } catch (const run::ProgramEnd&) {
       console_.Text.clear();
       Error(current_->Number, msg::kSyntaxError, BadOperand(text) + "; the run stops here");
     }
@@ -848,7 +848,7 @@ class Checker {
         bool refused = false;
         try {
           StrictText(s, arg, a.Kind == Arg::kShown ? NumberVariables::kShown : NumberVariables::kRefused);
-        } catch (const startup::ProgramEnd&) {
+        } catch (const run::ProgramEnd&) {
           console_.Text.clear();
           refused = true;
         }

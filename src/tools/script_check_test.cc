@@ -10,9 +10,9 @@
 
 #include "engine/keywords.h"
 #include "engine/statement_loop.h"
-#include "host/charset.h"
 #include "host/dos_console.h"
-#include "startup/program_end.h"
+#include "host/text/charset.h"
+#include "run/program_end.h"
 
 namespace kolu::tools {
 namespace {
@@ -220,7 +220,7 @@ std::string RunLine(const std::string& line) {
   state.LineNumber = 5;
   try {
     engine::HandleLine(state, CountedString(line));
-  } catch (const startup::ProgramEnd&) {
+  } catch (const run::ProgramEnd&) {
   }
   return host::SjisToUtf8(console.text.substr(0, console.text.find('\r')));
 }

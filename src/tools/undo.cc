@@ -15,7 +15,7 @@
 #include "host/disk/drive_map.h"
 #include "host/disk/posix_disk.h"
 #include "host/image/image_drives.h"
-#include "startup/program_end.h"
+#include "run/program_end.h"
 #include "tools/disk_keys.h"
 
 namespace kolu::tools {
@@ -23,8 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using host::DiskPath;
-using startup::Code;
-using startup::ExitCode;
+using run::Code;
+using run::ExitCode;
 
 constexpr std::string_view kUndoTempName = "KOLUUNDO.@@@";
 /// How the folder disk names the new file of a replacement whose name it chooses.

@@ -16,9 +16,9 @@
 #include <iostream>
 #include <sstream>
 
-#include "host/charset.h"
 #include "host/disk/dos_names.h"
 #include "host/image/image_disk.h"
+#include "host/text/charset.h"
 
 namespace {
 

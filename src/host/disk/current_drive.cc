@@ -3,10 +3,10 @@
 #include <cerrno>
 #include <vector>
 
-#include "host/charset.h"
 #include "host/disk/confine.h"
 #include "host/disk/disk.h"
 #include "host/disk/dos_names.h"
+#include "host/text/charset.h"
 
 namespace kolu::host {
 namespace {

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <vector>
 
-#include "host/charset.h"
 #include "host/disk/dos_names.h"
+#include "host/text/charset.h"
 
 namespace kolu::host {
 namespace {

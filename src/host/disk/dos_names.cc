@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "host/charset.h"
+#include "host/text/charset.h"
 
 namespace kolu::host {
 namespace {

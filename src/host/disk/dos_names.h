@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/charset.h"
+#include "host/text/charset.h"
 
 namespace kolu::host {
 

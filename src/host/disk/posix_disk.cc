@@ -19,7 +19,7 @@
 #include "host/disk/confine.h"
 #include "host/disk/dos_names.h"
 #include "host/disk/folder_index.h"
-#include "host/ending_signals.h"
+#include "host/signals/ending_signals.h"
 
 namespace kolu::host {
 namespace {

@@ -6,8 +6,8 @@
 #include "host/disk/posix_disk.h"
 #include "host/image/image_drives.h"
 #include "host/image/image_test_support.h"
-#include "startup/program_end.h"
-#include "startup/run_state.h"
+#include "run/program_end.h"
+#include "run/run_state.h"
 
 namespace kolu::host::image {
 namespace {
@@ -99,7 +99,7 @@ TEST_F(ImageTest, AScriptRunsFromAnImageDrive) {
     engine::DeclarationPass(*state);
     engine::LabelPass(*state);
     engine::RunScript(*state);
-  } catch (const startup::ProgramEnd& end) {
+  } catch (const run::ProgramEnd& end) {
     EXPECT_EQ(end.ExitCode, 0) << end.Report;
   }
   EXPECT_EQ(Get(*drives.Drive('C'), "C:\\APP\\COPY.SCR"), Get(*drives.Drive('C'), "C:\\INSTALL.SCR"));

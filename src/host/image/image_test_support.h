@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "host/charset.h"
 #include "host/image/image_disk.h"
+#include "host/text/charset.h"
 
 namespace kolu::host::image {
 

@@ -1,0 +1,153 @@
+#include "startup/real_host.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/clock_source.h"
+#include "host/command_runner.h"
+#include "host/disk/drive_map.h"
+#include "host/disk/posix_disk.h"
+#include "host/environment.h"
+#include "host/image/image_drives.h"
+#include "host/keys/key_script.h"
+#include "host/keys/terminal_keys.h"
+#include "host/terminal/dos_consoles.h"
+#include "host/terminal/standard_streams.h"
+#include "host/terminal/terminal_session.h"
+#include "run/program_end.h"
+
+namespace kolu::host {
+namespace {
+
+// The drives of a run: the folders of KOLU_DRIVE_A ... KOLU_DRIVE_Z, and the current drive,
+// which KOLU_CURRENT_DRIVE names or the working directory decides; where no mapped drive holds
+// the working directory, it stands in as the current drive's folder.
+struct RunDrives {
+  DriveFolders Folders;
+  StartingDrive Start;
+  std::string Error;  // KOLU_CURRENT_DRIVE is no drive letter
+};
+
+RunDrives DrivesFromEnvironment() {
+  RunDrives drives;
+  drives.Folders = DriveFoldersFromEnvironment();
+  char letter = 0;
+  if (const char* given = std::getenv("KOLU_CURRENT_DRIVE"); given != nullptr && *given != '\0') {
+    const std::string text(given);
+    const bool one = text.size() == 1 || (text.size() == 2 && text[1] == ':');
+    if (one && std::isalpha(static_cast<unsigned char>(text[0]))) letter = text[0];
+    else drives.Error = "kolu: KOLU_CURRENT_DRIVE is " + text + ", not one drive letter";
+  }
+  char here[PATH_MAX];
+  drives.Start = ChooseStartingDrive(drives.Folders, getcwd(here, sizeof here) != nullptr ? here : ".", letter);
+  if (!drives.Start.StandIn.empty()) drives.Folders[drives.Start.Index] = drives.Start.StandIn;
+  return drives;
+}
+
+}  // namespace
+
+struct RealHost::Parts {
+  // First in, last out: the terminal is given back after everything else is gone.
+  TerminalSession Terminal;
+  ScreenConsole ScreenOutput;
+  Utf8StreamConsole Console{stdout, StandardOutputWasClosed()};
+  RunDrives Drive = DrivesFromEnvironment();
+  DriveFolders Folders = Drive.Folders;
+  // The drives whose variable names an image file; the folder disk serves the others.
+  image::ImageDrives Images;
+  std::string ImageError = Images.Open(Folders);
+  PosixDisk FolderDisk{Folders};
+  DriveMap Drives{FolderDisk};
+  ProcessRunner Runner{ShellFromEnvironment()};
+  ProcessEnvironment Environment;
+  RealClock Clock;
+  std::unique_ptr<ScriptedKeys> ScriptKeys;
+  std::unique_ptr<TerminalKeySource> TerminalKeys;
+};
+
+RealHost::RealHost(bool drawsScreen) : parts_(std::make_unique<Parts>()) {
+  // A file-size limit stands for a full disk: a write then takes fewer bytes, as DOS reports
+  // it, instead of the signal ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
+  // Standard output that nobody reads any more (the end of a pipe closed) is a write failure,
+  // reported at the end, instead of a signal that stops the installation half-way.
+  std::signal(SIGPIPE, SIG_IGN);
+  // A terminal that cannot be drawn on ends the run before anything is drawn; the banner and
+  // the usage line go to standard output as text then, as without a terminal.
+  if (drawsScreen && !parts_->Terminal.Refusal().empty())
+    run::EndProgram(run::ExitCode::kTerminalUnusable, parts_->Terminal.Refusal());
+  if (!parts_->Drive.Error.empty()) run::EndProgram(run::ExitCode::kBadConfiguration, parts_->Drive.Error);
+  if (!parts_->ImageError.empty()) run::EndProgram(run::ExitCode::kBadConfiguration, parts_->ImageError);
+  // Every drive that names an image is served by its image, every other that names a folder by
+  // the folder disk; the others are missing.
+  for (int drive = 0; drive < 26; ++drive) {
+    if (Disk* image = parts_->Images.Drive(static_cast<char>('A' + drive))) parts_->Drives.Map(drive, image);
+    else if (!parts_->Folders[drive].empty()) parts_->Drives.Map(drive, &parts_->FolderDisk);
+  }
+  CurrentDrive& current = parts_->Drives.Current();
+  current.SetDrive(parts_->Drive.Start.Index);
+  current.SetDirectory(parts_->Drive.Start.Index, parts_->Drive.Start.Directory);
+  services_.Disk = &parts_->Drives;
+  services_.Current = &current;
+  services_.Runner = &parts_->Runner;
+  // A child of EXEC gets the terminal in its normal mode, and gives it back when it ends.
+  parts_->Runner.SetTerminalHandOver([this] { parts_->Terminal.Suspend(); }, [this] { parts_->Terminal.Resume(); });
+  // KOLU_KEYS set, even to nothing: the keys of the script on a virtual clock; otherwise the
+  // terminal's keys on the real clock. A key script that cannot be read ends the run before
+  // anything else happens.
+  if (const char* script = std::getenv("KOLU_KEYS")) {
+    KeyScript parsed = ParseKeyScript(script);
+    if (!parsed.Error.empty()) run::EndProgram(run::ExitCode::kBadConfiguration, "kolu: " + parsed.Error);
+    parts_->ScriptKeys = std::make_unique<ScriptedKeys>(std::move(parsed.Keys));
+    parts_->ScriptKeys->Attach(services_);
+    // The keys are this run's: a program started by EXEC neither types them again (another
+    // installer would) nor carries a key file's worth of text in its environment, where a
+    // variable above the host's limit (128 KiB) would keep every program from starting.
+    unsetenv("KOLU_KEYS");
+  } else {
+    parts_->TerminalKeys = std::make_unique<TerminalKeySource>(STDIN_FILENO, parts_->Clock);
+    services_.Keys = parts_->TerminalKeys.get();
+    services_.Clock = &parts_->Clock;
+  }
+  // DOS output goes onto the text screen. Where the screen is not drawn (standard output is
+  // no terminal, or one that terminfo cannot drive) the same text also goes to standard output.
+  parts_->ScreenOutput = ScreenConsole(parts_->Terminal.Draws() ? nullptr : &parts_->Console);
+  services_.Console = &parts_->ScreenOutput;
+  services_.Terminal = &parts_->Terminal;
+  if (parts_->Terminal.Draws()) services_.Renderer = &parts_->Terminal;
+  services_.Environment = &parts_->Environment;
+}
+
+RealHost::~RealHost() = default;
+
+std::string RealHost::OutputFailure() const {
+  const int err = parts_->Console.WriteError();
+  if (err == 0) return {};
+  return std::string("kolu: cannot write standard output: ") + std::strerror(err);
+}
+
+bool RealHost::ImageDrive(int drive) const { return parts_->Images.Drive(static_cast<char>('A' + drive)) != nullptr; }
+
+std::vector<std::string> RealHost::ReadOnlyDrives() const { return parts_->Images.Notices(); }
+
+std::vector<std::string> RealHost::PutImagesInPlace(bool& failed) {
+  // The screen drawn since covers the lines written before it: they come again.
+  std::vector<std::string> lines;
+  if (parts_->Terminal.Draws()) lines = parts_->Images.Notices();
+  std::vector<std::string> failures = parts_->Images.Commit();
+  failed = !failures.empty();
+  for (std::string& failure : failures) lines.push_back(std::move(failure));
+  return lines;
+}
+
+void RealHost::AttachScreen(console::TextScreen& screen) { parts_->ScreenOutput.Attach(&screen); }
+
+size_t RealHost::ScriptKeysLeft() const { return parts_->ScriptKeys ? parts_->ScriptKeys->Source().KeysLeft() : 0; }
+
+}  // namespace kolu::host
