@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
       for (const std::string& line : readOnly) std::fprintf(stderr, "%s\n", line.c_str());
       if (!readOnly.empty() && StrictRun())
         throw kolu::run::ProgramEnd{Code(ExitCode::kReported),
-                                        "kolu: --strict: a drive can only be read; the installation does not start"};
+                                    "kolu: --strict: a drive can only be read; the installation does not start"};
     }
     auto state = std::make_unique<kolu::RunState>(tools.Wrap(aids->Services(host.Services()), options));
     if (tools.Journaled && names.size() == 2) {

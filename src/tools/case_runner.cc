@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +19,9 @@
 #include <optional>
 #include <thread>
 
+#include "host/disk/dos_names.h"
+#include "host/disk/posix_disk.h"
+#include "host/image/image_disk.h"
 #include "host/text/charset.h"
 #include "tools/text_diff.h"
 
@@ -126,6 +131,27 @@ RunResult RunKolu(const fs::path& folder, const std::vector<std::string>& args,
   return result;
 }
 
+// The whole file `path` names on `disk`, or nothing when it cannot be read.
+std::optional<std::string> ReadOnDisk(host::Disk& disk, const host::DiskPath& path) {
+  host::OpenResult file = disk.Open(path, host::OpenMode::kRead);
+  if (!file.File) return std::nullopt;
+  std::string content;
+  char buffer[65536];
+  for (;;) {
+    const host::IoResult got = file.File->Read(buffer, sizeof buffer);
+    if (!got.Ok()) return std::nullopt;
+    if (got.Count == 0) return content;
+    content.append(buffer, static_cast<size_t>(got.Count));
+  }
+}
+
+// A relative host path as a DOS path from a drive's root: "C:\DIR\FILE".
+std::string DosPathOf(char letter, const fs::path& relative) {
+  std::string path = std::string(1, letter) + ":";
+  for (const fs::path& part : relative) path += "\\" + host::Utf8ToSjis(part.string());
+  return relative.empty() ? path + "\\" : path;
+}
+
 bool LooksBinary(const std::string& bytes) { return bytes.find('\0') != std::string::npos; }
 
 // Text files of the PC-98 side are Shift-JIS; they are shown in UTF-8.
@@ -170,11 +196,18 @@ class CaseRun {
       fs::copy(folder_ / "drives", scratch_ / "drives", fs::copy_options::recursive, ec);
       if (ec) return Fail("cannot copy the drives: " + ec.message());
       for (const auto& entry : fs::directory_iterator(scratch_ / "drives")) {
-        const std::string letter = entry.path().filename().string();
-        if (entry.is_directory() && letter.size() == 1 && std::isalpha(static_cast<unsigned char>(letter[0]))) {
-          settings_.push_back("KOLU_DRIVE_" + std::string(1, static_cast<char>(std::toupper(letter[0]))) + "=" +
-                              entry.path().string());
-        }
+        // A folder named by a letter is that drive; so is a disk image named by one (C.HDI).
+        const bool folder = entry.is_directory();
+        const std::string letter = (folder ? entry.path().filename() : entry.path().stem()).string();
+        if (letter.size() != 1 || !std::isalpha(static_cast<unsigned char>(letter[0]))) continue;
+        if (!folder && (!entry.is_regular_file() || entry.path().extension().empty())) continue;
+        const int drive = std::toupper(static_cast<unsigned char>(letter[0])) - 'A';
+        if (!folders_[drive].empty())
+          return Fail("drives/ holds drive " + std::string(1, static_cast<char>('A' + drive)) + ": twice");
+        folders_[drive] = entry.path().string();
+        image_[drive] = !folder;
+        settings_.push_back("KOLU_DRIVE_" + std::string(1, static_cast<char>('A' + drive)) + "=" +
+                            entry.path().string());
       }
     }
     // The text file: the case's own, copied; or the name text.path gives (a DOS path on a drive).
@@ -240,9 +273,16 @@ class CaseRun {
     }
     if (fs::is_directory(folder_ / "screens")) CompareScreens(differences, details);
     if (auto want = ReadFile(folder_ / "text.expected")) {
+      // A text file named by a DOS path is read where the run found it: on its drive.
+      const host::DiskPath named = host::DiskPath::CommandLine(textArgument_);
       const fs::path textFile =
           fs::path(textArgument_).is_absolute() ? fs::path(textArgument_) : scratch_ / textArgument_;
-      const std::string got = ReadFile(textFile).value_or("");
+      std::string got;
+      if (named.IsHost()) {
+        got = ReadFile(textFile).value_or("");
+      } else if (std::unique_ptr<host::Disk> disk = DriveDisk(host::DriveIndex(named.Text()))) {
+        got = ReadOnDisk(*disk, named).value_or("");
+      }
       if (got != *want) {
         differences.push_back("the text file differs");
         details += UnifiedDiff(Shown(*want), Shown(got), "text.expected", "run");
@@ -294,9 +334,33 @@ class CaseRun {
     const fs::path want = folder_ / "drives.expected", got = scratch_ / "drives";
     std::vector<std::string> missing, differ;
     std::error_code ec;
+    // The drives that are images are read through their filesystems, each opened once.
+    std::array<std::unique_ptr<host::Disk>, 26> images;
     for (const auto& e : fs::recursive_directory_iterator(want, ec)) {
       const fs::path rel = e.path().lexically_relative(want);
       const fs::path other = got / rel;
+      const std::string top = rel.begin()->string();
+      const int drive = top.size() == 1 && std::isalpha(static_cast<unsigned char>(top[0]))
+                            ? std::toupper(static_cast<unsigned char>(top[0])) - 'A'
+                            : -1;
+      if (drive >= 0 && image_[drive]) {
+        if (!images[drive]) images[drive] = DriveDisk(drive);
+        const fs::path inside = rel.lexically_relative(top);
+        const host::DiskPath path(DosPathOf(static_cast<char>('A' + drive), inside == "." ? fs::path() : inside));
+        if (e.is_directory()) {
+          const host::StampResult stamp = images[drive] ? images[drive]->Stamp(path) : host::StampResult{{}, ENOENT};
+          if (!stamp.Ok()) missing.push_back(rel.string() + "/");
+          continue;
+        }
+        if (rel.filename() == ".keep") continue;
+        const std::optional<std::string> g = images[drive] ? ReadOnDisk(*images[drive], path) : std::nullopt;
+        if (!g) {
+          missing.push_back(rel.string());
+          continue;
+        }
+        CompareFile(e.path(), rel, *g, differ, details);
+        continue;
+      }
       if (e.is_directory()) {
         if (!fs::is_directory(other)) missing.push_back(rel.string() + "/");
         continue;
@@ -307,11 +371,7 @@ class CaseRun {
         missing.push_back(rel.string());
         continue;
       }
-      const std::string w = ReadFile(e.path()).value_or("");
-      if (w == *g) continue;
-      differ.push_back(rel.string());
-      if (LooksBinary(w) || LooksBinary(*g)) details += "binary file " + rel.string() + " differs\n";
-      else details += UnifiedDiff(Shown(w), Shown(*g), "drives.expected/" + rel.string(), "drives/" + rel.string());
+      CompareFile(e.path(), rel, *g, differ, details);
     }
     auto list = [](const std::vector<std::string>& names) {
       std::string text;
@@ -322,6 +382,25 @@ class CaseRun {
     if (!missing.empty()) differences.push_back("missing on the drives: " + list(missing));
   }
 
+  // One expected file against what the drive holds.
+  void CompareFile(const fs::path& expected, const fs::path& rel, const std::string& got,
+                   std::vector<std::string>& differ, std::string& details) {
+    const std::string w = ReadFile(expected).value_or("");
+    if (w == got) return;
+    differ.push_back(rel.string());
+    if (LooksBinary(w) || LooksBinary(got)) details += "binary file " + rel.string() + " differs\n";
+    else details += UnifiedDiff(Shown(w), Shown(got), "drives.expected/" + rel.string(), "drives/" + rel.string());
+  }
+
+  // A disk that reads the case's drive (0 for A:) after the run: its folder, or its image;
+  // nullptr when the case has no such drive or its image cannot be opened.
+  std::unique_ptr<host::Disk> DriveDisk(int drive) {
+    if (drive < 0 || drive >= 26 || folders_[drive].empty()) return nullptr;
+    if (!image_[drive]) return std::make_unique<host::PosixDisk>(folders_);
+    std::string error;
+    return host::image::ImageDisk::Open(folders_[drive], error);
+  }
+
   fs::path folder_;
   std::string name_;
   fs::path scratch_;
@@ -329,6 +408,9 @@ class CaseRun {
   std::string textArgument_;
   std::vector<std::string> settings_;
   RunResult result_;
+  /// The case's drives: a folder or an image file for each letter (empty where none).
+  host::DriveFolders folders_;
+  std::array<bool, 26> image_{};
 };
 
 }  // namespace

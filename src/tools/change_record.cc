@@ -70,9 +70,7 @@ host::ReplacementResult ChangeRecordDisk::BeginReplacement(const DiskPath& targe
 
 namespace {
 
-std::string Count(int n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
+std::string Count(int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
 
 // A word as a POSIX shell reads it back: quoted where it needs it.
 std::string ShellWord(const std::string& word) {
@@ -98,8 +96,8 @@ const char* SignalName(int signal) {
 }  // namespace
 
 std::string RenderStop(ChangeRecordDisk* record, const DiskPath& textFile, const StopReport& stop) {
-  std::string out = std::string("kolu: the installation was stopped (") + SignalName(stop.Signal) + ") at " +
-                    stop.Where + "\n";
+  std::string out =
+      std::string("kolu: the installation was stopped (") + SignalName(stop.Signal) + ") at " + stop.Where + "\n";
   if (record == nullptr) return out + "  a dry run: nothing was changed\n";
   struct Tally {
     int Written = 0, Deleted = 0, FoldersMade = 0, FoldersRemoved = 0;
@@ -125,7 +123,8 @@ std::string RenderStop(ChangeRecordDisk* record, const DiskPath& textFile, const
   }
   bool any = false;
   for (int drive = 0; drive < 27; ++drive) {
-    const std::string name = drive < 26 ? std::string("drive ") + static_cast<char>('A' + drive) + ":" : "outside the drives:";
+    const std::string name =
+        drive < 26 ? std::string("drive ") + static_cast<char>('A' + drive) + ":" : "outside the drives:";
     if (drive < 26 && stop.ImageDrive[drive]) {
       out += "  " + name + " a disk image, as it was before the run\n";
       continue;
@@ -145,7 +144,8 @@ std::string RenderStop(ChangeRecordDisk* record, const DiskPath& textFile, const
   }
   if (!any) out += "  no file or folder was changed so far\n";
   const bool onImage = textDrive >= 0 && stop.ImageDrive[textDrive];
-  out += "  the text file " + ShownPath(textFile) + (textChanged && !onImage ? " was changed" : " was not changed") + "\n";
+  out +=
+      "  the text file " + ShownPath(textFile) + (textChanged && !onImage ? " was changed" : " was not changed") + "\n";
   if (!stop.Journal.empty()) out += "  to take back what was done: kolu --undo " + ShellWord(stop.Journal) + "\n";
   return out;
 }

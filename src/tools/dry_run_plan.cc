@@ -151,9 +151,9 @@ std::string RenderPlan(OverlayDisk& overlay, const std::vector<std::string>& com
     text.Before = WholeFile(overlay.Below(), textFile);
     text.After = overlay.ChangedContent(textFile).value_or("");
   }
-  return RenderChanges({"Dry run: nothing was changed. The installation would make these changes.\n",
-                        "Programs that would have run:"},
-                       changes, commands, textFile, text);
+  return RenderChanges(
+      {"Dry run: nothing was changed. The installation would make these changes.\n", "Programs that would have run:"},
+      changes, commands, textFile, text);
 }
 
 std::string TextFileBefore(host::Disk& disk, const host::DiskPath& textFile) { return WholeFile(disk, textFile); }
@@ -175,8 +175,8 @@ std::string RenderSummary(ChangeRecordDisk& record, const std::vector<std::strin
     text.Before = textBefore;
     text.After = WholeFile(disk, textFile);
   }
-  return RenderChanges({"The installation made these changes.\n", "Programs that ran:"}, changes, commands,
-                       textFile, text);
+  return RenderChanges({"The installation made these changes.\n", "Programs that ran:"}, changes, commands, textFile,
+                       text);
 }
 
 }  // namespace kolu::tools

@@ -44,10 +44,10 @@ TEST(Options, NamesComeAfterTheOptions) {
   } rows[] = {
       {{}, {}},
       {{"a"}, {"a"}},
-      {{"a", "b", "c"}, {"a", "b", "c"}},                // the main sequence's usage case
+      {{"a", "b", "c"}, {"a", "b", "c"}},    // the main sequence's usage case
       {{"a", "--strict", "b"}, {"a", "b"}},  // options stand among the names too
       {{"a", "b", "--strict", "--", "-c"}, {"a", "b", "-c"}},
-      {{"--", "--strict", "-x"}, {"--strict", "-x"}},    // "--" ends the options
+      {{"--", "--strict", "-x"}, {"--strict", "-x"}},  // "--" ends the options
       {{"--strict", "--", "--"}, {"--"}},
       {{"-", "text"}, {"-", "text"}},  // a lone "-" is a name
   };
