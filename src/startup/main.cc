@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
         throw kolu::run::ProgramEnd{Code(ExitCode::kCannotCreate),
                                     "kolu: cannot write the journal " + options.Journal + ": " + std::strerror(err)};
     }
-    state->Host.KeyWaits = dumps.get();
+    state->Host.KeyWaits = aids->KeyWaits(dumps.get());
     host.AttachScreen(state->Screen);
     // Ctrl-C, SIGTERM and SIGHUP end the run at its next line or key wait, so that it can say
     // what it had done; a second one ends it at once.
@@ -170,9 +170,9 @@ int main(int argc, char** argv) {
     const int signal = kolu::host::PendingEndingSignal();
     interrupted = signal != 0;
     if (interrupted) end = kolu::run::ProgramEnd{128 + signal, {}};
-    aidsReport = aids->Problems();
     // Every end: the last screen to the terminal, and to the files KOLU_SCREEN and KOLU_VRAM name.
     kolu::console::PresentScreen(*state);
+    aidsReport = aids->Finish();
     screenFilesReport = kolu::host::WriteScreenFiles(state->Screen);
     if (dumps) {
       dumps->Final(state->Screen);

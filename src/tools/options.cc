@@ -116,6 +116,11 @@ constexpr OptionSpec kOptions[] = {
        Set(o, "KOLU_RECORD", v);
        return std::string();
      }},
+    {"--cast", "FILE", "KOLU_CAST", "write the run's screen into FILE as an asciicast (asciinema play FILE)",
+     [](Options& o, std::string_view v) {
+       Set(o, "KOLU_CAST", v);
+       return std::string();
+     }},
     {"--strict", "", "KOLU_STRICT=1", "end with exit code 1 when the run report is not empty",
      [](Options& o, std::string_view) {
        Set(o, "KOLU_STRICT", "1");
@@ -251,6 +256,7 @@ std::string HelpText() {
       "  KOLU_SHELL            the program EXEC hands what it cannot run itself (default none)\n"
       "  KOLU_TRACE            file for the trace, as --trace\n"
       "  KOLU_RECORD           file for the keys taken, as --record\n"
+      "  KOLU_CAST             file for the asciicast of the screen, as --cast\n"
       "  KOLU_STRICT=1         as --strict\n"
       "  KOLU_SUMMARY=1        as --summary\n"
       "  NO_COLOR              when set and not empty, no colours (reverse, underline and blink stay)\n"
@@ -260,7 +266,7 @@ std::string HelpText() {
       "or text file cannot be opened; 69 a terminal that cannot be drawn on; 73 a journal that\n"
       "cannot be made; 74 messages lost on standard output; 78 a key script that cannot be\n"
       "read, a KOLU_CURRENT_DRIVE that is no letter, a screens folder that cannot be made, a\n"
-      "trace or record file that cannot be written or a disk image that cannot be used; 79 a\n"
+      "trace, record or cast file that cannot be written or a disk image that cannot be used; 79 a\n"
       "key was awaited and none could come. --check, --render and --test stand\n"
       "instead of a run; --undo takes a journal back (0 all undone, 1 some changes left, 65 no\n"
       "journal, 66 it cannot be read): see kolu(1).\n";

@@ -1,5 +1,5 @@
-// --trace FILE and --record FILE beside a run: the options table puts them into KOLU_TRACE
-// and KOLU_RECORD.
+// --trace FILE, --record FILE and --cast FILE beside a run: the options table puts them into
+// KOLU_TRACE, KOLU_RECORD and KOLU_CAST.
 #pragma once
 
 #include <memory>
@@ -10,12 +10,13 @@
 #include "host/host_services.h"
 #include "host/keys/key_recorder.h"
 #include "run/run_state.h"
+#include "tools/cast_file.h"
 #include "tools/trace_file.h"
 
 namespace kolu::tools {
 
-/// The trace and the key recording one run asked for in KOLU_TRACE and KOLU_RECORD. Both
-/// variables are taken out of the environment, so that a program EXEC starts (another
+/// The trace, the key recording and the cast one run asked for in KOLU_TRACE, KOLU_RECORD and
+/// KOLU_CAST. The variables are taken out of the environment, so that a program EXEC starts (another
 /// installer, say) does not write into the same files.
 class RunAids {
  public:
@@ -24,12 +25,16 @@ class RunAids {
   ~RunAids();
 
   /// `services` with the recording key source in place of their keys, when a recording was
-  /// asked for.
+  /// asked for, and the cast in front of their renderer, when a cast was.
   HostServices Services(HostServices services);
+  /// Who is told of the run's key waits: the cast, which passes them on to `watcher`, or
+  /// `watcher` itself without a cast.
+  host::KeyWaitWatcher* KeyWaits(host::KeyWaitWatcher* watcher);
   /// Starts the trace on the run; the trace must go before the state does.
   std::unique_ptr<engine::LineTrace> StartTrace(RunState& state);
-  /// Lines for standard error about a file that could not be written in full; empty if none.
-  std::string Problems() const;
+  /// Ends the cast after the run's last screen; then the lines for standard error about a file
+  /// that could not be written in full (empty if none).
+  std::string Finish();
 
  private:
   void WriteRecording();
@@ -38,6 +43,7 @@ class RunAids {
   std::optional<std::string> recordPath_;
   std::unique_ptr<host::RecordingKeySource> recorder_;
   std::string recordProblem_;
+  std::unique_ptr<CastFile> cast_;
 };
 
 }  // namespace kolu::tools
