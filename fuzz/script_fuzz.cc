@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A refused image leaves drive C missing.
     disk.Map(2, image.get());
   }
-  kolu::host::ProcessEnvironment environment;
+  kolu::host::FixedEnvironment environment{{}};
   kolu::host::KeyScript parsed = kolu::host::ParseKeyScript(keys);
   kolu::host::ScriptedKeys scriptedKeys(parsed.Error.empty() ? std::move(parsed.Keys)
                                                              : std::vector<kolu::host::ScriptedKey>());

@@ -155,10 +155,10 @@ void RunProgram(ProgramContext& context, const CommandLine& command) {
   // A program named with a drive or a folder is looked for on the drives; a bare name on PATH.
   const bool bare = host::DirectoryPart(command.Program).empty();
   const ProgramFile onDrive = bare ? ProgramFile{} : FindProgramFile(context, command.Program);
-  std::string executable = host::FindExecutable(bare ? HostText(command.Program) : onDrive.HostPath);
+  std::string executable = context.Runner.Find(bare ? HostText(command.Program) : onDrive.HostPath);
   // "/usr/bin/tar" names no file on the drives: a host program named by its whole host path.
   if (executable.empty() && !onDrive.Exists && command.Program[0] == '/')
-    executable = host::FindExecutable(HostText(command.Program));
+    executable = context.Runner.Find(HostText(command.Program));
   if (!executable.empty()) {
     // A bare name goes to the runner as it stands, to be found on PATH as the shell would.
     if (RunChild(context, bare ? HostText(command.Program) : executable, hostWords) < 0)

@@ -184,6 +184,7 @@ struct LineTrace::Watchers {
       return status;
     }
     std::string Shell() const override { return inner_.Shell(); }
+    std::string Find(const std::string& program) const override { return inner_.Find(program); }
 
    private:
     host::CommandRunner& inner_;

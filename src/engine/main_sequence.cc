@@ -46,7 +46,7 @@ std::string CannotOpen(std::string_view what, std::string_view given, int err) {
     const int drive = name.IsHost() ? -1 : host::DriveIndex(name.Text());
     const char letter = static_cast<char>('A' + drive);
     if (drive >= 0 && !state.Host.Disk->Resolve(std::string(1, letter) + ":\\"))
-      line += std::string("; drive ") + letter + ": is " + host::WhyNoDriveFolder(letter);
+      line += std::string("; drive ") + letter + ": is " + state.Report.WhyNoDriveFolder(letter);
     EndProgram(ExitCode::kNoInput, line);
   }
   EndProgram(ExitCode::kNoInput, "kolu: the " + std::string(what) + " " + std::string(given) + " is " +

@@ -2,7 +2,6 @@
 // arguments, no command interpreter in between, while it has the terminal.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,31 +16,9 @@ class CommandRunner {
   virtual int Run(const std::string& program, const std::vector<std::string>& arguments) = 0;
   /// The program that is handed what EXEC cannot run itself (KOLU_SHELL), or empty.
   virtual std::string Shell() const { return {}; }
+  /// The host path of the executable file that `program` names, as Run finds it: itself when it
+  /// holds a "/", else the first match on the search path. Empty when there is none.
+  virtual std::string Find(const std::string&) const { return {}; }
 };
-
-/// Runs programs with posix_spawn. Around the child the terminal is handed over: `suspend`
-/// gives it back in its normal mode before the child starts, `resume` takes it again after.
-class ProcessRunner : public CommandRunner {
- public:
-  explicit ProcessRunner(std::string shell = {}) : shell_(std::move(shell)) {}
-  void SetTerminalHandOver(std::function<void()> suspend, std::function<void()> resume) {
-    suspend_ = std::move(suspend);
-    resume_ = std::move(resume);
-  }
-  int Run(const std::string& program, const std::vector<std::string>& arguments) override;
-  std::string Shell() const override { return shell_; }
-
- private:
-  std::string shell_;
-  std::function<void()> suspend_;
-  std::function<void()> resume_;
-};
-
-/// The program KOLU_SHELL names, or empty.
-std::string ShellFromEnvironment();
-
-/// The host path of the executable file that `program` names: itself when it holds a "/", else
-/// the first match on PATH. Empty when there is none (missing, a folder, no execute permission).
-std::string FindExecutable(const std::string& program);
 
 }  // namespace kolu::host

@@ -1,7 +1,5 @@
 #include "host/environment.h"
 
-#include <unistd.h>
-
 #include "host/text/charset.h"
 
 namespace kolu::host {
@@ -18,8 +16,7 @@ bool IsAscii(const std::string& text) {
 
 std::vector<std::string> ProcessEnvironment::Entries() const {
   std::vector<std::string> entries;
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    std::string text(*entry);
+  for (std::string text : hostEntries_) {
     if (!IsAscii(text)) {
       // The program works in Shift-JIS; a value that would lose characters on the way is kept
       // as the host wrote it rather than be cut short.

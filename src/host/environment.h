@@ -14,11 +14,16 @@ class Environment {
   virtual std::vector<std::string> Entries() const = 0;
 };
 
-/// The environment of the process. Entries are converted from UTF-8 to Shift-JIS; an entry
-/// that has no exact Shift-JIS form is given as its bytes stand.
+/// The environment of the programs a run starts, as the host gives it ("NAME=value", UTF-8).
+/// Entries are converted from UTF-8 to Shift-JIS; an entry that has no exact Shift-JIS form is
+/// given as its bytes stand.
 class ProcessEnvironment : public Environment {
  public:
+  explicit ProcessEnvironment(std::vector<std::string> hostEntries) : hostEntries_(std::move(hostEntries)) {}
   std::vector<std::string> Entries() const override;
+
+ private:
+  std::vector<std::string> hostEntries_;
 };
 
 /// A fixed block, for tests.

@@ -17,12 +17,12 @@ constexpr std::array<std::string_view, static_cast<size_t>(ReportKind::kCount)> 
 
 }  // namespace
 
-std::string WhyNoDriveFolder(char letter) {
+std::string RunReport::WhyNoDriveFolder(char letter) const {
   const std::string variable = std::string("KOLU_DRIVE_") + letter;
-  const char* folder = std::getenv(variable.c_str());
-  // Set, but to a folder that is not there: say so, rather than ask for the variable again.
-  if (folder != nullptr && *folder != '\0')
-    return "mapped to " + std::string(folder) + " (" + variable + "), which is missing or no folder";
+  const DriveGiven& given = given_[static_cast<size_t>(letter - 'A') % given_.size()];
+  // Given, but a folder that is not there: say so, rather than ask for the drive again.
+  if (!given.Folder.empty())
+    return "mapped to " + given.Folder + " (" + given.From + "), which is missing or no folder";
   return "not mapped (set " + variable + " or --drive " + letter + "=DIR)";
 }
 

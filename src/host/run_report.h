@@ -36,10 +36,13 @@ enum class ReportKind : uint8_t {
   kCount
 };
 
-/// Why drive `letter` has no folder, for a message: "not mapped (set KOLU_DRIVE_D or --drive
-/// D=DIR)", or, when the variable is set, "mapped to FOLDER (KOLU_DRIVE_D), which is missing or
-/// no folder".
-std::string WhyNoDriveFolder(char letter);
+/// How each drive letter was given, A: first: its folder or image and what the person wrote
+/// ("--drive D=", "KOLU_DRIVE_D"); both empty for a letter not given.
+struct DriveGiven {
+  std::string Folder;
+  std::string From;
+};
+using DrivesGiven = std::array<DriveGiven, 26>;
 
 class RunReport {
  public:
@@ -50,6 +53,12 @@ class RunReport {
   void Record(ReportKind kind, uint32_t line, std::string text);
   /// Records the drive once, however often it is used: the first line that used it.
   void DriveNotMapped(char letter, uint32_t line);
+  /// How the drives were given, for the lines about a drive without a folder.
+  void GiveDrives(DrivesGiven given) { given_ = std::move(given); }
+  /// Why drive `letter` has no folder, for a message: "not mapped (set KOLU_DRIVE_D or --drive
+  /// D=DIR)", or, when it was given, "mapped to FOLDER (--drive D=), which is missing or no
+  /// folder", naming it as the person did.
+  std::string WhyNoDriveFolder(char letter) const;
 
   bool Empty() const { return total_ == 0; }
   size_t Count(ReportKind kind) const { return counts_[static_cast<size_t>(kind)]; }
@@ -68,6 +77,7 @@ class RunReport {
   std::array<size_t, kKinds> counts_{};
   size_t total_ = 0;
   std::string drivesSeen_;
+  DrivesGiven given_;
 };
 
 }  // namespace kolu::host

@@ -10,39 +10,40 @@
 #include <cstring>
 
 #include "host/clock_source.h"
-#include "host/command_runner.h"
 #include "host/disk/drive_map.h"
 #include "host/disk/posix_disk.h"
 #include "host/environment.h"
 #include "host/image/image_drives.h"
 #include "host/keys/key_script.h"
 #include "host/keys/terminal_keys.h"
+#include "host/programs/process_runner.h"
 #include "host/terminal/dos_consoles.h"
 #include "host/terminal/standard_streams.h"
 #include "host/terminal/terminal_session.h"
 #include "run/program_end.h"
+#include "tools/options.h"
 
 namespace kolu::host {
 namespace {
 
-// The drives of a run: the folders of KOLU_DRIVE_A ... KOLU_DRIVE_Z, and the current drive,
-// which KOLU_CURRENT_DRIVE names or the working directory decides; where no mapped drive holds
-// the working directory, it stands in as the current drive's folder.
+// The drives of a run: the folders (or images) given for A: ... Z:, and the current drive, which
+// --current-drive (KOLU_CURRENT_DRIVE) names or the working directory decides; where no mapped
+// drive holds the working directory, it stands in as the current drive's folder.
 struct RunDrives {
   DriveFolders Folders;
   StartingDrive Start;
-  std::string Error;  // KOLU_CURRENT_DRIVE is no drive letter
+  std::string Error;  // the current drive is no drive letter
 };
 
-RunDrives DrivesFromEnvironment() {
+RunDrives DrivesOf(const tools::Configuration& configuration) {
   RunDrives drives;
-  drives.Folders = DriveFoldersFromEnvironment();
+  for (size_t i = 0; i < drives.Folders.size(); ++i) drives.Folders[i] = configuration.Drives[i].Value;
   char letter = 0;
-  if (const char* given = std::getenv("KOLU_CURRENT_DRIVE"); given != nullptr && *given != '\0') {
-    const std::string text(given);
+  if (const tools::Setting& given = configuration.CurrentDrive; given.HasValue()) {
+    const std::string& text = given.Value;
     const bool one = text.size() == 1 || (text.size() == 2 && text[1] == ':');
     if (one && std::isalpha(static_cast<unsigned char>(text[0]))) letter = text[0];
-    else drives.Error = "kolu: KOLU_CURRENT_DRIVE is " + text + ", not one drive letter";
+    else drives.Error = "kolu: " + given.From + " is " + text + ", not one drive letter";
   }
   char here[PATH_MAX];
   drives.Start = ChooseStartingDrive(drives.Folders, getcwd(here, sizeof here) != nullptr ? here : ".", letter);
@@ -53,25 +54,34 @@ RunDrives DrivesFromEnvironment() {
 }  // namespace
 
 struct RealHost::Parts {
+  explicit Parts(const tools::Configuration& configuration)
+      : Terminal(configuration.Term.Value, configuration.NoColor.HasValue()),
+        Drive(DrivesOf(configuration)),
+        Runner(configuration.Shell.Value,
+               configuration.SearchPath.IsSet() ? std::optional(configuration.SearchPath.Value) : std::nullopt,
+               configuration.ProgramEnvironment),
+        Environment(configuration.ProgramEnvironment) {}
+
   // First in, last out: the terminal is given back after everything else is gone.
   TerminalSession Terminal;
   ScreenConsole ScreenOutput;
   Utf8StreamConsole Console{stdout, StandardOutputWasClosed()};
-  RunDrives Drive = DrivesFromEnvironment();
+  RunDrives Drive;
   DriveFolders Folders = Drive.Folders;
   // The drives whose variable names an image file; the folder disk serves the others.
   image::ImageDrives Images;
   std::string ImageError = Images.Open(Folders);
   PosixDisk FolderDisk{Folders};
   DriveMap Drives{FolderDisk};
-  ProcessRunner Runner{ShellFromEnvironment()};
+  ProcessRunner Runner;
   ProcessEnvironment Environment;
   RealClock Clock;
   std::unique_ptr<ScriptedKeys> ScriptKeys;
   std::unique_ptr<TerminalKeySource> TerminalKeys;
 };
 
-RealHost::RealHost(bool drawsScreen) : parts_(std::make_unique<Parts>()) {
+RealHost::RealHost(const tools::Configuration& configuration, bool drawsScreen)
+    : parts_(std::make_unique<Parts>(configuration)) {
   // A file-size limit stands for a full disk: a write then takes fewer bytes, as DOS reports
   // it, instead of the signal ending the program.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -98,18 +108,14 @@ RealHost::RealHost(bool drawsScreen) : parts_(std::make_unique<Parts>()) {
   services_.Runner = &parts_->Runner;
   // A child of EXEC gets the terminal in its normal mode, and gives it back when it ends.
   parts_->Runner.SetTerminalHandOver([this] { parts_->Terminal.Suspend(); }, [this] { parts_->Terminal.Resume(); });
-  // KOLU_KEYS set, even to nothing: the keys of the script on a virtual clock; otherwise the
-  // terminal's keys on the real clock. A key script that cannot be read ends the run before
-  // anything else happens.
-  if (const char* script = std::getenv("KOLU_KEYS")) {
-    KeyScript parsed = ParseKeyScript(script);
+  // A key script given, even an empty one: its keys on a virtual clock; otherwise the terminal's
+  // keys on the real clock. A key script that cannot be read ends the run before anything else
+  // happens. The keys are this run's: the programs EXEC starts do not get them.
+  if (configuration.Keys.IsSet()) {
+    KeyScript parsed = ParseKeyScript(configuration.Keys.Value);
     if (!parsed.Error.empty()) run::EndProgram(run::ExitCode::kBadConfiguration, "kolu: " + parsed.Error);
     parts_->ScriptKeys = std::make_unique<ScriptedKeys>(std::move(parsed.Keys));
     parts_->ScriptKeys->Attach(services_);
-    // The keys are this run's: a program started by EXEC neither types them again (another
-    // installer would) nor carries a key file's worth of text in its environment, where a
-    // variable above the host's limit (128 KiB) would keep every program from starting.
-    unsetenv("KOLU_KEYS");
   } else {
     parts_->TerminalKeys = std::make_unique<TerminalKeySource>(STDIN_FILENO, parts_->Clock);
     services_.Keys = parts_->TerminalKeys.get();

@@ -1,4 +1,4 @@
-// The host services of a real run on a Linux terminal, chosen from the environment.
+// The host services of a real run on a Linux terminal, assembled from the run's configuration.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +11,9 @@
 namespace kolu::console {
 struct TextScreen;
 }
+namespace kolu::tools {
+struct Configuration;
+}
 
 namespace kolu::host {
 
@@ -18,7 +21,7 @@ class RealHost {
  public:
   /// `drawsScreen`: the run will show the screen (false when only the banner and the usage
   /// line are to be written): only then does a terminal that cannot be drawn on end it.
-  explicit RealHost(bool drawsScreen = true);
+  explicit RealHost(const tools::Configuration& configuration, bool drawsScreen = true);
   ~RealHost();
   RealHost(const RealHost&) = delete;
   RealHost& operator=(const RealHost&) = delete;

@@ -25,8 +25,6 @@
 #include "host/text/charset.h"
 #include "tools/text_diff.h"
 
-extern char** environ;
-
 namespace kolu::tools {
 namespace {
 
@@ -80,10 +78,10 @@ struct RunResult {
 // Runs kolu with `args` in `folder`, with the environment of this process without its KOLU_
 // settings, plus `settings`; standard input is empty, the outputs go to files in the folder.
 RunResult RunKolu(const fs::path& folder, const std::vector<std::string>& args,
-                  const std::vector<std::string>& settings) {
+                  const std::vector<std::string>& environment, const std::vector<std::string>& settings) {
   std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    if (std::strncmp(*e, "KOLU_", 5) != 0) env.emplace_back(*e);
+  for (const std::string& e : environment) {
+    if (e.compare(0, 5, "KOLU_") != 0) env.push_back(e);
   }
   env.insert(env.end(), settings.begin(), settings.end());
   std::vector<char*> envp, argv;
@@ -159,7 +157,8 @@ std::string Shown(const std::string& bytes) { return host::SjisToUtf8(bytes); }
 
 class CaseRun {
  public:
-  CaseRun(fs::path folder, std::string name) : folder_(std::move(folder)), name_(std::move(name)) {}
+  CaseRun(fs::path folder, std::string name, const std::vector<std::string>& environment)
+      : folder_(std::move(folder)), name_(std::move(name)), environment_(environment) {}
 
   /// Runs the case; returns true when everything matched, else prints what differed.
   bool Run() {
@@ -242,7 +241,7 @@ class CaseRun {
   }
 
   bool Execute() {
-    result_ = RunKolu(scratch_, {script_, textArgument_}, settings_);
+    result_ = RunKolu(scratch_, {script_, textArgument_}, environment_, settings_);
     if (result_.TimedOut) return Fail("the run did not end within " + std::to_string(kCaseSeconds) + " seconds");
     return true;
   }
@@ -407,6 +406,7 @@ class CaseRun {
   std::string script_;
   std::string textArgument_;
   std::vector<std::string> settings_;
+  const std::vector<std::string>& environment_;
   RunResult result_;
   /// The case's drives: a folder or an image file for each letter (empty where none).
   host::DriveFolders folders_;
@@ -415,7 +415,7 @@ class CaseRun {
 
 }  // namespace
 
-int TestMode(const std::vector<std::string>& args) {
+int TestMode(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
   if (args.empty()) {
     std::fprintf(stderr, "Usage: kolu --test CASE...\n");
     return 64;
@@ -437,7 +437,7 @@ int TestMode(const std::vector<std::string>& args) {
   for (const fs::path& folder : cases) {
     std::string name = folder.lexically_normal().string();
     if (name == "." || name == "./") name = fs::current_path().filename().string();
-    if (CaseRun(folder, name).Run()) ++passed;
+    if (CaseRun(folder, name, environment).Run()) ++passed;
     else ++failed;
     std::fflush(stdout);
   }

@@ -94,6 +94,7 @@ class ListedRunner : public host::CommandRunner {
   explicit ListedRunner(host::CommandRunner& below) : below_(below) {}
   int Run(const std::string& program, const std::vector<std::string>& arguments) override;
   std::string Shell() const override { return below_.Shell(); }
+  std::string Find(const std::string& program) const override { return below_.Find(program); }
   std::vector<std::string> Commands;
 
  private:

@@ -42,7 +42,8 @@ std::vector<std::string> StampFields(const std::string& path, const host::FileSt
 
 }  // namespace
 
-int StartJournal(JournalWriter& journal, const HostServices& services, const DiskPath& textFile) {
+int StartJournal(JournalWriter& journal, const HostServices& services, const DiskPath& textFile,
+                 const host::DrivesGiven& drives) {
   char when[32] = "";
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
@@ -57,7 +58,7 @@ int StartJournal(JournalWriter& journal, const HostServices& services, const Dis
     std::string spec;
     if (folder) {
       spec = AbsoluteHostPath(*folder);
-    } else if (const char* image = std::getenv(("KOLU_DRIVE_" + letter).c_str()); image != nullptr && *image != '\0') {
+    } else if (const std::string& image = drives[static_cast<size_t>(drive)].Folder; !image.empty()) {
       // A drive with no host place of its own: a disk image, named as the run was given it (an
       // undo works from the same working directory).
       spec = image;

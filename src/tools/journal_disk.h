@@ -11,13 +11,15 @@
 #include "host/command_runner.h"
 #include "host/disk/disk.h"
 #include "host/host_services.h"
+#include "host/run_report.h"
 #include "tools/journal_file.h"
 
 namespace kolu::tools {
 
 /// Writes what an undo needs to know of the run before its first change: when it started, its
 /// working directory, the folder of every drive and the text file's name.
-int StartJournal(JournalWriter& journal, const HostServices& services, const host::DiskPath& textFile);
+int StartJournal(JournalWriter& journal, const HostServices& services, const host::DiskPath& textFile,
+                 const host::DrivesGiven& drives);
 
 class JournalDisk : public host::Disk {
  public:
@@ -80,6 +82,7 @@ class JournalRunner : public host::CommandRunner {
     return below_.Run(program, arguments);
   }
   std::string Shell() const override { return below_.Shell(); }
+  std::string Find(const std::string& program) const override { return below_.Find(program); }
 
  private:
   host::CommandRunner& below_;

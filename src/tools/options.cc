@@ -16,15 +16,17 @@ namespace {
 using run::Code;
 using run::ExitCode;
 
-void Set(Options& options, std::string name, std::string_view value) {
-  options.Variables.emplace_back(std::move(name), std::string(value));
+// The setting of `variable` as the option `from` gives it.
+void Set(Configuration& options, std::string variable, std::string from, std::string_view value) {
+  if (Setting* setting = options.Find(variable)) *setting = Setting{std::string(value), std::move(from)};
+  options.Variables.emplace_back(std::move(variable), std::string(value));
 }
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 char Upper(char c) { return static_cast<char>(c & ~0x20); }
 
-std::string Drive(Options& options, std::string_view value) {
+std::string Drive(Configuration& options, std::string_view value) {
   // "A=DIR"; "A:=DIR" is taken too, as a PC-98 user writes the letter.
   size_t equals = value.find('=');
   std::string_view letter = value.substr(0, equals);
@@ -32,18 +34,19 @@ std::string Drive(Options& options, std::string_view value) {
   if (equals == std::string_view::npos || letter.size() != 1 || !IsLetter(letter[0]))
     return "--drive takes a drive letter and a folder, as --drive A=DIR";
   if (equals + 1 == value.size()) return "--drive " + std::string(letter) + "= names no folder";
-  Set(options, std::string("KOLU_DRIVE_") + Upper(letter[0]), value.substr(equals + 1));
+  Set(options, std::string("KOLU_DRIVE_") + Upper(letter[0]), std::string("--drive ") + Upper(letter[0]) + "=",
+      value.substr(equals + 1));
   return {};
 }
 
-std::string CurrentDrive(Options& options, std::string_view value) {
+std::string CurrentDrive(Configuration& options, std::string_view value) {
   if (value.size() == 2 && value[1] == ':') value.remove_suffix(1);
   if (value.size() != 1 || !IsLetter(value[0])) return "--current-drive takes one drive letter, as --current-drive A";
-  Set(options, "KOLU_CURRENT_DRIVE", std::string(1, Upper(value[0])));
+  Set(options, "KOLU_CURRENT_DRIVE", "--current-drive", std::string(1, Upper(value[0])));
   return {};
 }
 
-std::string KeysFile(Options& options, std::string_view value) {
+std::string KeysFile(Configuration& options, std::string_view value) {
   const std::string path(value);
   // A device (/dev/zero) would be read for ever and a folder reads as no keys; a FIFO is fine:
   // --keys-file <(...) is one.
@@ -61,18 +64,18 @@ std::string KeysFile(Options& options, std::string_view value) {
   }
   std::ostringstream text;
   text << in.rdbuf();
-  Set(options, "KOLU_KEYS", text.str());
+  Set(options, "KOLU_KEYS", "--keys-file " + path, text.str());
   return {};
 }
 
 constexpr OptionSpec kOptions[] = {
     {"--help", "", "", "show this help and end",
-     [](Options& o, std::string_view) {
+     [](Configuration& o, std::string_view) {
        o.Help = true;
        return std::string();
      }},
     {"--version", "", "", "show the version and end",
-     [](Options& o, std::string_view) {
+     [](Configuration& o, std::string_view) {
        o.Version = true;
        return std::string();
      }},
@@ -81,80 +84,80 @@ constexpr OptionSpec kOptions[] = {
     {"--current-drive", "X", "KOLU_CURRENT_DRIVE", "the current drive, on which paths without a drive letter are found",
      CurrentDrive},
     {"--keys", "TEXT", "KOLU_KEYS", "type these keys instead of reading the terminal",
-     [](Options& o, std::string_view v) {
-       Set(o, "KOLU_KEYS", v);
+     [](Configuration& o, std::string_view v) {
+       Set(o, "KOLU_KEYS", "--keys", v);
        return std::string();
      }},
     {"--keys-file", "FILE", "", "type the keys of this key-script file", KeysFile},
     {"--screen", "FILE", "KOLU_SCREEN", "at the end, write the visible screen to FILE as UTF-8 text",
-     [](Options& o, std::string_view v) {
-       Set(o, "KOLU_SCREEN", v);
+     [](Configuration& o, std::string_view v) {
+       Set(o, "KOLU_SCREEN", "--screen", v);
        return std::string();
      }},
     {"--vram", "FILE", "KOLU_VRAM", "at the end, write the raw text planes to FILE",
-     [](Options& o, std::string_view v) {
-       Set(o, "KOLU_VRAM", v);
+     [](Configuration& o, std::string_view v) {
+       Set(o, "KOLU_VRAM", "--vram", v);
        return std::string();
      }},
     {"--shell", "PROGRAM", "KOLU_SHELL", "the program EXEC hands what it cannot run itself",
-     [](Options& o, std::string_view v) {
-       Set(o, "KOLU_SHELL", v);
+     [](Configuration& o, std::string_view v) {
+       Set(o, "KOLU_SHELL", "--shell", v);
        return std::string();
      }},
     {"--screens", "DIR", "KOLU_SCREENS", "write the screen at every question into DIR (see kolu --test)",
-     [](Options& o, std::string_view v) {
-       Set(o, "KOLU_SCREENS", v);
+     [](Configuration& o, std::string_view v) {
+       Set(o, "KOLU_SCREENS", "--screens", v);
        return std::string();
      }},
     {"--trace", "FILE", "KOLU_TRACE", "write each line run, with what it decided and did, into FILE",
-     [](Options& o, std::string_view v) {
-       Set(o, "KOLU_TRACE", v);
+     [](Configuration& o, std::string_view v) {
+       Set(o, "KOLU_TRACE", "--trace", v);
        return std::string();
      }},
     {"--record", "FILE", "KOLU_RECORD", "write the keys pressed into FILE as a key script (see --keys-file)",
-     [](Options& o, std::string_view v) {
-       Set(o, "KOLU_RECORD", v);
+     [](Configuration& o, std::string_view v) {
+       Set(o, "KOLU_RECORD", "--record", v);
        return std::string();
      }},
     {"--cast", "FILE", "KOLU_CAST", "write the run's screen into FILE as an asciicast (asciinema play FILE)",
-     [](Options& o, std::string_view v) {
-       Set(o, "KOLU_CAST", v);
+     [](Configuration& o, std::string_view v) {
+       Set(o, "KOLU_CAST", "--cast", v);
        return std::string();
      }},
     {"--strict", "", "KOLU_STRICT=1", "end with exit code 1 when the run report is not empty",
-     [](Options& o, std::string_view) {
-       Set(o, "KOLU_STRICT", "1");
+     [](Configuration& o, std::string_view) {
+       Set(o, "KOLU_STRICT", "--strict", "1");
        return std::string();
      }},
     {"--summary", "", "KOLU_SUMMARY=1", "after the run, print what it changed, as --dry-run prints its plan",
-     [](Options& o, std::string_view) {
-       Set(o, "KOLU_SUMMARY", "1");
+     [](Configuration& o, std::string_view) {
+       Set(o, "KOLU_SUMMARY", "--summary", "1");
        return std::string();
      }},
     {"--dry-run", "", "", "run the installation but change nothing; then print what it would change",
-     [](Options& o, std::string_view) {
+     [](Configuration& o, std::string_view) {
        o.DryRun = true;
        return std::string();
      }},
     {"--journal", "FILE", "", "record in FILE, before each change, what undoes it (FILE must not exist)",
-     [](Options& o, std::string_view v) {
+     [](Configuration& o, std::string_view v) {
        o.Journal = v;
        return std::string(v.empty() ? "--journal needs a file name" : "");
      }},
     {"--undo", "FILE", "", "take back the installation the journal FILE recorded, and end",
-     [](Options& o, std::string_view v) {
+     [](Configuration& o, std::string_view v) {
        o.Undo = v;
        return std::string(v.empty() ? "--undo needs a file name" : "");
      }},
     {"--force", "", "", "with --undo: take back files changed since the installation as well",
-     [](Options& o, std::string_view) {
+     [](Configuration& o, std::string_view) {
        o.Force = true;
        return std::string();
      }},
 };
 
 // The installation tools go together only so.
-std::string ToolsError(const Options& o) {
+std::string ToolsError(const Configuration& o) {
   if (o.DryRun && !o.Journal.empty()) return "--dry-run changes nothing, so it takes no --journal";
   if (!o.Undo.empty() && (o.DryRun || !o.Journal.empty())) return "--undo goes with no --dry-run and no --journal";
   if (!o.Undo.empty() && !o.Names.empty()) return "--undo takes the journal and no other names";
@@ -168,7 +171,7 @@ const OptionSpec* Find(std::string_view name) {
   return nullptr;
 }
 
-std::string UsageError(Options& options, std::string message) {
+std::string UsageError(Configuration& options, std::string message) {
   if (options.ErrorCode == 0) options.ErrorCode = Code(ExitCode::kUsage);
   options.Error = std::move(message);
   return options.Error;
@@ -178,8 +181,8 @@ std::string UsageError(Options& options, std::string message) {
 
 std::span<const OptionSpec> OptionTable() { return kOptions; }
 
-Options ParseOptions(const std::vector<std::string>& args) {
-  Options options;
+Configuration ParseOptions(const std::vector<std::string>& args) {
+  Configuration options;
   // As GNU programs take them: options anywhere among the names, until "--".
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -271,10 +274,6 @@ std::string HelpText() {
       "instead of a run; --undo takes a journal back (0 all undone, 1 some changes left, 65 no\n"
       "journal, 66 it cannot be read): see kolu(1).\n";
   return out;
-}
-
-void ApplyVariables(const Options& options) {
-  for (const auto& [name, value] : options.Variables) setenv(name.c_str(), value.c_str(), 1);
 }
 
 }  // namespace kolu::tools

@@ -1,9 +1,10 @@
-// The Linux command line in front of the installer's own: options of the usual kind before the
+// The Linux command line in front of the installer's own: options of the usual kind among the
 // two names. Each option is one row of a table (its name, its value, the variable it stands
 // for, its help line and what it does), so that a new one is one row and, where it needs
-// one, a field of Options. Without options the names reach the main sequence as given.
+// one, a field of Configuration. Without options the names reach the main sequence as given.
 #pragma once
 
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,8 +13,20 @@
 
 namespace kolu::tools {
 
-/// What the command line asked for.
-struct Options {
+/// One setting and how the person gave it: `From` is what they wrote ("--drive C=",
+/// "KOLU_DRIVE_C"), empty when they gave none, so that a message names it as they wrote it.
+struct Setting {
+  std::string Value;
+  std::string From;
+  bool IsSet() const { return !From.empty(); }
+  /// Set and not empty: most settings take an empty value as none.
+  bool HasValue() const { return IsSet() && !Value.empty(); }
+};
+
+/// The one configuration of a run: the command line's options, then the environment's
+/// variables for every setting no option gave. Read once at the start (ReadConfiguration) and
+/// handed down; nothing else reads or changes the environment.
+struct Configuration {
   /// The words after the options: the script file and the text file, when there are two.
   std::vector<std::string> Names;
   bool Help = false;
@@ -23,12 +36,38 @@ struct Options {
   std::string Journal;
   std::string Undo;
   bool Force = false;
-  /// The environment variables the options stand for, in the order given; each wins over the
-  /// variable's value in the environment.
+  /// The folder or image of each drive letter, A: first.
+  std::array<Setting, 26> Drives;
+  Setting CurrentDrive;
+  /// Set, even to nothing: the keys come from this key script, not from the terminal.
+  Setting Keys;
+  Setting Screen;
+  Setting Vram;
+  Setting Screens;
+  Setting Shell;
+  Setting Trace;
+  Setting Record;
+  Setting Strict;
+  Setting Summary;
+  Setting Cast;
+  /// The host's own variables the program heeds.
+  Setting Term;
+  Setting NoColor;
+  Setting SearchPath;
+  /// The variables the options stand for, in the order given: programs started by EXEC find
+  /// them in their environment, as they would had the person set the variables.
   std::vector<std::pair<std::string, std::string>> Variables;
+  /// The environment the script's programs and its ENV statement see: the process's, with the
+  /// options' variables set, and without the run's own key script, trace and record.
+  std::vector<std::string> ProgramEnvironment;
   /// What is wrong with the command line (empty when nothing), and the exit code it ends with.
   std::string Error;
   int ErrorCode = 0;
+
+  /// The setting an environment variable stands for; null for a variable of no setting.
+  Setting* Find(std::string_view variable);
+  bool StrictRun() const { return Strict.Value == "1"; }
+  bool SummaryWanted() const { return Summary.Value == "1"; }
 };
 
 struct OptionSpec {
@@ -37,7 +76,7 @@ struct OptionSpec {
   std::string_view Variable;  ///< the environment variable it stands for, for the help; may be empty
   std::string_view Help;      ///< one line for --help
   /// Takes the option (with its value); returns what is wrong with the value, or empty text.
-  std::string (*Apply)(Options& options, std::string_view value);
+  std::string (*Apply)(Configuration& options, std::string_view value);
 };
 
 /// Every option, in the order --help lists them.
@@ -47,12 +86,20 @@ std::span<const OptionSpec> OptionTable();
 /// before, between or after the names; "--" ends them, so that a name that begins with "-"
 /// stands after it (a lone "-" is a name). "-h" is "--help". An unknown option or a missing
 /// value is a usage error.
-Options ParseOptions(const std::vector<std::string>& args);
+Configuration ParseOptions(const std::vector<std::string>& args);
 
 /// The text of --help: the usage line, the options and the environment variables.
 std::string HelpText();
 
-/// Puts the variables the options stand for into the environment of this run.
-void ApplyVariables(const Options& options);
+/// Fills every setting that no option gave from its variable in `environment` ("NAME=value"
+/// entries), and the environment the script's programs get.
+void ReadEnvironment(Configuration& configuration, const std::vector<std::string>& environment);
+
+/// The process's environment as it stood at the start ("NAME=value" entries): the one place
+/// that reads it.
+std::vector<std::string> HostEnvironment();
+
+/// The options of `args`, then HostEnvironment() for what they left unset.
+Configuration ReadConfiguration(const std::vector<std::string>& args);
 
 }  // namespace kolu::tools

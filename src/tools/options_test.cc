@@ -29,7 +29,7 @@ TEST(Options, EachOptionStandsForItsVariable) {
   for (const auto& row : rows) {
     Args args = row.Given;
     args.insert(args.end(), {"INSTALL.SCR", "CONFIG.SYS"});
-    const Options options = ParseOptions(args);
+    const Configuration options = ParseOptions(args);
     SCOPED_TRACE(args[0]);
     EXPECT_EQ(options.Error, "");
     EXPECT_EQ(options.Variables, row.Set);
@@ -52,7 +52,7 @@ TEST(Options, NamesComeAfterTheOptions) {
       {{"-", "text"}, {"-", "text"}},  // a lone "-" is a name
   };
   for (const auto& row : rows) {
-    const Options options = ParseOptions(row.Given);
+    const Configuration options = ParseOptions(row.Given);
     EXPECT_EQ(options.Error, "");
     EXPECT_EQ(options.Names, row.Names);
   }
@@ -84,7 +84,7 @@ TEST(Options, UsageErrors) {
        78},
   };
   for (const auto& row : rows) {
-    const Options options = ParseOptions(row.Given);
+    const Configuration options = ParseOptions(row.Given);
     EXPECT_EQ(options.Error, row.Error);
     EXPECT_EQ(options.ErrorCode, row.Code);
   }
@@ -106,7 +106,7 @@ TEST(Options, InstallationToolsGoTogetherOnlySo) {
       {{"--journal=", "S", "T"}, "--journal needs a file name"},
   };
   for (const auto& row : rows) {
-    const Options options = ParseOptions(row.Given);
+    const Configuration options = ParseOptions(row.Given);
     SCOPED_TRACE(row.Given[0]);
     EXPECT_EQ(options.Error, row.Error);
     if (row.Error.empty()) {
@@ -118,6 +118,28 @@ TEST(Options, InstallationToolsGoTogetherOnlySo) {
       EXPECT_EQ(options.ErrorCode, 64);
     }
   }
+}
+
+// The environment fills what no option gave, and each setting remembers how the person gave
+// it; the programs a run starts see the options as variables, and never the run's own keys,
+// trace or recording.
+TEST(Options, TheEnvironmentFillsWhatNoOptionGave) {
+  Configuration c = ParseOptions({"--drive", "C=/opt", "--keys=Enter", "--trace", "t.txt", "A", "B"});
+  ReadEnvironment(c, {"KOLU_DRIVE_C=/env", "KOLU_DRIVE_D=/d", "KOLU_KEYS=Esc", "KOLU_SCREEN=", "PATH=/p",
+                      "KOLU_RECORD=r.keys", "HOME=/h", "NOT_A_SETTING"});
+  EXPECT_EQ(c.Drives[2].Value, "/opt");
+  EXPECT_EQ(c.Drives[2].From, "--drive C=");
+  EXPECT_EQ(c.Drives[3].Value, "/d");
+  EXPECT_EQ(c.Drives[3].From, "KOLU_DRIVE_D");
+  EXPECT_FALSE(c.Drives[0].IsSet());
+  EXPECT_EQ(c.Keys.Value, "Enter");
+  EXPECT_EQ(c.Keys.From, "--keys");
+  EXPECT_TRUE(c.Screen.IsSet());  // set, but to nothing
+  EXPECT_FALSE(c.Screen.HasValue());
+  EXPECT_EQ(c.SearchPath.Value, "/p");
+  EXPECT_EQ(c.Record.Value, "r.keys");
+  EXPECT_EQ(c.ProgramEnvironment,
+            (Args{"KOLU_DRIVE_D=/d", "KOLU_SCREEN=", "PATH=/p", "HOME=/h", "NOT_A_SETTING", "KOLU_DRIVE_C=/opt"}));
 }
 
 TEST(Options, HelpListsEveryOptionAndVariable) {

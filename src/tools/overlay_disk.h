@@ -87,6 +87,9 @@ class ListingRunner : public host::CommandRunner {
   void Show(const host::CommandRunner& shown) { shown_ = &shown; }
   int Run(const std::string& program, const std::vector<std::string>& arguments) override;
   std::string Shell() const override { return shown_ != nullptr ? shown_->Shell() : std::string(); }
+  std::string Find(const std::string& program) const override {
+    return shown_ != nullptr ? shown_->Find(program) : std::string();
+  }
   std::vector<std::string> Commands;
 
  private:

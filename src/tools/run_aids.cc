@@ -2,32 +2,16 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
 #include "host/keys/key_script.h"
 
 namespace kolu::tools {
-namespace {
-
-// The value of `name`, taken out of the environment; nothing when unset or empty.
-std::optional<std::string> TakeVariable(const char* name) {
-  const char* value = std::getenv(name);
-  std::optional<std::string> taken;
-  if (value != nullptr && *value != '\0') taken = value;
-  unsetenv(name);
-  return taken;
-}
-
-}  // namespace
-
-RunAids::RunAids() {
-  const std::optional<std::string> tracePath = TakeVariable("KOLU_TRACE");
-  recordPath_ = TakeVariable("KOLU_RECORD");
-  const std::optional<std::string> castPath = TakeVariable("KOLU_CAST");
-  if (tracePath) trace_ = std::make_unique<TraceFile>(*tracePath);
-  if (castPath) cast_ = std::make_unique<CastFile>(*castPath);
+RunAids::RunAids(const std::string& tracePath, const std::string& recordPath, const std::string& castPath) {
+  if (!recordPath.empty()) recordPath_ = recordPath;
+  if (!tracePath.empty()) trace_ = std::make_unique<TraceFile>(tracePath);
+  if (!castPath.empty()) cast_ = std::make_unique<CastFile>(castPath);
   if (recordPath_) {
     // The file is there from the start, so that one that cannot be written stops the run
     // before anything happens; it holds no key yet.

@@ -1,5 +1,4 @@
-// --trace FILE, --record FILE and --cast FILE beside a run: the options table puts them into
-// KOLU_TRACE, KOLU_RECORD and KOLU_CAST.
+// --trace FILE, --record FILE and --cast FILE (KOLU_TRACE, KOLU_RECORD, KOLU_CAST) beside a run.
 #pragma once
 
 #include <memory>
@@ -15,13 +14,13 @@
 
 namespace kolu::tools {
 
-/// The trace, the key recording and the cast one run asked for in KOLU_TRACE, KOLU_RECORD and
-/// KOLU_CAST. The variables are taken out of the environment, so that a program EXEC starts (another
-/// installer, say) does not write into the same files.
+/// The trace, the key recording and the cast one run asked for. None is in the environment of
+/// the programs EXEC starts, so that another installer does not write into the same files.
 class RunAids {
  public:
-  /// Makes the files; throws std::runtime_error with the reason when one cannot be made.
-  RunAids();
+  /// Makes the files (none for an empty path); throws std::runtime_error with the reason when
+  /// one cannot be made.
+  RunAids(const std::string& tracePath, const std::string& recordPath, const std::string& castPath);
   ~RunAids();
 
   /// `services` with the recording key source in place of their keys, when a recording was

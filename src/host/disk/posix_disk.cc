@@ -401,16 +401,6 @@ class PosixReplacement final : public Replacement {
 
 }  // namespace
 
-DriveFolders DriveFoldersFromEnvironment() {
-  DriveFolders drives;
-  for (int i = 0; i < 26; ++i) {
-    std::string name = "KOLU_DRIVE_";
-    name += static_cast<char>('A' + i);
-    if (const char* folder = std::getenv(name.c_str())) drives[i] = folder;
-  }
-  return drives;
-}
-
 /// Where a path leads on the host.
 struct PosixDisk::Place {
   std::string Host;

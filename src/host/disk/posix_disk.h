@@ -12,9 +12,6 @@ namespace kolu::host {
 /// The host folder of each drive letter A to Z; an empty one is a drive that is not mapped.
 using DriveFolders = std::array<std::string, 26>;
 
-/// The folders that KOLU_DRIVE_A ... KOLU_DRIVE_Z name.
-DriveFolders DriveFoldersFromEnvironment();
-
 class PosixDisk : public Disk {
  public:
   explicit PosixDisk(DriveFolders drives) : drives_(std::move(drives)) {}

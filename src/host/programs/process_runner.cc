@@ -1,3 +1,5 @@
+#include "host/programs/process_runner.h"
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -9,10 +11,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "host/command_runner.h"
 #include "host/signals/ending_signals.h"
-
-extern char** environ;
 
 namespace kolu::host {
 namespace {
@@ -42,10 +41,16 @@ class IgnoreInterrupts {
 
 }  // namespace
 
+ProcessRunner::ProcessRunner(std::string shell, std::optional<std::string> searchPath,
+                             std::vector<std::string> environment)
+    : shell_(std::move(shell)),
+      searchPath_(searchPath ? std::move(*searchPath) : std::string(kDefaultSearchPath)),
+      environment_(std::move(environment)) {}
+
 int ProcessRunner::Run(const std::string& program, const std::vector<std::string>& arguments) {
   // A program that is no executable file cannot start: said before the terminal is handed over,
   // as posix_spawn does not always tell an exec that failed from a child that ended with 127.
-  const std::string path = FindExecutable(program);
+  const std::string path = FindExecutable(program, searchPath_);
   if (path.empty()) return -1;
   std::fflush(nullptr);
   if (suspend_) suspend_();
@@ -68,8 +73,11 @@ int ProcessRunner::Run(const std::string& program, const std::vector<std::string
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& entry : environment_) envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawn(&pid, path.c_str(), nullptr, &attr, argv.data(), environ) == 0) {
+    if (posix_spawn(&pid, path.c_str(), nullptr, &attr, argv.data(), envp.data()) == 0) {
       int wstatus = 0;
       pid_t done;
       bool passedOn = false;
@@ -90,20 +98,14 @@ int ProcessRunner::Run(const std::string& program, const std::vector<std::string
   return status;
 }
 
-std::string ShellFromEnvironment() {
-  const char* shell = std::getenv("KOLU_SHELL");
-  return shell != nullptr ? shell : "";
-}
-
-std::string FindExecutable(const std::string& program) {
+std::string FindExecutable(const std::string& program, std::string_view searchPath) {
   auto runnable = [](const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
   };
   if (program.empty()) return {};
   if (program.find('/') != std::string::npos) return runnable(program) ? program : std::string();
-  const char* path = std::getenv("PATH");
-  std::string_view rest = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+  std::string_view rest = searchPath;
   for (;;) {
     size_t colon = rest.find(':');
     std::string folder(rest.substr(0, colon));

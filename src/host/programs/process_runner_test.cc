@@ -1,16 +1,16 @@
+#include "host/programs/process_runner.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <string>
-
-#include "host/command_runner.h"
 
 namespace kolu::host {
 namespace {
 
 TEST(ProcessRunner, RunsTheProgramWithItsWordsAndHandsTheTerminalOver) {
   std::string order;
-  ProcessRunner runner;
+  ProcessRunner runner{"", std::nullopt, {}};
   runner.SetTerminalHandOver([&] { order += "suspend "; }, [&] { order += "resume"; });
   // Each word arrives as one argument, untouched by any shell.
   EXPECT_EQ(runner.Run("sh", {"-c", "[ $# = 2 ] && [ \"$1\" = '$(x) `y`' ] && [ \"$2\" = 'a b' ] && exit 7", "sh",
@@ -21,7 +21,7 @@ TEST(ProcessRunner, RunsTheProgramWithItsWordsAndHandsTheTerminalOver) {
 
 TEST(ProcessRunner, ChildStartsWithDefaultSignalsAndAMissingProgramIsNoStart) {
   auto old = std::signal(SIGXFSZ, SIG_IGN);
-  ProcessRunner runner;
+  ProcessRunner runner{"", std::nullopt, {}};
   // The child's own file-size signal is at its default, whatever the installer ignores.
   EXPECT_EQ(runner.Run("/bin/sh",
                        {"-c", "m=$(awk '/^SigIgn/ { print $2 }' /proc/self/status); [ $((0x$m & 0x1000000)) = 0 ]"}),
@@ -31,11 +31,11 @@ TEST(ProcessRunner, ChildStartsWithDefaultSignalsAndAMissingProgramIsNoStart) {
 }
 
 TEST(FindExecutable, TakesPathsAsTheyStandAndLooksNamesUpOnPath) {
-  EXPECT_EQ(FindExecutable("/bin/sh"), "/bin/sh");
-  EXPECT_NE(FindExecutable("sh"), "");
-  EXPECT_EQ(FindExecutable("/etc/passwd"), "");  // not executable
-  EXPECT_EQ(FindExecutable("/bin"), "");         // a folder
-  EXPECT_EQ(FindExecutable("no-such-program-here"), "");
+  EXPECT_EQ(FindExecutable("/bin/sh", kDefaultSearchPath), "/bin/sh");
+  EXPECT_NE(FindExecutable("sh", kDefaultSearchPath), "");
+  EXPECT_EQ(FindExecutable("/etc/passwd", kDefaultSearchPath), "");  // not executable
+  EXPECT_EQ(FindExecutable("/bin", kDefaultSearchPath), "");         // a folder
+  EXPECT_EQ(FindExecutable("no-such-program-here", kDefaultSearchPath), "");
 }
 
 }  // namespace

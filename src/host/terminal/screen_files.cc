@@ -53,19 +53,18 @@ std::string VramBytes(const console::TextScreen& screen) {
   return bytes;
 }
 
-std::string WriteScreenFiles(const console::TextScreen& screen) {
+std::string WriteScreenFiles(const console::TextScreen& screen, const ScreenFile& text, const ScreenFile& vram) {
   std::string report;
-  const std::pair<const char*, std::string (*)(const console::TextScreen&)> files[] = {
-      {"KOLU_SCREEN", ScreenText},
-      {"KOLU_VRAM", VramBytes},
+  const std::pair<const ScreenFile*, std::string (*)(const console::TextScreen&)> files[] = {
+      {&text, ScreenText},
+      {&vram, VramBytes},
   };
-  for (const auto& [variable, contents] : files) {
-    const char* path = std::getenv(variable);
-    if (path == nullptr || *path == '\0') continue;
-    std::string why = WriteFile(path, contents(screen));
+  for (const auto& [file, contents] : files) {
+    if (file->Path.empty()) continue;
+    std::string why = WriteFile(file->Path.c_str(), contents(screen));
     if (why.empty()) continue;
     if (!report.empty()) report += '\n';
-    report += std::string("kolu: cannot write ") + variable + " file " + path + ": " + why;
+    report += "kolu: cannot write " + file->From + " file " + file->Path + ": " + why;
   }
   return report;
 }

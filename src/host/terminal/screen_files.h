@@ -12,8 +12,15 @@ namespace kolu::host {
 /// plane, each cell a little-endian word.
 std::string VramBytes(const console::TextScreen& screen);
 
-/// Writes the files that KOLU_SCREEN and KOLU_VRAM name, where they are set. Returns a line for
-/// standard error naming a file that could not be written, or empty text.
-std::string WriteScreenFiles(const console::TextScreen& screen);
+/// A file for the screen at the end and how the person named it ("--screen", "KOLU_SCREEN");
+/// no file when the path is empty.
+struct ScreenFile {
+  std::string Path;
+  std::string From;
+};
+
+/// Writes the screen text (KOLU_SCREEN) and the planes (KOLU_VRAM) into the files given. Returns
+/// a line for standard error naming a file that could not be written, or empty text.
+std::string WriteScreenFiles(const console::TextScreen& screen, const ScreenFile& text, const ScreenFile& vram);
 
 }  // namespace kolu::host

@@ -70,7 +70,7 @@ TerminalCaps TerminalCaps::AnsiCaps() {
 }
 
 bool TerminalCaps::FromTerminfo(int fd, TerminalCaps& caps, std::string* why, const char* term) {
-  const char* name = term != nullptr ? term : std::getenv("TERM");
+  const char* name = term;
   auto refuse = [why](std::string reason) {
     if (why != nullptr) *why = std::move(reason);
     return false;
@@ -110,11 +110,6 @@ std::string TerminalCaps::SetForeground(int ansiColor) const { return Format(For
 std::string TerminalCaps::RequestSize(int height, int width) const {
   if (!Ansi) return {};
   return "\x1b[8;" + std::to_string(height) + ";" + std::to_string(width) + "t";
-}
-
-bool NoColorRequested() {
-  const char* value = std::getenv("NO_COLOR");
-  return value != nullptr && *value != '\0';
 }
 
 }  // namespace kolu::host

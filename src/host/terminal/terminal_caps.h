@@ -21,9 +21,10 @@ struct TerminalCaps {
 
   /// The strings of an ANSI (xterm-like) terminal.
   static TerminalCaps AnsiCaps();
-  /// The strings terminfo gives for `term` ($TERM when null) on the terminal `fd`; false when
-  /// there is no entry or the terminal cannot place its cursor, with the reason in `why`.
-  static bool FromTerminfo(int fd, TerminalCaps& caps, std::string* why = nullptr, const char* term = nullptr);
+  /// The strings terminfo gives for `term` (the terminal's TERM; null or empty when it has
+  /// none) on the terminal `fd`; false when there is no entry or the terminal cannot place its
+  /// cursor, with the reason in `why`.
+  static bool FromTerminfo(int fd, TerminalCaps& caps, std::string* why, const char* term);
 
   std::string MoveTo(int row, int column) const;
   std::string MoveToColumn(int column) const;
@@ -32,8 +33,5 @@ struct TerminalCaps {
   /// terminal has none).
   std::string RequestSize(int rows, int columns) const;
 };
-
-/// True when the user asks for no colours (NO_COLOR set and not empty).
-bool NoColorRequested();
 
 }  // namespace kolu::host

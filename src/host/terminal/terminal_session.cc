@@ -122,7 +122,7 @@ void RemoveHandlers() {
 
 }  // namespace
 
-TerminalSession::TerminalSession() {
+TerminalSession::TerminalSession(const std::string& term, bool noColor) {
   if (taken) return;
   const bool input = isatty(STDIN_FILENO) == 1;
   const bool output = isatty(STDOUT_FILENO) == 1;
@@ -130,7 +130,7 @@ TerminalSession::TerminalSession() {
   if (output) {
     TerminalCaps caps;
     std::string why;
-    if (!TerminalCaps::FromTerminfo(STDOUT_FILENO, caps, &why)) {
+    if (!TerminalCaps::FromTerminfo(STDOUT_FILENO, caps, &why, term.c_str())) {
       // A terminal the screen cannot be drawn on is refused before anything reaches it; the
       // run goes on only without a terminal on standard output.
       refusal_ = "kolu: " + why +
@@ -140,7 +140,7 @@ TerminalSession::TerminalSession() {
     }
     // NO_COLOR: no colours; reverse, underline and blink stay, so the bar and the line
     // editor's cursor stay visible.
-    if (NoColorRequested()) caps.Foreground.clear();
+    if (noColor) caps.Foreground.clear();
     int rows, columns;
     TerminalSize(STDOUT_FILENO, rows, columns);
     renderer_.emplace(std::move(caps), rows, columns);

@@ -17,8 +17,9 @@ namespace kolu::host {
 class TerminalSession final : public TerminalControl, public Renderer {
  public:
   /// Takes standard input and standard output where they are terminals. Only one session is
-  /// in charge at a time; a second one made while the first lives takes nothing.
-  TerminalSession();
+  /// in charge at a time; a second one made while the first lives takes nothing. `term` is the
+  /// terminal's type (TERM; empty when unset); `noColor`: the person asks for no colours.
+  TerminalSession(const std::string& term, bool noColor);
   ~TerminalSession() override;
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
