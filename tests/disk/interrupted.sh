@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SIGTERM and SIGHUP stop a run at its next line or key wait: exit code 128 and the signal's number, and one
 # report on standard error says where it stopped and what it had changed; an image drive stays
-# as it was before the run; a program EXEC runs ends with it; a dry run changed nothing.
+# as it was before the run; a program EXEC runs ends with it; a dry run changed nothing; a
+# second signal ends the run at once.
 HERE=$(dirname "$(realpath "$0")")/..
 . "$HERE/lib/scratch.sh" "$1"
 mkdir C
@@ -49,4 +50,19 @@ TERM|143|--dry-run|wait.scr|kolu: the installation was stopped (SIGTERM) at wait
 TERM|143||exec.scr|kolu: the installation was stopped (SIGTERM) at exec.scr:2\n  drive A: a disk image, as it was before the run\n  no file or folder was changed so far\n  the text file C:\\CONFIG.SYS was not changed\n
 ROWS
 [ -e C/AFTER ] && fail "the script ran on after SIGTERM ended the program EXEC ran"
+
+# A program that ignores SIGTERM keeps the run waiting; a second SIGTERM ends kolu at once.
+printf "#!/bin/sh\ntrap '' TERM\nsleep 3\n" >stubborn.sh
+chmod +x stubborn.sh
+env --default-signal=INT,HUP,TERM KOLU_SHELL=$work/stubborn.sh "$KOLU" --drive C=C exec.scr 'C:\CONFIG.SYS' >out 2>err &
+pid=$!
+sleep 0.5
+kill -TERM "$pid"
+sleep 0.3
+kill -0 "$pid" 2>/dev/null || fail "the run ended before the program EXEC ran did"
+kill -TERM "$pid"
+wait "$pid"
+rc=$?
+[ "$rc" = 143 ] || fail "a second SIGTERM ended the run with $rc"
+[ -s err ] && fail "a second SIGTERM left a report: $(cat err)"
 echo "SIGTERM and SIGHUP stop a run with its report; images stay as they were"
