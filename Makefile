@@ -6,7 +6,7 @@ WERROR ?= OFF
 # The C++ sources that clang-format and clang-tidy look at.
 SOURCES = $(shell find src bench fuzz tests -name '*.cc' -o -name '*.h' | sort)
 
-.PHONY: all kolu test deps demo bench sanitize format format-check tidy layers clean FORCE
+.PHONY: all kolu test deps demo bench sanitize fuzz format format-check tidy layers clean FORCE
 
 all: kolu
 
@@ -41,6 +41,10 @@ demo: kolu
 
 bench: kolu
 	@bench/run-all $(BUILD)
+
+# The fuzzers, built with clang and libFuzzer, each for KOLU_FUZZ_SECONDS (60) seconds.
+fuzz: deps
+	@tools/fuzz
 
 # Lays out every C++ source as .clang-format says.
 format:

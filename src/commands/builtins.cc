@@ -74,23 +74,11 @@ struct Entry {
   Builtin Command;
 };
 
-constexpr std::array<Entry, 15> kBuiltins = {{
-    {"COPY", CopyCommand},
-    {"DEL", DelCommand},
-    {"ERASE", DelCommand},
-    {"MD", MdCommand},
-    {"MKDIR", MdCommand},
-    {"RD", RdCommand},
-    {"RMDIR", RdCommand},
-    {"REN", RenCommand},
-    {"RENAME", RenCommand},
-    {"TYPE", TypeCommand},
-    {"ECHO", EchoCommand},
-    {"CD", CdCommand},
-    {"CHDIR", CdCommand},
-    {"VER", VerCommand},
-    {"CLS", ClsCommand},
-}};
+constexpr Entry kBuiltins[] = {
+    {"COPY", CopyCommand}, {"DEL", DelCommand},  {"ERASE", DelCommand}, {"MD", MdCommand},      {"MKDIR", MdCommand},
+    {"RD", RdCommand},     {"RMDIR", RdCommand}, {"REN", RenCommand},   {"RENAME", RenCommand}, {"TYPE", TypeCommand},
+    {"ECHO", EchoCommand}, {"CD", CdCommand},    {"CHDIR", CdCommand},  {"VER", VerCommand},    {"CLS", ClsCommand},
+};
 
 }  // namespace
 

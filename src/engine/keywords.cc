@@ -15,7 +15,7 @@ uint16_t GetDosLine(RunState& state, const CountedString&) { return GetDosLineSt
 
 constexpr bool kValue = true;
 
-// Statements first, in the order the loop used to test them, then the value statements.
+// Statements first, then the value statements.
 // COPY, DELETE, MKDIR, RMDIR, INC, DEC, PAUSE, CLS and APPEND are value words without a value:
 // "S = COPY(...)" runs nothing and leaves S as it was. GETDOSLINE is no value word: as the value
 // of a STRING target it is read as text.

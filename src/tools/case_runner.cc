@@ -23,6 +23,7 @@
 #include "host/disk/posix_disk.h"
 #include "host/image/image_disk.h"
 #include "host/text/charset.h"
+#include "tools/case_tables.h"
 #include "tools/text_diff.h"
 
 namespace kolu::tools {
@@ -45,22 +46,77 @@ std::string FirstLine(const std::string& text) {
 }
 
 bool IsCase(const fs::path& folder) {
-  return fs::is_regular_file(folder / "script") || fs::is_regular_file(folder / "script.path");
+  for (const char* file : {"script", "script.utf8", "script.path", "args"})
+    if (fs::is_regular_file(folder / file)) return true;
+  return false;
 }
 
-// The cases a command-line folder stands for: itself, or every case below it, in name order.
-void FindCases(const fs::path& folder, std::vector<fs::path>& cases) {
-  if (IsCase(folder)) {
-    cases.push_back(folder);
-    return;
+/// How the runner runs the cases.
+struct Runner {
+  /// The environment the cases start from (the caller's, without its KOLU_ settings).
+  std::vector<std::string> Environment;
+  /// The program that runs each case: this one, or the one --program names (a wrapper of it).
+  std::string Program;
+  /// --whole-drives: drives.expected/ is the whole of the drives, not only what must be there.
+  bool WholeDrives = false;
+  /// Where the rows of the tables are written out as case folders; removed at the end.
+  fs::path Rows;
+};
+
+struct Case {
+  fs::path Folder;
+  std::string Name;
+};
+
+std::string NameOf(const fs::path& path) {
+  std::string name = path.lexically_normal().string();
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  return name;
+}
+
+// The rows of a table (all, or only `row`), written out below the runner's folder for rows.
+bool AddTable(Runner& runner, const fs::path& table, const std::string& row, std::vector<Case>& cases,
+              std::string& error) {
+  const fs::path stem = fs::path(table).replace_extension();
+  const fs::path out = runner.Rows / std::to_string(cases.size());
+  const CaseTable read = ReadCaseTable(table, out, row);
+  if (!read.Error.empty()) {
+    error = read.Error;
+    return false;
   }
-  std::vector<fs::path> subfolders;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    if (entry.is_directory()) subfolders.push_back(entry.path());
+  for (const std::string& name : read.Rows)
+    if (row.empty() || name == row) cases.push_back({out / name, NameOf(stem / name)});
+  return true;
+}
+
+// The cases a command-line name stands for: a case folder; a folder, for every case and every
+// table row below it, in name order; a table NAME.cases, for its rows; or NAME/ROW, for one row.
+bool FindCases(Runner& runner, const fs::path& given, std::vector<Case>& cases, std::string& error) {
+  if (fs::is_directory(given)) {
+    if (IsCase(given)) {
+      cases.push_back({given, NameOf(given)});
+      return true;
+    }
+    std::vector<fs::path> entries;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(given, ec)) {
+      if (entry.is_directory() || entry.path().extension() == ".cases") entries.push_back(entry.path());
+    }
+    std::sort(entries.begin(), entries.end());
+    for (const fs::path& entry : entries)
+      if (!FindCases(runner, entry, cases, error)) return false;
+    return true;
   }
-  std::sort(subfolders.begin(), subfolders.end());
-  for (const fs::path& sub : subfolders) FindCases(sub, cases);
+  if (given.extension() == ".cases" && fs::is_regular_file(given)) return AddTable(runner, given, "", cases, error);
+  const fs::path table = fs::path(given.parent_path()).replace_extension(".cases");
+  if (!given.parent_path().empty() && fs::is_regular_file(table)) {
+    const size_t before = cases.size();
+    if (!AddTable(runner, table, given.filename().string(), cases, error)) return false;
+    if (cases.size() == before) error = "no row " + given.filename().string() + " in " + table.string();
+    return cases.size() != before;
+  }
+  error = given.string() + " is no folder";
+  return false;
 }
 
 // The program's own file, to run each case in a process of its own.
@@ -75,24 +131,34 @@ struct RunResult {
   bool TimedOut = false;
 };
 
-// Runs kolu with `args` in `folder`, with the environment of this process without its KOLU_
-// settings, plus `settings`; standard input is empty, the outputs go to files in the folder.
-RunResult RunKolu(const fs::path& folder, const std::vector<std::string>& args,
-                  const std::vector<std::string>& environment, const std::vector<std::string>& settings) {
+// The environment of a case: the runner's, without its KOLU_ settings, then `settings`, a later
+// one of the same name in the place of an earlier.
+std::vector<std::string> CaseEnvironment(const Runner& runner, const std::vector<std::string>& settings) {
   std::vector<std::string> env;
-  for (const std::string& e : environment) {
+  for (const std::string& e : runner.Environment) {
     if (e.compare(0, 5, "KOLU_") != 0) env.push_back(e);
   }
-  env.insert(env.end(), settings.begin(), settings.end());
+  for (const std::string& setting : settings) {
+    const std::string name = setting.substr(0, setting.find('=') + 1);
+    std::erase_if(env, [&name](const std::string& e) { return e.compare(0, name.size(), name) == 0; });
+    env.push_back(setting);
+  }
+  return env;
+}
+
+// Runs `program` with `args` in `folder`, in `env`; standard input is empty, the outputs go to
+// the files `out` and `err`.
+RunResult RunProgram(const fs::path& folder, const std::string& program, const std::vector<std::string>& args,
+                     std::vector<std::string> env, const fs::path& outPath, const fs::path& errPath) {
   std::vector<char*> envp, argv;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
-  std::string self = SelfPath();
+  std::string self = program;
   argv.push_back(self.data());
   std::vector<std::string> argsCopy = args;
   for (std::string& a : argsCopy) argv.push_back(a.data());
   argv.push_back(nullptr);
-  const std::string out = (folder / "stdout.out").string(), err = (folder / "stderr.out").string();
+  const std::string out = outPath.string(), err = errPath.string();
 
   std::fflush(nullptr);
   const pid_t pid = fork();
@@ -157,8 +223,8 @@ std::string Shown(const std::string& bytes) { return host::SjisToUtf8(bytes); }
 
 class CaseRun {
  public:
-  CaseRun(fs::path folder, std::string name, const std::vector<std::string>& environment)
-      : folder_(std::move(folder)), name_(std::move(name)), environment_(environment) {}
+  CaseRun(fs::path folder, std::string name, const Runner& runner)
+      : folder_(std::move(folder)), name_(std::move(name)), runner_(runner) {}
 
   /// Runs the case; returns true when everything matched, else prints what differed.
   bool Run() {
@@ -181,12 +247,39 @@ class CaseRun {
     if (!text.empty() && text.back() != '\n') std::putchar('\n');
   }
 
+  // The case's file NAME, or NAME.utf8 converted to Shift-JIS, as the PC-98 side reads it.
+  std::optional<std::string> CaseFile(const std::string& name) const {
+    if (auto utf8 = ReadFile(folder_ / (name + ".utf8"))) return host::Utf8ToSjis(*utf8);
+    return ReadFile(folder_ / name);
+  }
+
+  static bool WriteBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    return static_cast<bool>(out);
+  }
+
+  // A shell snippet of the case (setup, check), run in the scratch folder; its output is kept.
+  bool RunSnippet(const std::string& name) {
+    if (!fs::is_regular_file(folder_ / name)) return true;
+    const fs::path out = scratch_ / (name + ".snippet.out");
+    const RunResult r = RunProgram(scratch_, "/bin/bash", {fs::absolute(folder_ / name).string()},
+                                   CaseEnvironment(runner_, {"CASE=" + scratch_.string()}), out, out);
+    snippetOutput_ = ReadFile(out).value_or("");
+    std::error_code ec;
+    fs::remove(out, ec);
+    return !r.TimedOut && r.ExitCode == 0;
+  }
+
   bool Prepare() {
     std::error_code ec;
-    // The script: the case's own file, or the one script.path names (from the case folder).
-    if (fs::is_regular_file(folder_ / "script")) {
-      script_ = fs::absolute(folder_ / "script").lexically_normal().string();
-    } else {
+    // The script: the case's own file (or its UTF-8 form), named `script` in the scratch
+    // folder; or the one script.path names (from the case folder). A case with `args` names its
+    // files itself.
+    if (std::optional<std::string> own = CaseFile("script")) {
+      if (!WriteBytes(scratch_ / "script", *own)) return Fail("cannot write the script");
+      script_ = "script";
+    } else if (fs::is_regular_file(folder_ / "script.path")) {
       fs::path named = FirstLine(ReadFile(folder_ / "script.path").value_or(""));
       script_ = (named.is_absolute() ? named : fs::absolute(folder_ / named)).lexically_normal().string();
       if (!fs::is_regular_file(script_)) return Fail("script.path names no file: " + script_);
@@ -194,6 +287,11 @@ class CaseRun {
     if (fs::is_directory(folder_ / "drives")) {
       fs::copy(folder_ / "drives", scratch_ / "drives", fs::copy_options::recursive, ec);
       if (ec) return Fail("cannot copy the drives: " + ec.message());
+      // Files named .keep hold a folder that would be empty; they are no part of the drive.
+      std::vector<fs::path> keeps;
+      for (const auto& entry : fs::recursive_directory_iterator(scratch_ / "drives", ec))
+        if (entry.path().filename() == ".keep") keeps.push_back(entry.path());
+      for (const fs::path& keep : keeps) fs::remove(keep, ec);
       for (const auto& entry : fs::directory_iterator(scratch_ / "drives")) {
         // A folder named by a letter is that drive; so is a disk image named by one (C.HDI).
         const bool folder = entry.is_directory();
@@ -209,21 +307,26 @@ class CaseRun {
                             entry.path().string());
       }
     }
-    // The text file: the case's own, copied; or the name text.path gives (a DOS path on a drive).
+    // The text file: the case's own (or its UTF-8 form), copied as `text`; or the name text.path
+    // gives (a DOS path on a drive).
     if (fs::is_regular_file(folder_ / "text.path")) {
       textArgument_ = FirstLine(ReadFile(folder_ / "text.path").value_or(""));
     } else {
-      textArgument_ = (scratch_ / "text").string();
-      if (fs::is_regular_file(folder_ / "text")) fs::copy_file(folder_ / "text", textArgument_, ec);
-      else std::ofstream(textArgument_, std::ios::binary);
-      if (ec) return Fail("cannot copy the text file: " + ec.message());
+      textArgument_ = "text";
+      if (!WriteBytes(scratch_ / "text", CaseFile("text").value_or(""))) return Fail("cannot write the text file");
     }
     std::string keys = ReadFile(folder_ / "keys").value_or("");
     for (char& c : keys) {
       if (c == '\n' || c == '\r') c = ' ';
     }
-    settings_.push_back("KOLU_KEYS=" + keys);
-    // Further variables, one NAME=value a line; $CASE stands for the scratch folder.
+    // no-key-script: the keys come from standard input (empty), as in a run given no key script.
+    if (!fs::exists(folder_ / "no-key-script")) settings_.push_back("KOLU_KEYS=" + keys);
+    settings_.push_back("KOLU_SCREEN=" + (scratch_ / "screen.out").string());
+    if (fs::is_regular_file(folder_ / "vram")) settings_.push_back("KOLU_VRAM=" + (scratch_ / "vram.out").string());
+    if (fs::is_directory(folder_ / "screens"))
+      settings_.push_back("KOLU_SCREENS=" + (scratch_ / "screens.out").string());
+    // Further variables, one NAME=value a line; $CASE stands for the scratch folder. They win
+    // over the runner's own.
     std::string env = ReadFile(folder_ / "env").value_or("");
     for (size_t pos = 0; pos < env.size();) {
       size_t end = std::min(env.find('\n', pos), env.size());
@@ -234,14 +337,30 @@ class CaseRun {
       for (size_t at; (at = line.find("$CASE")) != std::string::npos;) line.replace(at, 5, scratch_.string());
       settings_.push_back(line);
     }
-    settings_.push_back("KOLU_SCREEN=" + (scratch_ / "screen.out").string());
-    if (fs::is_directory(folder_ / "screens"))
-      settings_.push_back("KOLU_SCREENS=" + (scratch_ / "screens.out").string());
+    if (!RunSnippet("setup")) return Fail("setup failed: " + FirstLine(snippetOutput_));
     return true;
   }
 
+  // The words of `args` (blanks part them), or the script and the text file.
+  std::vector<std::string> Arguments() const {
+    std::optional<std::string> given = ReadFile(folder_ / "args");
+    if (!given) return {script_, textArgument_};
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : *given + " ") {
+      if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+        if (!word.empty()) words.push_back(word);
+        word.clear();
+      } else {
+        word += c;
+      }
+    }
+    return words;
+  }
+
   bool Execute() {
-    result_ = RunKolu(scratch_, {script_, textArgument_}, environment_, settings_);
+    result_ = RunProgram(scratch_, runner_.Program, Arguments(), CaseEnvironment(runner_, settings_),
+                         scratch_ / "stdout.out", scratch_ / "stderr.out");
     if (result_.TimedOut) return Fail("the run did not end within " + std::to_string(kCaseSeconds) + " seconds");
     return true;
   }
@@ -263,6 +382,13 @@ class CaseRun {
       differences.push_back("standard output differs");
       details += UnifiedDiff(wantOutput, output, "output", "run");
     }
+    if (auto want = ReadFile(folder_ / "stderr")) {
+      const std::string got = ReadFile(scratch_ / "stderr.out").value_or("");
+      if (got != *want) {
+        differences.push_back("standard error differs");
+        details += UnifiedDiff(*want, got, "stderr", "run");
+      }
+    }
     if (auto want = ReadFile(folder_ / "screen")) {
       const std::string got = ReadFile(scratch_ / "screen.out").value_or("");
       if (got != *want) {
@@ -270,15 +396,16 @@ class CaseRun {
         details += UnifiedDiff(*want, got, "screen", "run");
       }
     }
+    if (auto want = ReadFile(folder_ / "vram")) {
+      if (ReadFile(scratch_ / "vram.out").value_or("") != *want) differences.push_back("the text planes differ");
+    }
     if (fs::is_directory(folder_ / "screens")) CompareScreens(differences, details);
-    if (auto want = ReadFile(folder_ / "text.expected")) {
+    if (auto want = CaseFile("text.expected")) {
       // A text file named by a DOS path is read where the run found it: on its drive.
       const host::DiskPath named = host::DiskPath::CommandLine(textArgument_);
-      const fs::path textFile =
-          fs::path(textArgument_).is_absolute() ? fs::path(textArgument_) : scratch_ / textArgument_;
       std::string got;
       if (named.IsHost()) {
-        got = ReadFile(textFile).value_or("");
+        got = ReadFile(TextFileOnHost()).value_or("");
       } else if (std::unique_ptr<host::Disk> disk = DriveDisk(host::DriveIndex(named.Text()))) {
         got = ReadOnDisk(*disk, named).value_or("");
       }
@@ -288,12 +415,23 @@ class CaseRun {
       }
     }
     if (fs::is_directory(folder_ / "drives.expected")) CompareDrives(differences, details);
+    if (differences.empty() && !RunSnippet("check")) {
+      differences.push_back("check failed");
+      details += snippetOutput_;
+    }
     if (differences.empty()) return true;
     std::string line;
     for (const std::string& d : differences) line += (line.empty() ? "" : "; ") + d;
     Fail(line);
     Detail(details);
     return false;
+  }
+
+  // Where the text file of the run lies on the host: the name the command line gave it, from
+  // the scratch folder.
+  fs::path TextFileOnHost() const {
+    const fs::path given(textArgument_);
+    return given.is_absolute() ? given : scratch_ / given;
   }
 
   void CompareScreens(std::vector<std::string>& differences, std::string& details) {
@@ -328,7 +466,7 @@ class CaseRun {
   }
 
   // Every file below drives.expected must be on the drives with the same bytes; the rest of
-  // the drives is not looked at.
+  // the drives is not looked at, unless the runner takes drives.expected as the whole of them.
   void CompareDrives(std::vector<std::string>& differences, std::string& details) {
     const fs::path want = folder_ / "drives.expected", got = scratch_ / "drives";
     std::vector<std::string> missing, differ;
@@ -377,8 +515,22 @@ class CaseRun {
       for (const std::string& n : names) text += (text.empty() ? "" : ", ") + n;
       return text;
     };
+    std::vector<std::string> extra;
+    if (runner_.WholeDrives) {
+      for (const auto& e : fs::recursive_directory_iterator(got, ec)) {
+        const fs::path rel = e.path().lexically_relative(got);
+        // An image drive's file is the drive itself; what it holds is compared above.
+        const std::string first = rel.begin()->string();
+        const bool imageFile = first.size() > 1 && std::isalpha(static_cast<unsigned char>(first[0])) &&
+                               first[1] == '.' && image_[std::toupper(static_cast<unsigned char>(first[0])) - 'A'];
+        if (imageFile) continue;
+        if (!fs::exists(fs::symlink_status(want / rel))) extra.push_back(rel.string() + (e.is_directory() ? "/" : ""));
+      }
+      std::sort(extra.begin(), extra.end());
+    }
     if (!differ.empty()) differences.push_back("files differ: " + list(differ));
     if (!missing.empty()) differences.push_back("missing on the drives: " + list(missing));
+    if (!extra.empty()) differences.push_back("not expected on the drives: " + list(extra));
   }
 
   // One expected file against what the drive holds.
@@ -406,7 +558,8 @@ class CaseRun {
   std::string script_;
   std::string textArgument_;
   std::vector<std::string> settings_;
-  const std::vector<std::string>& environment_;
+  const Runner& runner_;
+  std::string snippetOutput_;
   RunResult result_;
   /// The case's drives: a folder or an image file for each letter (empty where none).
   host::DriveFolders folders_;
@@ -416,28 +569,56 @@ class CaseRun {
 }  // namespace
 
 int TestMode(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
-  if (args.empty()) {
-    std::fprintf(stderr, "Usage: kolu --test CASE...\n");
+  Runner runner;
+  runner.Environment = environment;
+  runner.Program = SelfPath();
+  size_t first = 0;
+  for (; first < args.size() && args[first].rfind("--", 0) == 0; ++first) {
+    if (args[first] == "--whole-drives") {
+      runner.WholeDrives = true;
+    } else if (args[first] == "--program" && first + 1 < args.size()) {
+      runner.Program = args[++first];
+    } else {
+      std::fprintf(stderr, "kolu --test: unknown option %s\n", args[first].c_str());
+      return 64;
+    }
+  }
+  if (first == args.size()) {
+    std::fprintf(stderr, "Usage: kolu --test [--whole-drives] [--program FILE] CASE...\n");
     return 64;
   }
-  std::vector<fs::path> cases;
-  for (const std::string& arg : args) {
-    if (!fs::is_directory(arg)) {
-      std::fprintf(stderr, "kolu --test: %s is no folder\n", arg.c_str());
+  char rowsTemplate[] = "/tmp/kolu-case-rows-XXXXXX";
+  if (mkdtemp(rowsTemplate) == nullptr) {
+    std::fprintf(stderr, "kolu --test: cannot make a scratch folder: %s\n", std::strerror(errno));
+    return 73;
+  }
+  runner.Rows = rowsTemplate;
+  struct RemoveRows {
+    fs::path Folder;
+    ~RemoveRows() {
+      std::error_code ec;
+      fs::remove_all(Folder, ec);
+    }
+  } removeRows{runner.Rows};
+  std::vector<Case> cases;
+  for (size_t i = first; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const size_t before = cases.size();
+    std::string error;
+    if (!FindCases(runner, arg, cases, error)) {
+      std::fprintf(stderr, "kolu --test: %s\n", error.c_str());
       return 66;
     }
-    const size_t before = cases.size();
-    FindCases(arg, cases);
     if (cases.size() == before) {
       std::fprintf(stderr, "kolu --test: no case in %s (a case folder holds script or script.path)\n", arg.c_str());
       return 66;
     }
   }
   int passed = 0, failed = 0;
-  for (const fs::path& folder : cases) {
-    std::string name = folder.lexically_normal().string();
+  for (const Case& one : cases) {
+    std::string name = one.Name;
     if (name == "." || name == "./") name = fs::current_path().filename().string();
-    if (CaseRun(folder, name, environment).Run()) ++passed;
+    if (CaseRun(one.Folder, name, runner).Run()) ++passed;
     else ++failed;
     std::fflush(stdout);
   }

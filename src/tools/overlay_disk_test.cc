@@ -15,7 +15,6 @@ namespace kolu::tools {
 namespace {
 
 namespace fs = std::filesystem;
-using host::DiskPath;
 using host::OpenMode;
 
 // Drive C on a folder holding OLD.TXT, a read-only LOCKED.TXT and SUB\IN.TXT, with the overlay

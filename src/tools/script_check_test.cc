@@ -247,7 +247,7 @@ TEST(ScriptCheck, RangesAreTheStatements) {
       for (size_t k = 0; k < args->size(); ++k) {
         list += (k ? "," : "") + (k == at ? std::to_string(value) : (*args)[k].Valid);
       }
-      const std::string call = word + "(" + list + ")";
+      std::string call = word + "(" + list + ")";
       if (keyword.StringValue != nullptr) return "S = " + call;
       if (keyword.NumberValue != nullptr) return "N = " + call;
       return call;

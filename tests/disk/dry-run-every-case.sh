@@ -42,4 +42,4 @@ if [ -n "\$why" ]; then echo "\$why" >&2; exit 125; fi
 exit \$code
 WRAPPER
 chmod +x "$work/kolu"
-"$ROOT/tests/run-cases" "$work/kolu" "$ROOT/tests/cases"
+"$KOLU" --test --whole-drives --program "$work/kolu" "$ROOT/tests/cases"

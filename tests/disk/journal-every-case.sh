@@ -29,4 +29,4 @@ rm -rf "\$jdir"
 exit \$code
 WRAPPER
 chmod +x "$work/kolu"
-"$ROOT/tests/run-cases" "$work/kolu" "$ROOT/tests/cases"
+"$KOLU" --test --whole-drives --program "$work/kolu" "$ROOT/tests/cases"

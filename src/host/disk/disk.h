@@ -193,10 +193,10 @@ struct ReplacementResult {
 
 /// Drives, files and directories. A run's disk is a drive map (host/disk/drive_map.h) that
 /// finds a path without a drive letter on the current drive and hands each path to the disk
-/// serving its drive; today that is the folder disk for every drive.
+/// serving its drive: the folder disk, or the image disk of a drive that names an image.
 ///
-/// On the host folders (host/disk/posix_disk.h): a drive letter stands for the folder its
-/// KOLU_DRIVE_ variable names (or the working directory, standing in for the current drive),
+/// On the host folders (host/disk/posix_disk.h): a drive letter stands for the folder given for
+/// it (--drive, KOLU_DRIVE_x) (or the working directory, standing in for the current drive),
 /// and a drive without one is a missing drive. Every name of a DOS path matches an existing
 /// entry without regard to letter case (its DOS name matches too), a new name is made as
 /// written (Shift-JIS as UTF-8), ".." never climbs above the drive's folder, and a link that

@@ -1,8 +1,8 @@
 // The drives of a run: each DOS path goes, by its drive letter, to the disk that serves that
 // drive; a path without a drive letter is found on the current drive, as DOS finds it, so that
-// no DOS path ever leads anywhere but into a drive. Today every mapped drive is a host folder;
-// a drive may as well be served by any other Disk (a disk image), and whatever wraps the whole
-// disk (an overlay, a journal) wraps the map.
+// no DOS path ever leads anywhere but into a drive. A drive is served by the folder disk or by
+// any other Disk (a disk image), and whatever wraps the whole disk (an overlay, a journal)
+// wraps the map.
 #pragma once
 
 #include <array>

@@ -322,7 +322,7 @@ int OpenUnnamed(const std::string& folder, mode_t mode) {
 class PosixReplacement final : public Replacement {
  public:
   /// A new file named `name`.
-  PosixReplacement(int fd, std::string name, std::string target)
+  PosixReplacement(int fd, const std::string& name, std::string target)
       : file_(fd, 0), name_(DiskPath::Host(name)), target_(std::move(target)) {
     watch_.emplace(name);
   }

@@ -421,7 +421,8 @@ class PlainDisk : public PosixDisk {
  public:
   using PosixDisk::PosixDisk;
   ReplacementResult BeginReplacement(const DiskPath& target, std::string_view tempName) override {
-    return Disk::BeginReplacement(target, tempName);
+    // The base's way on purpose: a disk that makes replacements by name, as an image does.
+    return Disk::BeginReplacement(target, tempName);  // NOLINT(bugprone-parent-virtual-call)
   }
 };
 

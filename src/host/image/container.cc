@@ -99,7 +99,7 @@ LayoutResult ReadD88(const ImageStore& store) {
   for (int t = 0; t < 164 && 0x20 + 4 * t < static_cast<int>(tableEnd); ++t) {
     const uint64_t track = Le32(&h[0x20 + 4 * t]);
     if (track == 0) continue;
-    if (track < static_cast<uint64_t>(0x20 + 4 * (t + 1)) || track >= store.Size())
+    if (track < 0x20 + 4 * (static_cast<uint64_t>(t) + 1) || track >= store.Size())
       return Refuse("track " + std::to_string(t) + " lies outside the file");
     tableEnd = std::min(tableEnd, track);
     uint64_t at = track;
