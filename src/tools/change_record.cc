@@ -1,5 +1,7 @@
 #include "tools/change_record.h"
 
+#include <sys/stat.h>
+
 #include <csignal>
 
 #include "host/disk/dos_names.h"
@@ -10,7 +12,22 @@ namespace kolu::tools {
 
 using host::DiskPath;
 
+namespace {
+
+// The state of the entry that the host path names.
+EntryState HostState(const std::string& hostPath) {
+  struct stat st {};
+  if (::stat(hostPath.c_str(), &st) != 0) return {};
+  if (S_ISDIR(st.st_mode)) return {EntryState::Kind::kFolder, 0};
+  return {EntryState::Kind::kFile, static_cast<int64_t>(st.st_size)};
+}
+
+}  // namespace
+
 EntryState StateOf(host::Disk& disk, const DiskPath& path) {
+  // On a folder drive one stat of the host path says it; the directory search that a disk
+  // image needs would read the whole folder for every change.
+  if (std::optional<std::string> host = disk.Resolve(path)) return HostState(*host);
   std::optional<host::DosEntry> entry = EntryOf(disk, path);
   if (!entry) return {};
   if (entry->Attribute & host::attribute::kDirectory) return {EntryState::Kind::kFolder, 0};
@@ -18,7 +35,13 @@ EntryState StateOf(host::Disk& disk, const DiskPath& path) {
 }
 
 void ChangeRecordDisk::Note(const DiskPath& path, bool written) {
-  const std::string key = PathKey(below_, path);
+  // A folder drive's path is resolved once, for its key and its state both. The key is the host
+  // path as resolved, letters raised: the working directory never changes during a run, so it
+  // needs no making absolute.
+  const std::optional<std::string> host = below_.Resolve(path);
+  std::string key = host ? *host : PathKey(below_, path);
+  for (char& c : key)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   if (auto it = index_.find(key); it != index_.end()) {
     changes_[it->second].Written = changes_[it->second].Written || written;
     return;
@@ -27,7 +50,7 @@ void ChangeRecordDisk::Note(const DiskPath& path, bool written) {
                    : current_ != nullptr ? DiskPath(current_->Complete(path.Text()))
                                          : path;
   index_.emplace(key, changes_.size());
-  changes_.push_back({std::move(named), StateOf(below_, path), written});
+  changes_.push_back({std::move(named), host ? HostState(*host) : StateOf(below_, path), written});
 }
 
 host::OpenResult ChangeRecordDisk::Open(const DiskPath& path, host::OpenMode mode) {
