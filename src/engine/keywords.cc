@@ -52,17 +52,17 @@ constexpr Keyword kKeywords[] = {
 // line is not upper-cased, so "if A = 1 then" is an assignment to IFA and "goto X" does nothing,
 // which existing scripts rely on.
 constexpr ControlWord kControlWords[] = {
-    {"FOR", ForStatement, true},
-    {"IF", IfStatement, true},
-    {"CASE", CaseStatement, true},
-    {"GOTO", GotoStatement, false},
+    {"FOR", BlockWord::kFor, ForStatement, true},
+    {"IF", BlockWord::kIf, IfStatement, true},
+    {"CASE", BlockWord::kCase, CaseStatement, true},
+    {"GOTO", BlockWord::kGoto, GotoStatement, false},
 };
 
 constexpr BlockEnd kBlockEnds[] = {
-    {"FOREND", ForEndRule},
-    {"ENDIF", EndIfRule},
-    {"ENDELSE", EndElseRule},
-    {"CASEEND", CaseEndRule},
+    {"FOREND", BlockWord::kForEnd, ForEndRule},
+    {"ENDIF", BlockWord::kEndIf, EndIfRule},
+    {"ENDELSE", BlockWord::kEndElse, EndElseRule},
+    {"CASEEND", BlockWord::kCaseEnd, CaseEndRule},
 };
 
 // The entries of a table grouped by first letter, so that a lookup compares only the words that

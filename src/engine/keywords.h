@@ -31,8 +31,14 @@ struct Keyword {
   bool ValueWord;
 };
 
+/// The words that open, close or leave a block: the control words and the block ends. A switch
+/// over it names every word and has no default, so that the compiler (-Wswitch) shows each
+/// place a new word must be taught to.
+enum class BlockWord : uint8_t { kFor, kIf, kCase, kGoto, kForEnd, kEndIf, kEndElse, kCaseEnd };
+
 struct ControlWord {
   std::string_view Word;
+  BlockWord Id;
   void (*Handler)(RunState& state, const CountedString& line);
   /// False for GOTO, which does nothing in the skipped branch of an IF.
   bool RunsInSkippedIf;
@@ -40,6 +46,7 @@ struct ControlWord {
 
 struct BlockEnd {
   std::string_view Word;
+  BlockWord Id;
   /// Runs on every line that is the word, in a skipped branch as well.
   void (*Rule)(RunState& state);
 };

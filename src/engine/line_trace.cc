@@ -6,6 +6,7 @@
 #include "engine/keywords.h"
 #include "engine/statement_loop.h"
 #include "host/command_runner.h"
+#include "host/disk/disk_decorator.h"
 #include "host/dos_console.h"
 #include "host/text/charset.h"
 #include "language/scanners.h"
@@ -58,86 +59,65 @@ std::string Readable(std::string_view bytes) {
 // The services the trace watches: each hands every call on to the run's own and notes what
 // came of it.
 struct LineTrace::Watchers {
-  class File : public host::DosFile {
+  class File : public host::FileDecorator {
    public:
-    File(std::unique_ptr<host::DosFile> inner, LineTrace& trace, std::string name)
-        : inner_(std::move(inner)), trace_(trace), name_(std::move(name)) {}
-    host::IoResult Read(char* buffer, size_t size) override { return inner_->Read(buffer, size); }
+    File(std::unique_ptr<host::DosFile> inner, const host::Disk& layer, LineTrace& trace, std::string name)
+        : FileDecorator(std::move(inner), layer), trace_(trace), name_(std::move(name)) {}
     host::IoResult Write(const char* buffer, size_t size) override {
-      host::IoResult result = inner_->Write(buffer, size);
+      host::IoResult result = FileDecorator::Write(buffer, size);
       if (!result.Ok()) trace_.Note("write " + name_ + ": " + Outcome(result.Error), true);
       return result;
     }
-    host::IoResult ReadAt(int64_t offset, char* buffer, size_t size) override {
-      return inner_->ReadAt(offset, buffer, size);
-    }
-    host::StampResult Stamp() override { return inner_->Stamp(); }
-    host::IoResult Seek(int64_t offset, host::SeekFrom from) override { return inner_->Seek(offset, from); }
-    int Truncate() override { return inner_->Truncate(); }
     host::CopyResult CopyTo(host::DosFile& destination) override {
       // The destination may be a watched file too: the copy goes between the files themselves.
-      File* watched = dynamic_cast<File*>(&destination);
-      host::CopyResult result = inner_->CopyTo(watched != nullptr ? *watched->Inner() : destination);
+      const File* watched = OfThisLayer<File>(destination);
+      host::CopyResult result = FileDecorator::CopyTo(destination);
       std::string what = "copy " + name_ + (watched != nullptr ? " to " + watched->name_ : "") + ": ";
       trace_.Note(what + (result.Error == 0 ? std::to_string(result.Count) + " bytes" : Outcome(result.Error)), true);
       return result;
     }
-    int Sync() override { return inner_->Sync(); }
-    host::DosFile* Inner() { return inner_.get(); }
     int Close() override {
-      int error = inner_->Close();
+      int error = FileDecorator::Close();
       if (error != 0) trace_.Note("close " + name_ + ": " + Outcome(error), true);
       return error;
     }
 
    private:
-    std::unique_ptr<host::DosFile> inner_;
     LineTrace& trace_;
     std::string name_;
   };
 
-  class Disk : public host::Disk {
+  class Disk : public host::DiskDecorator {
    public:
-    Disk(host::Disk& inner, LineTrace& trace) : inner_(inner), trace_(trace) {}
-    std::optional<std::string> Resolve(const host::DiskPath& path) override { return inner_.Resolve(path); }
+    Disk(host::Disk& inner, LineTrace& trace) : DiskDecorator(inner), trace_(trace) {}
     host::OpenResult Open(const host::DiskPath& path, host::OpenMode mode) override {
-      host::OpenResult result = inner_.Open(path, mode);
+      host::OpenResult result = below_.Open(path, mode);
       // The statement loop reopens the script at every jump: that is the loop's own reading.
       if (mode == host::OpenMode::kRead && path == trace_.state_.ScriptPath) return result;
       static constexpr const char* kModes[] = {"for reading", "for writing", "for reading and writing"};
       return Opened(std::move(result), "open " + PathText(path) + " " + kModes[static_cast<int>(mode)], path);
     }
     host::OpenResult Create(const host::DiskPath& path) override {
-      return Opened(inner_.Create(path), "create " + PathText(path), path);
+      return Opened(below_.Create(path), "create " + PathText(path), path);
     }
-    int Delete(const host::DiskPath& path) override { return Noted("delete " + PathText(path), inner_.Delete(path)); }
+    int Delete(const host::DiskPath& path) override { return Noted("delete " + PathText(path), below_.Delete(path)); }
     int MakeDirectory(const host::DiskPath& path) override {
-      return Noted("make directory " + PathText(path), inner_.MakeDirectory(path));
+      return Noted("make directory " + PathText(path), below_.MakeDirectory(path));
     }
     int RemoveDirectory(const host::DiskPath& path) override {
-      return Noted("remove directory " + PathText(path), inner_.RemoveDirectory(path));
+      return Noted("remove directory " + PathText(path), below_.RemoveDirectory(path));
     }
     int Replace(const host::DiskPath& from, const host::DiskPath& to) override {
-      return Noted("put " + PathText(from) + " in the place of " + PathText(to), inner_.Replace(from, to));
+      return Noted("put " + PathText(from) + " in the place of " + PathText(to), below_.Replace(from, to));
     }
-    // The disk's own replacement, so that a traced run makes its new files as safely as one
-    // without the trace (exclusively, never through a link, removed on every way out).
     host::ReplacementResult BeginReplacement(const host::DiskPath& target, std::string_view tempName) override {
-      host::ReplacementResult result = inner_.BeginReplacement(target, tempName);
+      host::ReplacementResult result = DiskDecorator::BeginReplacement(target, tempName);
       trace_.Note("make a new file for " + PathText(target) + ": " + Outcome(result.File != nullptr ? 0 : result.Error),
                   true);
       return result;
     }
-    std::vector<host::DosEntry> FindDirectories(const host::DiskPath& folder) override {
-      return inner_.FindDirectories(folder);
-    }
-    host::StampResult Stamp(const host::DiskPath& path) override { return inner_.Stamp(path); }
-    bool SameFile(host::DosFile& file, const host::DiskPath& path) override {
-      File* watched = dynamic_cast<File*>(&file);
-      return inner_.SameFile(watched != nullptr ? *watched->Inner() : file, path);
-    }
     bool FindFirst(const host::DiskPath& pattern, uint8_t attributes, host::DosSearch& search) override {
-      bool found = inner_.FindFirst(pattern, attributes, search);
+      bool found = below_.FindFirst(pattern, attributes, search);
       trace_.Note("search " + PathText(pattern) + ": " + (found ? "found " + search.Found.Name : "nothing found"),
                   true);
       return found;
@@ -146,7 +126,8 @@ struct LineTrace::Watchers {
    private:
     host::OpenResult Opened(host::OpenResult result, const std::string& what, const host::DiskPath& path) {
       trace_.Note(what + ": " + Outcome(result.File != nullptr ? 0 : result.Error), true);
-      if (result.File != nullptr) result.File = std::make_unique<File>(std::move(result.File), trace_, PathText(path));
+      if (result.File != nullptr)
+        result.File = std::make_unique<File>(std::move(result.File), *this, trace_, PathText(path));
       return result;
     }
     int Noted(const std::string& what, int error) {
@@ -154,7 +135,6 @@ struct LineTrace::Watchers {
       return error;
     }
 
-    host::Disk& inner_;
     LineTrace& trace_;
   };
 
@@ -172,22 +152,19 @@ struct LineTrace::Watchers {
     LineTrace& trace_;
   };
 
-  class Runner : public host::CommandRunner {
+  class Runner : public host::RunnerDecorator {
    public:
-    Runner(host::CommandRunner& inner, LineTrace& trace) : inner_(inner), trace_(trace) {}
+    Runner(host::CommandRunner& inner, LineTrace& trace) : RunnerDecorator(inner), trace_(trace) {}
     int Run(const std::string& program, const std::vector<std::string>& arguments) override {
-      int status = inner_.Run(program, arguments);
+      int status = below_.Run(program, arguments);
       std::string command = program;
       for (const std::string& argument : arguments) command += " " + argument;
       trace_.Note("run `" + command +
                   "`: " + (status < 0 ? std::string("could not start") : "exit status " + std::to_string(status)));
       return status;
     }
-    std::string Shell() const override { return inner_.Shell(); }
-    std::string Find(const std::string& program) const override { return inner_.Find(program); }
 
    private:
-    host::CommandRunner& inner_;
     LineTrace& trace_;
   };
 
@@ -225,9 +202,6 @@ struct Snapshot {
         Strings(state.StringVars.Values) {}
 };
 
-// What the line is, as the statement loop decides it.
-enum class Kind { kControl, kAssignment, kBlockEnd, kStatement, kNoStatement };
-
 std::string WordValue(const RunState& state, int entry) {
   return Name(state.WordVars.Names[entry]) + " = " + std::to_string(state.WordVars.Values[entry]);
 }
@@ -255,6 +229,51 @@ std::string Selector(const CaseSelectorRecord& selector) {
   if (selector.HasWord) text += (text.empty() ? "" : " and ") + std::to_string(selector.WordValue);
   if (selector.HasInt) text += (text.empty() ? "" : " and ") + std::to_string(selector.IntValue);
   return text;
+}
+
+// What a control word or a block end decided: a condition's result, a loop's count, the
+// selector a CASE's branch labels meet, the block a block end closed.
+void NoteBlock(host::TraceSink& sink, const RunState& state, BlockWord word, const Snapshot& before) {
+  const uint16_t level = before.ForDepth;
+  switch (word) {
+    case BlockWord::kIf:
+      if (before.IfSkip) sink.Note("in a skipped branch: not tested");
+      else if (state.IfDepth != before.IfDepth) sink.Note(state.IfSkip ? "false: skips to ENDELSE or ENDIF" : "true");
+      return;
+    case BlockWord::kFor:
+      if (state.ForDepth > level) {
+        const uint16_t entry = state.ForVar[state.ForDepth];
+        sink.Note("loop " + WordValue(state, entry) + " to " + std::to_string(state.ForLimit[state.ForDepth]));
+      }
+      return;
+    case BlockWord::kCase:
+      if (state.CaseNest > before.CaseNest) sink.Note("a CASE inside a CASE: its labels meet the outer selector");
+      else sink.Note("branch labels meet " + Selector(state.CaseSelector));
+      return;
+    case BlockWord::kGoto: return;  // the jump's target is noted with every line that moves the reader
+    case BlockWord::kForEnd:
+      if (level != 0) {
+        const std::string count = WordValue(state, state.ForVar[level]);
+        const std::string limit = std::to_string(state.ForLimit[level]);
+        if (state.ForDepth < level) sink.Note(count + " passes " + limit + ": the loop ends");
+        else sink.Note(count + ", up to " + limit + ": again");
+      }
+      return;
+    case BlockWord::kEndElse:
+      if (state.IfSkip != before.IfSkip)
+        sink.Note(state.IfSkip ? "the other branch is skipped" : "the other branch runs");
+      else sink.Note("belongs to an IF in a skipped branch");
+      return;
+    case BlockWord::kEndIf:
+      if (state.IfSkipDepth < before.IfSkipDepth) sink.Note("closes an IF in a skipped branch");
+      else if (state.IfDepth < before.IfDepth)
+        sink.Note(before.IfSkip ? "closes the IF: the lines after it run" : "closes the IF");
+      return;
+    case BlockWord::kCaseEnd:
+      sink.Note(state.CaseNest < before.CaseNest ? "closes the inner CASE: the rest of the branch is skipped"
+                                                 : "closes the CASE");
+      return;
+  }
 }
 
 }  // namespace
@@ -294,16 +313,8 @@ void LineTrace::RunLine(const CountedString& line) {
   RunState& state = state_;
   // The loop's own first split, made early to tell the line's kind; the loop splits again.
   SplitWords(state, line);
-  const CountedString first = state.ArgSlots[1];
-  const CountedString word = LeadingWord(line);
-  const ControlWord* control = FindControlWord(first);
-  const BlockEnd* blockEnd = FindBlockEnd(word);
-  const Keyword* keyword = FindKeyword(word);
-  const Kind kind = control != nullptr                         ? Kind::kControl
-                    : HasAssignment(line)                      ? Kind::kAssignment
-                    : blockEnd != nullptr                      ? Kind::kBlockEnd
-                    : keyword != nullptr && keyword->Statement ? Kind::kStatement
-                                                               : Kind::kNoStatement;
+  const LineClass what = ClassifyLine(state.ArgSlots[1], line);
+  const LineKind kind = what.Kind;
   const bool branchLabel = state.CaseDepth != 0 && HasColonOutsideQuotes(CutAtSemicolon(line));
   const Snapshot before(state);
 
@@ -321,56 +332,27 @@ void LineTrace::RunLine(const CountedString& line) {
   inLine_ = false;
   if (dropped_ != 0) sink_.Note("and " + std::to_string(dropped_) + " more");
 
-  const bool skipped = (before.IfSkip || before.CaseSkip) && (kind == Kind::kAssignment || kind == Kind::kStatement);
+  const bool skipped =
+      (before.IfSkip || before.CaseSkip) && (kind == LineKind::kAssignment || kind == LineKind::kStatement);
   if (branchLabel) sink_.Note(state.CaseSkip ? "branch passed over" : "branch taken");
   if (skipped && !branchLabel) sink_.Note("skipped");
-  if (kind == Kind::kNoStatement && !branchLabel && !before.IfSkip && !before.CaseSkip)
-    sink_.Note("'" + host::SjisToUtf8(word.View()) + "' is no statement: nothing runs");
-  const uint16_t level = before.ForDepth;
-  if (kind == Kind::kControl && before.IfSkip && !control->RunsInSkippedIf) {
+  if (kind == LineKind::kNoStatement && !branchLabel && !before.IfSkip && !before.CaseSkip)
+    sink_.Note("'" + host::SjisToUtf8(LeadingWord(line).View()) + "' is no statement: nothing runs");
+  const bool blockLine = kind == LineKind::kControl || kind == LineKind::kBlockEnd;
+  if (kind == LineKind::kControl && before.IfSkip && !what.Control->RunsInSkippedIf) {
     sink_.Note("skipped");
-  } else if (kind == Kind::kControl) {
-    const std::string_view name = control->Word;
-    if (name == "IF") {
-      if (before.IfSkip) sink_.Note("in a skipped branch: not tested");
-      else if (state.IfDepth != before.IfDepth) sink_.Note(state.IfSkip ? "false: skips to ENDELSE or ENDIF" : "true");
-    } else if (name == "FOR" && state.ForDepth > level) {
-      const uint16_t entry = state.ForVar[state.ForDepth];
-      sink_.Note("loop " + WordValue(state, entry) + " to " + std::to_string(state.ForLimit[state.ForDepth]));
-    } else if (name == "CASE") {
-      if (state.CaseNest > before.CaseNest) sink_.Note("a CASE inside a CASE: its labels meet the outer selector");
-      else sink_.Note("branch labels meet " + Selector(state.CaseSelector));
-    }
-  } else if (kind == Kind::kBlockEnd) {
-    const std::string_view name = blockEnd->Word;
-    if (name == "FOREND" && level != 0) {
-      const std::string count = WordValue(state, state.ForVar[level]);
-      const std::string limit = std::to_string(state.ForLimit[level]);
-      if (state.ForDepth < level) sink_.Note(count + " passes " + limit + ": the loop ends");
-      else sink_.Note(count + ", up to " + limit + ": again");
-    } else if (name == "ENDELSE") {
-      if (state.IfSkip != before.IfSkip)
-        sink_.Note(state.IfSkip ? "the other branch is skipped" : "the other branch runs");
-      else sink_.Note("belongs to an IF in a skipped branch");
-    } else if (name == "ENDIF") {
-      if (state.IfSkipDepth < before.IfSkipDepth) sink_.Note("closes an IF in a skipped branch");
-      else if (state.IfDepth < before.IfDepth)
-        sink_.Note(before.IfSkip ? "closes the IF: the lines after it run" : "closes the IF");
-    } else if (name == "CASEEND") {
-      sink_.Note(state.CaseNest < before.CaseNest ? "closes the inner CASE: the rest of the branch is skipped"
-                                                  : "closes the CASE");
-    }
+  } else if (blockLine) {
+    NoteBlock(sink_, state, what.Block(), before);
   }
-  if (kind == Kind::kAssignment && !skipped) {
+  if (kind == LineKind::kAssignment && !skipped) {
     SplitAssignment(state, line);
     std::string value = TargetValue(state, UpperCase(StripBlanks(state.LeftPart)));
     if (!value.empty()) sink_.Note(value);
   }
   // Values the line changed besides: INC, DEC, the target of a value statement. A FOR and its
   // FOREND show their variable in their own note.
-  const bool loopLine =
-      (kind == Kind::kControl && control->Word == "FOR") || (kind == Kind::kBlockEnd && blockEnd->Word == "FOREND");
-  if (kind != Kind::kAssignment && !loopLine) {
+  const bool loopLine = blockLine && (what.Block() == BlockWord::kFor || what.Block() == BlockWord::kForEnd);
+  if (kind != LineKind::kAssignment && !loopLine) {
     for (int i = 0; i < state.WordVarCount; ++i)
       if (state.WordVars.Values[i] != before.Words[i]) sink_.Note(WordValue(state, i));
     for (int i = 0; i < state.IntVarCount; ++i)

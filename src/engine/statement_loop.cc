@@ -63,31 +63,32 @@ void Assignment(RunState& state, const CountedString& line) {
   }
 }
 
-void Statement(RunState& state, const CountedString& line) {
-  const CountedString word = LeadingWord(line);
-  if (!state.IfSkip && !state.CaseSkip) {
-    const Keyword* keyword = FindKeyword(word);
-    if (keyword != nullptr && keyword->Statement != nullptr) keyword->Statement(state, line);
-  }
-  if (const BlockEnd* end = FindBlockEnd(word)) end->Rule(state);
-}
-
 }  // namespace
 
 void HandleLine(RunState& state, const CountedString& line) {
   if (PassedOver(line)) return;
   SplitWords(state, line);
   if (state.CaseDepth != 0) CaseBranchCheck(state, line);
-  const CountedString first = state.ArgSlots[1];
-  if (const ControlWord* control = FindControlWord(first)) {
-    if (control->RunsInSkippedIf || !state.IfSkip) control->Handler(state, line);
-    return;
+  const LineClass what = ClassifyLine(state.ArgSlots[1], line);
+  const bool skipped = state.IfSkip || state.CaseSkip;
+  switch (what.Kind) {
+    case LineKind::kControl:
+      if (what.Control->RunsInSkippedIf || !state.IfSkip) what.Control->Handler(state, line);
+      return;
+    case LineKind::kAssignment:
+      if (!skipped) {
+        Assignment(state, line);
+        return;
+      }
+      // In a skipped branch the line is read by its leading word: a block end closes its block.
+      if (const BlockEnd* end = FindBlockEnd(LeadingWord(line))) end->Rule(state);
+      return;
+    case LineKind::kBlockEnd: what.End->Rule(state); return;
+    case LineKind::kStatement:
+      if (!skipped) what.Word->Statement(state, line);
+      return;
+    case LineKind::kNoStatement: return;
   }
-  if (HasAssignment(line) && !state.IfSkip && !state.CaseSkip) {
-    Assignment(state, line);
-    return;
-  }
-  Statement(state, line);
 }
 
 void RunScript(RunState& state) {

@@ -21,4 +21,21 @@ class CommandRunner {
   virtual std::string Find(const std::string&) const { return {}; }
 };
 
+/// A command runner that hands every call on to the one below it, so that a decorator (the line
+/// trace, the install journal) holds only the calls it watches.
+class RunnerDecorator : public CommandRunner {
+ public:
+  explicit RunnerDecorator(CommandRunner& below) : below_(below) {}
+  RunnerDecorator(const RunnerDecorator&) = delete;
+  RunnerDecorator& operator=(const RunnerDecorator&) = delete;
+  int Run(const std::string& program, const std::vector<std::string>& arguments) override {
+    return below_.Run(program, arguments);
+  }
+  std::string Shell() const override { return below_.Shell(); }
+  std::string Find(const std::string& program) const override { return below_.Find(program); }
+
+ protected:
+  CommandRunner& below_;
+};
+
 }  // namespace kolu::host

@@ -20,6 +20,12 @@ void IoError(IoErrorNumber number, const host::DiskPath& file) {
   throw ProgramEnd{static_cast<int>(number), IoErrorReport(number, file)};
 }
 
+void FailIo(int err, bool writing, const host::DiskPath& file) { IoError(IoErrorFromErrno(err, writing), file); }
+
+void CloseFile(host::DosFile& file, bool writing, const host::DiskPath& name) {
+  if (int err = file.Close()) FailIo(err, writing, name);
+}
+
 IoErrorNumber IoErrorFromErrno(int err, bool writing) {
   switch (err) {
     case ENOENT: return IoErrorNumber::kFileNotFound;

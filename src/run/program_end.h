@@ -59,6 +59,10 @@ void EndIfInterrupted();
 [[noreturn]] void IoError(IoErrorNumber number, const host::DiskPath& file);
 /// The report number for a failed system call with `err`: `writing` tells a read from a write.
 IoErrorNumber IoErrorFromErrno(int err, bool writing);
+/// Ends the program with the I/O error report of a failed host call with `err` on `file`.
+[[noreturn]] void FailIo(int err, bool writing, const host::DiskPath& file);
+/// Closes a file a statement opened; a failure ends the program with the I/O error report.
+void CloseFile(host::DosFile& file, bool writing, const host::DiskPath& name);
 /// The text of the report, as it appears on standard error.
 std::string IoErrorReport(IoErrorNumber number, const host::DiskPath& file);
 

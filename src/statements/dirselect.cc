@@ -16,6 +16,7 @@
 #include "language/text_helpers.h"
 #include "run/messages.h"
 #include "run/reporters.h"
+#include "statements/argument_forms.h"
 #include "statements/dir_tree.h"
 #include "statements/statements.h"
 
@@ -25,8 +26,6 @@ using namespace language;
 
 namespace {
 
-constexpr uint16_t kMaxY = 80;
-constexpr uint16_t kMaxHeight = 50;
 constexpr uint8_t kReturn = 0x0D;
 
 // The start directory from the first argument: a STRING variable's value, a concatenation or
@@ -104,15 +103,15 @@ std::string DriveFolder(RunState& state, const CountedString& start) {
 }  // namespace
 
 CountedString DirSelectStatement(RunState& state, const CountedString& rightPart) {
-  TakeArguments(state, rightPart, 3);
+  TakeArguments(state, rightPart, forms::kDirSelect);
   const CountedString startArgument = state.ArgSlots[1];
   const CountedString yArgument = state.ArgSlots[2];
   const CountedString heightArgument = state.ArgSlots[3];
   const CountedString start = StartPath(state, startArgument);
   const uint16_t y = EvalNumber(state, yArgument);
   const uint16_t height = EvalNumber(state, heightArgument);
-  if (y > kMaxY) run::RangeError(state, run::kSubjectYCoordinate);
-  if (height > kMaxHeight) run::RangeError(state, run::kSubjectHeight);
+  CheckRange(state, y, forms::kDirSelect.Args[1]);
+  CheckRange(state, height, forms::kDirSelect.Args[2]);
 
   console::EditKeysInstalled editKeys(state);
   DirSelection selection;

@@ -18,6 +18,7 @@
 #include "language/text_helpers.h"
 #include "run/program_end.h"
 #include "run/reporters.h"
+#include "statements/argument_forms.h"
 #include "statements/statements.h"
 
 namespace kolu::statements {
@@ -25,13 +26,11 @@ namespace {
 
 using namespace language;
 using host::OpenMode;
+using run::CloseFile;
+using run::FailIo;
 
 /// MKDIR and RMDIR hand DOS at most this much of their path.
 constexpr size_t kDirectoryPathLimit = 127;
-
-[[noreturn]] void FailIo(int err, bool writing, std::string_view path) {
-  run::IoError(run::IoErrorFromErrno(err, writing), path);
-}
 
 // Where COPY puts the file: into a directory given with a final "\" or as a bare drive, into
 // an existing directory named without one, else under the given name, every part cut to its
@@ -80,11 +79,6 @@ void ReportShortCopy(RunState& state, std::string_view source, std::string_view 
                           std::to_string(size) + " bytes of " + Shown(source) + " (disk full); the copy was removed");
 }
 
-// Closes a file of a statement; a failure ends the program.
-void CloseFile(host::DosFile& file, bool writing, std::string_view path) {
-  if (int err = file.Close()) FailIo(err, writing, path);
-}
-
 }  // namespace
 
 // COPY(source, destination): copies one file; a directory as destination takes it under its own
@@ -93,7 +87,7 @@ void CloseFile(host::DosFile& file, bool writing, std::string_view path) {
 // copy cut short (the disk full) is removed again. A destination that is the source itself is
 // left alone.
 void CopyStatement(RunState& state, const CountedString& line) {
-  TakeArguments(state, line, 2);
+  TakeArguments(state, line, forms::kCopy);
   const CountedString first = state.ArgSlots[1], second = state.ArgSlots[2];
   const CountedString source = VariableFirstText(state, first);
   const CountedString destination = VariableFirstText(state, second);
@@ -139,7 +133,7 @@ void CopyStatement(RunState& state, const CountedString& line) {
 
 // DELETE(file): removes one file; a missing, read-only or wildcard name does nothing.
 void DeleteStatement(RunState& state, const CountedString& line) {
-  TakeArguments(state, line, 1);
+  TakeArguments(state, line, forms::kDelete);
   const CountedString first = state.ArgSlots[1];
   const CountedString path = VariableFirstText(state, first);
   host::Disk& disk = *state.Host.Disk;
@@ -155,7 +149,7 @@ void DeleteStatement(RunState& state, const CountedString& line) {
 
 // MKDIR(directory): makes a directory; a refusal is passed over.
 void MkdirStatement(RunState& state, const CountedString& line) {
-  TakeArguments(state, line, 1);
+  TakeArguments(state, line, forms::kMkdir);
   const CountedString first = state.ArgSlots[1];
   const CountedString path = VariableFirstText(state, first);
   const std::string_view given = path.View().substr(0, kDirectoryPathLimit);
@@ -166,7 +160,7 @@ void MkdirStatement(RunState& state, const CountedString& line) {
 
 // RMDIR(directory): removes an empty directory; a refusal is passed over.
 void RmdirStatement(RunState& state, const CountedString& line) {
-  TakeArguments(state, line, 1);
+  TakeArguments(state, line, forms::kRmdir);
   const CountedString first = state.ArgSlots[1];
   const CountedString path = VariableFirstText(state, first);
   const std::string_view given = path.View().substr(0, kDirectoryPathLimit);
@@ -181,7 +175,7 @@ void RmdirStatement(RunState& state, const CountedString& line) {
 // for the report after the run. How a child ended is not looked at; whatever it wrote stays on
 // the screen.
 void ExecStatement(RunState& state, const CountedString& line) {
-  TakeArguments(state, line, 2);
+  TakeArguments(state, line, forms::kExec);
   const CountedString first = state.ArgSlots[1], second = state.ArgSlots[2];
   const CountedString program = VariableFirstText(state, first);
   const CountedString parameters = VariableFirstText(state, second);

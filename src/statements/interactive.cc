@@ -15,6 +15,7 @@
 #include "language/text_helpers.h"
 #include "run/messages.h"
 #include "run/reporters.h"
+#include "statements/argument_forms.h"
 #include "statements/statements.h"
 
 namespace kolu::statements {
@@ -23,12 +24,9 @@ using namespace language;
 
 namespace {
 
-constexpr uint16_t kMaxX = 80;
-constexpr uint16_t kMaxY = 50;
-constexpr uint16_t kMaxFieldLength = 79;
+using namespace forms;
+
 constexpr int kFirstItem = 3;
-constexpr int kMinSelectArgs = 4;
-constexpr int kMaxSelectArgs = 10;
 constexpr uint8_t kReturn = 0x0D;
 constexpr uint8_t kWhite = 7;
 
@@ -37,7 +35,7 @@ constexpr uint8_t kWhite = 7;
 // S = INPUT(x, y, length, initial): a field of `length` cells at (x, y) starting with the initial
 // text; RETURN gives the edited text, ESC the initial text.
 CountedString InputStatement(RunState& state, const CountedString& rightPart) {
-  TakeArguments(state, rightPart, 4);
+  TakeArguments(state, rightPart, kInput);
   const Slot xText = state.ArgSlots[1];
   const Slot yText = state.ArgSlots[2];
   const Slot lengthText = state.ArgSlots[3];
@@ -45,9 +43,9 @@ CountedString InputStatement(RunState& state, const CountedString& rightPart) {
   const uint16_t x = EvalNumber(state, xText);
   const uint16_t y = EvalNumber(state, yText);
   const uint16_t length = EvalNumber(state, lengthText);
-  if (x > kMaxX) run::RangeError(state, run::kSubjectX);
-  if (y > kMaxY) run::RangeError(state, run::kSubjectY);
-  if (length < 1 || length > kMaxFieldLength) run::RangeError(state, run::kSubjectLength);
+  CheckRange(state, x, kInput.Args[0]);
+  CheckRange(state, y, kInput.Args[1]);
+  CheckRange(state, length, kInput.Args[2]);
   const CountedString initial = StrictText(state, initialText);
 
   console::EditKeysInstalled editKeys(state);
@@ -57,12 +55,12 @@ CountedString InputStatement(RunState& state, const CountedString& rightPart) {
 // S = SELECT(x, y, item1, item2 [, ... item8]): a framed list of the items with its top left
 // corner at (x, y); the arrow keys move the bar, RETURN gives the chosen item's text.
 CountedString SelectStatement(RunState& state, const CountedString& rightPart) {
-  const int count = TakeArguments(state, rightPart, kMinSelectArgs, kMaxSelectArgs);
+  const int count = TakeArguments(state, rightPart, kSelect);
   std::vector<Slot> arguments(state.ArgSlots.begin() + 1, state.ArgSlots.begin() + count + 1);
   const uint16_t x = EvalNumber(state, arguments[0]);
   const uint16_t y = EvalNumber(state, arguments[1]);
-  if (x > kMaxX) run::RangeError(state, run::kSubjectX);
-  if (y > kMaxY) run::RangeError(state, run::kSubjectY);
+  CheckRange(state, x, kSelect.Args[0]);
+  CheckRange(state, y, kSelect.Args[1]);
 
   std::vector<CountedString> items;
   for (int k = kFirstItem; k <= count; ++k) items.push_back(VariableFirstText(state, arguments[k - 1]));

@@ -10,6 +10,7 @@
 #include "language/text_helpers.h"
 #include "run/messages.h"
 #include "run/reporters.h"
+#include "statements/argument_forms.h"
 #include "statements/statements.h"
 
 namespace kolu::statements {
@@ -18,8 +19,10 @@ using namespace language;
 
 namespace {
 
-constexpr uint16_t kMaxX = 80;
-constexpr uint16_t kMaxY = 50;
+using namespace forms;
+
+/// PUTS with a colour writes only on a row of the screen.
+constexpr ArgForm kPutsRow{Arg::kNumber, 0, 50, run::kSubjectInnerY};
 
 // Evaluates arguments 1 .. N as numbers, in order. The slots are copied first: evaluating one
 // argument must not disturb the text of the next.
@@ -32,10 +35,6 @@ std::array<uint16_t, N> Numbers(RunState& state) {
   return values;
 }
 
-void CheckRange(RunState& state, uint16_t value, uint16_t low, uint16_t high, std::string_view subject) {
-  if (value < low || value > high) run::RangeError(state, subject);
-}
-
 // The text that PRINT and PUTS show: numeric variables are shown in decimal.
 CountedString TextArgument(RunState& state, const CountedString& argument) {
   return StrictText(state, argument, NumberVariables::kShown);
@@ -45,12 +44,12 @@ CountedString TextArgument(RunState& state, const CountedString& argument) {
 
 // PRINT(x, y, colour, text): writes the text at (x, y) in the colour.
 void PrintStatement(RunState& state, const CountedString& line) {
-  TakeArguments(state, line, 4);
+  TakeArguments(state, line, kPrint);
   const CountedString textArgument = state.ArgSlots[4];
   const auto [x, y, color] = Numbers<3>(state);
-  CheckRange(state, x, 0, kMaxX, run::kSubjectX);
-  CheckRange(state, y, 0, kMaxY, run::kSubjectY);
-  CheckRange(state, color, 1, 7, run::kSubjectColor);
+  CheckRange(state, x, kPrint.Args[0]);
+  CheckRange(state, y, kPrint.Args[1]);
+  CheckRange(state, color, kPrint.Args[2]);
   const CountedString text = TextArgument(state, textArgument);
   state.Screen.PutText(x, y, text, static_cast<uint8_t>(color));
 }
@@ -58,14 +57,14 @@ void PrintStatement(RunState& state, const CountedString& line) {
 // PUTS(text) or PUTS(text, colour): writes the text at the PUTS position, then moves it one
 // row down.
 void PutsStatement(RunState& state, const CountedString& line) {
-  const int count = TakeArguments(state, line, 1, 2);
+  const int count = TakeArguments(state, line, kPuts);
   const CountedString textArgument = state.ArgSlots[1];
   uint8_t color = state.CurrentColor;
   if (count == 2) {
     const CountedString colorArgument = state.ArgSlots[2];
     const uint16_t value = EvalNumber(state, colorArgument);
-    CheckRange(state, value, 1, 7, run::kSubjectColor);
-    CheckRange(state, state.PutsRow, 0, kMaxY, run::kSubjectInnerY);
+    CheckRange(state, value, kPuts.Args[1]);
+    CheckRange(state, state.PutsRow, kPutsRow);
     color = static_cast<uint8_t>(value);
   }
   const CountedString text = TextArgument(state, textArgument);
@@ -76,31 +75,31 @@ void PutsStatement(RunState& state, const CountedString& line) {
 // BOX(x, y, height, length, colour): a rounded frame over length + 1 columns and height + 1
 // rows; colour 0 erases it.
 void BoxStatement(RunState& state, const CountedString& line) {
-  TakeArguments(state, line, 5);
+  TakeArguments(state, line, kBox);
   const auto [x, y, height, length, color] = Numbers<5>(state);
-  CheckRange(state, x, 0, kMaxX, run::kSubjectX);
-  CheckRange(state, y, 0, kMaxY, run::kSubjectY);
-  CheckRange(state, height, 2, 40, run::kSubjectHeight);
-  CheckRange(state, length, 2, 79, run::kSubjectLength);
-  CheckRange(state, color, 0, 7, run::kSubjectColor);
+  CheckRange(state, x, kBox.Args[0]);
+  CheckRange(state, y, kBox.Args[1]);
+  CheckRange(state, height, kBox.Args[2]);
+  CheckRange(state, length, kBox.Args[3]);
+  CheckRange(state, color, kBox.Args[4]);
   state.Screen.DrawFrame(x, y, height, length, static_cast<uint8_t>(color));
 }
 
 // LOCATE(x, y): where the next PUTS writes.
 void LocateStatement(RunState& state, const CountedString& line) {
-  TakeArguments(state, line, 2);
+  TakeArguments(state, line, kLocate);
   const auto [x, y] = Numbers<2>(state);
-  CheckRange(state, x, 0, kMaxX, run::kSubjectX);
-  CheckRange(state, y, 0, kMaxY, run::kSubjectY);
+  CheckRange(state, x, kLocate.Args[0]);
+  CheckRange(state, y, kLocate.Args[1]);
   state.PutsColumn = static_cast<uint8_t>(x);
   state.PutsRow = static_cast<uint8_t>(y);
 }
 
 // COLOR(colour): the colour of PUTS with one argument.
 void ColorStatement(RunState& state, const CountedString& line) {
-  TakeArguments(state, line, 1);
+  TakeArguments(state, line, kColor);
   const auto [color] = Numbers<1>(state);
-  CheckRange(state, color, 1, 7, run::kSubjectColor);
+  CheckRange(state, color, kColor.Args[0]);
   state.CurrentColor = static_cast<uint8_t>(color);
 }
 

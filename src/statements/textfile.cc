@@ -18,6 +18,7 @@
 #include "language/text_helpers.h"
 #include "run/program_end.h"
 #include "run/reporters.h"
+#include "statements/argument_forms.h"
 #include "statements/statements.h"
 
 namespace kolu::statements {
@@ -42,9 +43,8 @@ CountedString ArgumentText(RunState& state, const CountedString& argument) {
 
 // The text file and its temporary file are named as the disk takes them (a host path, or a DOS
 // path when the command line gave a drive letter); the report shows either in UTF-8.
-[[noreturn]] void FailIo(int err, bool writing, const DiskPath& name) {
-  run::IoError(run::IoErrorFromErrno(err, writing), name);
-}
+using run::CloseFile;
+using run::FailIo;
 
 // Reads the text file line by line, by the DOS rules.
 class LineReader {
@@ -168,10 +168,6 @@ int64_t SeekOrFail(host::DosFile& file, int64_t offset, host::SeekFrom from, con
   return at.Count;
 }
 
-void CloseFile(host::DosFile& file, bool writing, const DiskPath& name) {
-  if (int err = file.Close()) FailIo(err, writing, name);
-}
-
 }  // namespace
 
 // EXCHANGE(prefix, replacement): every line that begins with the prefix becomes prefix +
@@ -179,7 +175,7 @@ void CloseFile(host::DosFile& file, bool writing, const DiskPath& name) {
 // text file, put on the disk, and then takes the text file's place in one step: at no instant
 // is the text file missing or half written.
 void ExchangeStatement(RunState& state, const CountedString& line) {
-  TakeArguments(state, line, 2);
+  TakeArguments(state, line, forms::kExchange);
   const CountedString first = state.ArgSlots[1], second = state.ArgSlots[2];
   const CountedString prefix = ArgumentText(state, first);
   const CountedString replacement = ArgumentText(state, second);
@@ -220,7 +216,7 @@ void ExchangeStatement(RunState& state, const CountedString& line) {
 // APPEND(text): adds the text and CR LF at the end of the text file, over a Ctrl-Z that ends
 // it. No line end is put in front: a last line without one is joined to the text.
 void AppendStatement(RunState& state, const CountedString& line) {
-  TakeArguments(state, line, 1);
+  TakeArguments(state, line, forms::kAppend);
   const CountedString first = state.ArgSlots[1];
   const CountedString text = ArgumentText(state, first);
 
@@ -260,7 +256,7 @@ void AppendStatement(RunState& state, const CountedString& line) {
 // S = GETSTRING(prefix): the rest of the last line that begins with the prefix, or empty text.
 // The whole file is read.
 CountedString GetStringStatement(RunState& state, const CountedString& rightPart) {
-  TakeArguments(state, rightPart, 1);
+  TakeArguments(state, rightPart, forms::kGetString);
   const CountedString first = state.ArgSlots[1];
   const CountedString prefix = ArgumentText(state, first);
 

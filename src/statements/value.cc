@@ -8,8 +8,8 @@
 #include "console/clock.h"
 #include "console/keyboard.h"
 #include "console/text_screen.h"
+#include "host/disk/dos_names.h"
 #include "host/environment.h"
-#include "host/text/charset.h"
 #include "language/arguments.h"
 #include "language/evaluators.h"
 #include "language/scanners.h"
@@ -17,6 +17,7 @@
 #include "language/text_helpers.h"
 #include "run/messages.h"
 #include "run/reporters.h"
+#include "statements/argument_forms.h"
 #include "statements/statements.h"
 
 namespace kolu::statements {
@@ -30,7 +31,7 @@ constexpr int kEnvNameLength = 31;
 
 // Adds `direction` times the step to the WORD or INT variable that argument 1 names, in 16 bits.
 void StepVariable(RunState& state, const CountedString& line, int direction) {
-  const int count = TakeArguments(state, line, 1, 2);
+  const int count = TakeArguments(state, line, direction > 0 ? forms::kInc : forms::kDec);
   const CountedString name = UpperCase(state.ArgSlots[1]);
   bool isWord = FindWordVar(state, name);
   bool isInt = !isWord && FindIntVar(state, name);
@@ -54,15 +55,7 @@ void StepVariable(RunState& state, const CountedString& line, int direction) {
 // The environment lookup: the name cut to 31 bytes and its ASCII letters upper-cased (both bytes
 // of a Shift-JIS character kept), "=" appended; the rest of the first entry that begins so.
 CountedString LookUpEnvironment(RunState& state, const CountedString& name) {
-  std::string key(name.View().substr(0, kEnvNameLength));
-  for (size_t i = 0; i < key.size(); ++i) {
-    uint8_t c = static_cast<uint8_t>(key[i]);
-    if (host::IsSjisLead(c)) {
-      ++i;
-    } else if (c >= 'a' && c <= 'z') {
-      key[i] = static_cast<char>(c - 0x20);
-    }
-  }
+  std::string key = host::UpperDosName(name.View().substr(0, kEnvNameLength));
   key += '=';
   for (const std::string& entry : state.Host.Environment->Entries()) {
     if (entry.compare(0, key.size(), key) == 0) return CountedString(std::string_view(entry).substr(key.size()));
@@ -80,21 +73,21 @@ void DecStatement(RunState& state, const CountedString& line) { StepVariable(sta
 
 // S = ENV(name): the value of an environment variable, empty when it is not set.
 CountedString EnvStatement(RunState& state, const CountedString& rightPart) {
-  TakeArguments(state, rightPart, 1);
+  TakeArguments(state, rightPart, forms::kEnv);
   const CountedString argument = state.ArgSlots[1];
   return LookUpEnvironment(state, ConcatenationFirstText(state, argument));
 }
 
 // S = CUT(source, start, count): count bytes of the source from byte position start.
 CountedString CutStatement(RunState& state, const CountedString& rightPart) {
-  TakeArguments(state, rightPart, 3);
+  TakeArguments(state, rightPart, forms::kCut);
   const CountedString source = state.ArgSlots[1];
   const CountedString startText = state.ArgSlots[2];
   const CountedString countText = state.ArgSlots[3];
   uint16_t start = EvalNumber(state, startText);
   uint16_t count = EvalNumber(state, countText);
-  if (start < 1 || start > 255) run::RangeError(state, run::kSubjectStartColumn);
-  if (count < 1 || count > 255) run::RangeError(state, run::kSubjectCount);
+  CheckRange(state, start, forms::kCut.Args[1]);
+  CheckRange(state, count, forms::kCut.Args[2]);
   // A quoted literal gives its own text, as it does for LENGTH and ENV.
   const CountedString text = VariableFirstText(state, source);
   if (start > text.Length()) return CountedString();
@@ -103,7 +96,7 @@ CountedString CutStatement(RunState& state, const CountedString& rightPart) {
 
 // N = LENGTH(source): the length of the source text in bytes.
 uint16_t LengthStatement(RunState& state, const CountedString& line) {
-  TakeArguments(state, line, 1);
+  TakeArguments(state, line, forms::kLength);
   const CountedString argument = state.ArgSlots[1];
   return static_cast<uint16_t>(ConcatenationFirstText(state, argument).Length());
 }
@@ -114,7 +107,7 @@ uint16_t GetDosLineStatement(RunState& state) { return state.Screen.DosBottomRow
 // PAUSE(ticks): waits ticks + 1 ticks of 10 ms or until a key is waiting, which stays unread;
 // PAUSE(0) waits for a key and reads it into LastKey.
 void PauseStatement(RunState& state, const CountedString& line) {
-  TakeArguments(state, line, 1);
+  TakeArguments(state, line, forms::kPause);
   const CountedString argument = state.ArgSlots[1];
   uint16_t ticks = 0;
   if (FindWordVar(state, UpperCase(argument))) {

@@ -10,40 +10,7 @@
 namespace kolu::tools {
 namespace {
 
-std::string AsciiUpper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-  return s;
-}
-
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-// The names between the separators of a DOS path (Shift-JIS aware), "." and ".." worked out.
-std::vector<std::string> DosComponents(std::string_view text) {
-  std::vector<std::string> parts;
-  std::string current;
-  auto flush = [&] {
-    if (current == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!current.empty() && current != ".") {
-      parts.push_back(current);
-    }
-    current.clear();
-  };
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<uint8_t>(text[i]);
-    if (host::IsSjisLead(c) && i + 1 < text.size()) {
-      current += text.substr(i, 2);
-      ++i;
-    } else if (IsSeparator(static_cast<char>(c))) {
-      flush();
-    } else {
-      current += static_cast<char>(c);
-    }
-  }
-  flush();
-  return parts;
-}
 
 }  // namespace
 
@@ -73,13 +40,12 @@ std::string AbsoluteHostPath(const std::string& path) {
 }
 
 std::string PathKey(host::Disk& disk, const host::DiskPath& path) {
-  if (std::optional<std::string> host = disk.Resolve(path)) return AsciiUpper(AbsoluteHostPath(*host));
+  if (std::optional<std::string> host = disk.Resolve(path)) return host::UpperAscii(AbsoluteHostPath(*host));
   // A disk without host paths (a disk image): the DOS path, cleaned up, stands for itself.
   const std::string& text = path.Text();
   const int drive = host::DriveIndex(text);
   std::string key = drive >= 0 ? std::string(1, static_cast<char>('A' + drive)) + ":" : std::string("DOS:");
-  for (const std::string& name : DosComponents(drive >= 0 ? std::string_view(text).substr(2) : text))
-    key += "/" + host::UpperDosName(name);
+  for (const std::string& name : host::CanonicalPathNames(text)) key += "/" + host::UpperDosName(name);
   return key;
 }
 
@@ -114,7 +80,7 @@ std::string LastName(const host::DiskPath& path) {
     while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
     return trimmed.substr(trimmed.rfind('/') + 1);
   }
-  std::vector<std::string> parts = DosComponents(host::DriveIndex(text) >= 0 ? std::string_view(text).substr(2) : text);
+  std::vector<std::string> parts = host::CanonicalPathNames(text);
   return parts.empty() ? std::string() : parts.back();
 }
 

@@ -74,12 +74,14 @@ int StartJournal(JournalWriter& journal, const HostServices& services, const Dis
 
 /// A file of the journaled run opened for writing: the first write, cut or copy into it is
 /// recorded before it happens, and closing it records the state it was left in.
-class JournalFile final : public host::DosFile {
+class JournalFile final : public host::FileDecorator {
  public:
   JournalFile(JournalDisk& disk, DiskPath path, std::unique_ptr<host::DosFile> file, bool announced)
-      : disk_(disk), path_(std::move(path)), file_(std::move(file)), announced_(announced), changed_(announced) {}
-
-  host::DosFile& Inner() { return *file_; }
+      : FileDecorator(std::move(file), disk),
+        disk_(disk),
+        path_(std::move(path)),
+        announced_(announced),
+        changed_(announced) {}
 
   /// Makes sure the journal knows before the file changes.
   int Announce() {
@@ -89,44 +91,34 @@ class JournalFile final : public host::DosFile {
     return 0;
   }
 
-  host::IoResult Read(char* buffer, size_t size) override { return file_->Read(buffer, size); }
   host::IoResult Write(const char* buffer, size_t size) override {
     if (int err = Announce()) return {0, err};
-    return file_->Write(buffer, size);
+    return FileDecorator::Write(buffer, size);
   }
-  host::IoResult ReadAt(int64_t offset, char* buffer, size_t size) override {
-    return file_->ReadAt(offset, buffer, size);
-  }
-  host::StampResult Stamp() override { return file_->Stamp(); }
-  host::IoResult Seek(int64_t offset, host::SeekFrom from) override { return file_->Seek(offset, from); }
   int Truncate() override {
     if (int err = Announce()) return err;
-    return file_->Truncate();
+    return FileDecorator::Truncate();
   }
   host::CopyResult CopyTo(host::DosFile& destination) override {
     // Both ends unwrapped, so that the disk's own copy (in the kernel) does the work.
-    if (auto* to = dynamic_cast<JournalFile*>(&destination)) {
+    if (JournalFile* to = OfThisLayer<JournalFile>(destination))
       if (int err = to->Announce()) return {0, err, true};
-      return file_->CopyTo(to->Inner());
-    }
-    return file_->CopyTo(destination);
+    return FileDecorator::CopyTo(destination);
   }
-  int Sync() override { return file_->Sync(); }
   int Close() override {
     if (changed_) {
-      host::StampResult stamp = file_->Stamp();
-      int err = file_->Close();
+      host::StampResult stamp = Below().Stamp();
+      int err = Below().Close();
       if (stamp.Ok()) disk_.AfterFileChange(path_, stamp.Stamp);
       changed_ = false;
       return err;
     }
-    return file_->Close();
+    return Below().Close();
   }
 
  private:
   JournalDisk& disk_;
   DiskPath path_;
-  std::unique_ptr<host::DosFile> file_;
   bool announced_;
   bool changed_;
 };
@@ -331,10 +323,5 @@ host::ReplacementResult JournalDisk::BeginReplacement(const DiskPath& target, st
 }
 
 void JournalDisk::Gone(const DiskPath& path) { journal_.Append("gone", {EncodePath(Named(path))}, false); }
-
-bool JournalDisk::SameFile(host::DosFile& file, const DiskPath& path) {
-  if (auto* journaled = dynamic_cast<JournalFile*>(&file)) return below_.SameFile(journaled->Inner(), path);
-  return below_.SameFile(file, path);
-}
 
 }  // namespace kolu::tools

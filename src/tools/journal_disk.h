@@ -10,6 +10,7 @@
 
 #include "host/command_runner.h"
 #include "host/disk/disk.h"
+#include "host/disk/disk_decorator.h"
 #include "host/host_services.h"
 #include "host/run_report.h"
 #include "tools/journal_file.h"
@@ -21,15 +22,14 @@ namespace kolu::tools {
 int StartJournal(JournalWriter& journal, const HostServices& services, const host::DiskPath& textFile,
                  const host::DrivesGiven& drives);
 
-class JournalDisk : public host::Disk {
+class JournalDisk : public host::DiskDecorator {
  public:
   /// `current` completes DOS paths without a drive letter, so that the journal names every
   /// entry by its drive and its path from the root, as an undo finds it whatever the current
   /// drive is then; nullptr leaves them as they are.
   JournalDisk(host::Disk& below, JournalWriter& journal, const host::CurrentDrive* current)
-      : below_(below), journal_(journal), current_(current) {}
+      : DiskDecorator(below), journal_(journal), current_(current) {}
 
-  std::optional<std::string> Resolve(const host::DiskPath& path) override { return below_.Resolve(path); }
   host::OpenResult Open(const host::DiskPath& path, host::OpenMode mode) override;
   host::OpenResult Create(const host::DiskPath& path) override;
   int Delete(const host::DiskPath& path) override;
@@ -39,14 +39,6 @@ class JournalDisk : public host::Disk {
   /// The disk's own replacement (links followed, the new file's name its own), recorded: the
   /// target's previous content before, the new file as soon as it is made.
   host::ReplacementResult BeginReplacement(const host::DiskPath& target, std::string_view tempName) override;
-  host::StampResult Stamp(const host::DiskPath& path) override { return below_.Stamp(path); }
-  bool SameFile(host::DosFile& file, const host::DiskPath& path) override;
-  bool FindFirst(const host::DiskPath& pattern, uint8_t attributes, host::DosSearch& search) override {
-    return below_.FindFirst(pattern, attributes, search);
-  }
-  std::vector<host::DosEntry> FindDirectories(const host::DiskPath& folder) override {
-    return below_.FindDirectories(folder);
-  }
 
   /// Records, before a file is changed, what undoes the change: for a file the journal has not
   /// seen, its content (or that it is new); for one it has, that it changes again.
@@ -61,7 +53,6 @@ class JournalDisk : public host::Disk {
   /// The path under which the journal names the entry: the first spelling it saw.
   const host::DiskPath& Named(const host::DiskPath& path);
 
-  host::Disk& below_;
   JournalWriter& journal_;
   const host::CurrentDrive* current_;
   std::unordered_map<std::string, host::DiskPath> names_;
@@ -72,20 +63,17 @@ class JournalDisk : public host::Disk {
 
 /// The journaled run's command runner: a program's changes do not pass through the disk, so the
 /// journal names each program before it runs, and an undo says that it cannot take them back.
-class JournalRunner : public host::CommandRunner {
+class JournalRunner : public host::RunnerDecorator {
  public:
-  JournalRunner(host::CommandRunner& below, JournalWriter& journal) : below_(below), journal_(journal) {}
+  JournalRunner(host::CommandRunner& below, JournalWriter& journal) : RunnerDecorator(below), journal_(journal) {}
   int Run(const std::string& program, const std::vector<std::string>& arguments) override {
     std::vector<std::string> fields{Escape(program)};
     for (const std::string& word : arguments) fields.push_back(Escape(word));
     journal_.Append("program", fields, true);
     return below_.Run(program, arguments);
   }
-  std::string Shell() const override { return below_.Shell(); }
-  std::string Find(const std::string& program) const override { return below_.Find(program); }
 
  private:
-  host::CommandRunner& below_;
   JournalWriter& journal_;
 };
 

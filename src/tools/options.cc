@@ -39,9 +39,15 @@ std::string Drive(Configuration& options, std::string_view value) {
   return {};
 }
 
+// A value that is no drive letter is a setting that cannot be used, as the same value of
+// KOLU_CURRENT_DRIVE is: both end the run with 78 before it starts.
 std::string CurrentDrive(Configuration& options, std::string_view value) {
+  const std::string given(value);
   if (value.size() == 2 && value[1] == ':') value.remove_suffix(1);
-  if (value.size() != 1 || !IsLetter(value[0])) return "--current-drive takes one drive letter, as --current-drive A";
+  if (value.size() != 1 || !IsLetter(value[0])) {
+    options.ErrorCode = Code(ExitCode::kBadConfiguration);
+    return "--current-drive is " + given + ", not one drive letter";
+  }
   Set(options, "KOLU_CURRENT_DRIVE", "--current-drive", std::string(1, Upper(value[0])));
   return {};
 }
@@ -251,7 +257,8 @@ std::string HelpText() {
       "\nEnvironment:\n"
       "  KOLU_DRIVE_A ... KOLU_DRIVE_Z  the host folder or disk image for each drive letter\n"
       "  KOLU_CURRENT_DRIVE    the current drive (default: the drive whose folder holds the\n"
-      "                        working directory, else A: standing for the working directory)\n"
+      "                        working directory, else the first unmapped one from A:, standing\n"
+      "                        for the working directory)\n"
       "  KOLU_KEYS             scripted keys; when set, even empty, the terminal is not read\n"
       "  KOLU_SCREEN           file for the visible screen at the end, as UTF-8 text\n"
       "  KOLU_VRAM             file for the raw text planes at the end\n"
@@ -264,6 +271,7 @@ std::string HelpText() {
       "  KOLU_SUMMARY=1        as --summary\n"
       "  NO_COLOR              when set and not empty, no colours (reverse, underline and blink stay)\n"
       "  TERM                  the terminal's type, for terminfo\n"
+      "  PATH                  where EXEC finds a Linux program named without a folder\n"
       "\nExit codes: 0 the end of the script or HALT; 1 --strict and the run report is not empty;\n"
       "2-5, 100-103 an I/O error; 64 a wrong command line; 65 a fatal script error; 66 the script\n"
       "or text file cannot be opened; 69 a terminal that cannot be drawn on; 73 a journal that\n"

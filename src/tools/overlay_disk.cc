@@ -34,12 +34,6 @@ std::string ShellWord(const std::string& word) {
   return out + "'";
 }
 
-std::string UpperAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-  return s;
-}
-
 }  // namespace
 
 /// An open file of the dry run. Until its first change it reads the file of the disk below;
@@ -379,7 +373,7 @@ std::vector<host::DosEntry> OverlayDisk::ListFolder(const std::string& folderKey
         dots = true;
         continue;
       }
-      const std::string key = folderKey + "/" + UpperAscii(entry.HostName);
+      const std::string key = folderKey + "/" + host::UpperAscii(entry.HostName);
       if (const OverlayEntry* changed = Find(key)) {
         if (changed->Now == Kind::kAbsent) continue;
         entry.Attribute = changed->Attribute;
@@ -423,13 +417,13 @@ bool OverlayDisk::FindFirst(const DiskPath& pattern, uint8_t attributes, host::D
   const std::string folderKey = PathKey(below_, folder);
   if (KindOf(folderKey, folder) != Kind::kFolder) return false;
   const bool wildcard = host::HasWildcard(name);
-  const std::string upperHost = UpperAscii(host::SjisToHostText(name));
+  const std::string upperHost = host::UpperAscii(host::SjisToHostText(name));
   const std::string upperDos = host::UpperDosName(name);
   const uint8_t special = host::attribute::kHidden | host::attribute::kSystem | host::attribute::kDirectory;
   for (host::DosEntry& entry : ListFolder(folderKey, folder)) {
     if (wildcard) {
       if (!host::MatchesPattern(entry.Name, name)) continue;
-    } else if (entry.Name != upperDos && UpperAscii(entry.HostName) != upperHost) {
+    } else if (entry.Name != upperDos && host::UpperAscii(entry.HostName) != upperHost) {
       continue;
     }
     if ((entry.Attribute & special & ~attributes) != 0) continue;

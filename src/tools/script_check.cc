@@ -12,6 +12,7 @@
 #include "engine/keywords.h"
 #include "engine/main_sequence.h"
 #include "engine/passes.h"
+#include "engine/statement_loop.h"
 #include "host/disk/posix_disk.h"
 #include "host/dos_console.h"
 #include "host/text/charset.h"
@@ -22,13 +23,17 @@
 #include "language/text_helpers.h"
 #include "run/messages.h"
 #include "run/program_end.h"
-#include "tools/argument_forms.h"
+#include "statements/argument_forms.h"
 
 namespace kolu::tools {
 namespace {
 
 using namespace language;
 namespace msg = run;
+using statements::Arg;
+using statements::ArgForm;
+using statements::FormOf;
+using statements::StatementForm;
 
 // The English of the system's messages.
 std::string Gloss(std::string_view message) {
@@ -437,11 +442,9 @@ class Checker {
     std::vector<CountedString> w(s.ArgSlots.begin() + 1, s.ArgSlots.begin() + 1 + std::max(words, 1));
     bool branchLine = caseOpen_ && BranchLabel(t);
     const CountedString first = w[0];
-    if (engine::IsControlWord(first)) {
-      if (first == "FOR") ForLine(w);
-      else if (first == "IF") IfLine(w);
-      else if (first == "CASE") CaseLine(w);
-      else GotoLine(w);
+    const engine::LineClass what = engine::ClassifyLine(first, t);
+    if (what.Kind == engine::LineKind::kControl) {
+      BlockLine(what.Block(), w);
       return;
     }
     if (engine::IsControlWord(UpperCase(first))) {
@@ -451,16 +454,16 @@ class Checker {
       lowerControl_ = false;
     }
     if (branchLine) beforeFirstBranch_ = 0;
-    const bool runs = HasAssignment(t) || engine::IsStatementWord(LeadingWord(t));
+    const bool runs = what.Kind == engine::LineKind::kAssignment || what.Kind == engine::LineKind::kStatement;
     if (beforeFirstBranch_ != 0 && runs && !branchLine) {
       Warn(n, "this line stands between the CASE of line " + std::to_string(beforeFirstBranch_) +
                   " and its first branch label: it never runs");
     }
-    if (HasAssignment(t)) {
+    if (what.Kind == engine::LineKind::kAssignment) {
       Assignment();
       return;
     }
-    StatementLine(labelLine || branchLine);
+    StatementLine(what, labelLine || branchLine);
   }
 
   // A line inside an open CASE holding a colon outside quotes: its value is compared with the
@@ -884,46 +887,51 @@ class Checker {
     }
   }
 
-  // FOREND, ENDIF, ENDELSE and CASEEND, by the rules the run applies to every such line.
-  void BlockEndLine(std::string_view end) {
+  // A control word's line (`w` its words), or a block end's by the rules the run applies to
+  // every such line.
+  void BlockLine(engine::BlockWord word, const std::vector<CountedString>& w) {
     const uint32_t n = current_->Number;
-    if (end == "FOREND") {
-      if (Depth(BlockKind::kFor) == 0) Error(n, msg::kLoopError, "FOREND without FOR; the run goes on");
-      else Close(BlockKind::kFor, "FOREND");
-    }
-    if (end == "ENDIF") {
-      if (Depth(BlockKind::kIf) == 0) Error(n, msg::kBranchError, "ENDIF without IF; the run goes on");
-      else Close(BlockKind::kIf, "ENDIF");
-    }
-    if (end == "ENDELSE") {
-      if (Depth(BlockKind::kIf) == 0) Warn(n, "ENDELSE without IF: the lines after it are skipped");
-    }
-    if (end == "CASEEND") {
-      if (!caseOpen_) {
-        Error(n, msg::kBranchError, "CASEEND without CASE; the run stops here");
+    switch (word) {
+      case engine::BlockWord::kFor: ForLine(w); return;
+      case engine::BlockWord::kIf: IfLine(w); return;
+      case engine::BlockWord::kCase: CaseLine(w); return;
+      case engine::BlockWord::kGoto: GotoLine(w); return;
+      case engine::BlockWord::kForEnd:
+        if (Depth(BlockKind::kFor) == 0) Error(n, msg::kLoopError, "FOREND without FOR; the run goes on");
+        else Close(BlockKind::kFor, "FOREND");
         return;
-      }
-      Close(BlockKind::kCase, "CASEEND");
-      beforeFirstBranch_ = 0;
-      if (Depth(BlockKind::kCase) == 0) caseOpen_ = selectorString_ = selectorWord_ = selectorInt_ = false;
+      case engine::BlockWord::kEndIf:
+        if (Depth(BlockKind::kIf) == 0) Error(n, msg::kBranchError, "ENDIF without IF; the run goes on");
+        else Close(BlockKind::kIf, "ENDIF");
+        return;
+      case engine::BlockWord::kEndElse:
+        if (Depth(BlockKind::kIf) == 0) Warn(n, "ENDELSE without IF: the lines after it are skipped");
+        return;
+      case engine::BlockWord::kCaseEnd:
+        if (!caseOpen_) {
+          Error(n, msg::kBranchError, "CASEEND without CASE; the run stops here");
+          return;
+        }
+        Close(BlockKind::kCase, "CASEEND");
+        beforeFirstBranch_ = 0;
+        if (Depth(BlockKind::kCase) == 0) caseOpen_ = selectorString_ = selectorWord_ = selectorInt_ = false;
+        return;
     }
   }
 
-  void StatementLine(bool labelLine) {
+  void StatementLine(const engine::LineClass& what, bool labelLine) {
     const CountedString& t = current_->Text;
     const uint32_t n = current_->Number;
     const CountedString word = LeadingWord(t);
-    const engine::Keyword* keyword = engine::FindKeyword(word);
-    if (keyword != nullptr && keyword->Statement != nullptr) {
-      Arguments(word, ParenText(t));
-      return;
-    }
-    if (const engine::BlockEnd* end = engine::FindBlockEnd(word)) {
-      BlockEndLine(end->Word);
-      return;
+    switch (what.Kind) {
+      case engine::LineKind::kStatement: Arguments(word, ParenText(t)); return;
+      case engine::LineKind::kBlockEnd: BlockLine(what.Block(), {}); return;
+      case engine::LineKind::kControl:
+      case engine::LineKind::kAssignment: return;  // told apart by BodyLine
+      case engine::LineKind::kNoStatement: break;
     }
     if (labelLine || lowerControl_) return;
-    if (keyword != nullptr) {
+    if (what.Word != nullptr) {
       Warn(n, Utf8(word.View()) + " gives a value only in an assignment (S = " + Utf8(word.View()) +
                   "(...)): alone on a line it does nothing");
       return;

@@ -138,29 +138,7 @@ std::string CurrentDrive::Complete(std::string_view dosPath) const {
 int ChangeDirectory(Disk& disk, CurrentDrive& current, std::string_view dosPath) {
   const std::string full = current.Complete(dosPath);
   const int index = (full[0] & ~0x20) - 'A';
-  // The names from the root, with "." and ".." worked out.
-  std::vector<std::string> names;
-  std::string name;
-  auto take = [&] {
-    if (name == "..") {
-      if (!names.empty()) names.pop_back();
-    } else if (!name.empty() && name != ".") {
-      names.push_back(name);
-    }
-    name.clear();
-  };
-  for (size_t i = 2; i < full.size(); ++i) {
-    const char c = full[i];
-    if (IsSjisLead(static_cast<uint8_t>(c)) && i + 1 < full.size()) {
-      name += c;
-      name += full[++i];
-    } else if (IsSeparator(c)) {
-      take();
-    } else {
-      name += c;
-    }
-  }
-  take();
+  const std::vector<std::string> names = CanonicalPathNames(full);
   std::string directory;
   for (const std::string& part : names) directory += "\\" + part;
   const std::string root = full.substr(0, 2) + "\\";

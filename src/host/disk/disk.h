@@ -92,6 +92,8 @@ struct StampResult {
   bool Ok() const { return Error == 0; }
 };
 
+class Disk;
+
 /// An open file (a DOS handle). The destructor closes a handle that is still open.
 class DosFile {
  public:
@@ -118,6 +120,10 @@ class DosFile {
   virtual int Sync() = 0;
   /// Closes the handle; the error of closing, or 0.
   virtual int Close() = 0;
+  /// The file this one wraps, when the decorator `layer` made it around a file of the disk
+  /// below (host/disk/disk_decorator.h); else null. Each layer unwraps only its own files, so
+  /// that every disk and file is handed the files of its own kind.
+  virtual DosFile* Unwrap(const Disk& /*layer*/) { return nullptr; }
 };
 
 /// Copies from `from`'s pointer on into `to` by reads and writes through a buffer of

@@ -160,6 +160,13 @@ std::string UpperDosName(std::string_view name) {
   return out;
 }
 
+std::string UpperAscii(std::string_view hostName) {
+  std::string out(hostName);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+  return out;
+}
+
 bool IsDosName(std::string_view name) {
   size_t dot = name.find('.');
   std::string_view base = name.substr(0, dot);
@@ -171,9 +178,7 @@ bool IsDosName(std::string_view name) {
 
 DosForm DosFormOf(const std::string& hostName) {
   if (std::all_of(hostName.begin(), hostName.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; })) {
-    DosForm out{hostName, 3};
-    for (char& c : out.Upper)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
+    DosForm out{UpperAscii(hostName), 3};
     if (IsDosName(out.Upper)) out.Round = out.Upper == hostName ? 1 : 2;
     return out;
   }
@@ -251,6 +256,19 @@ std::vector<std::string> SplitPathNames(std::string_view path) {
     }
   }
   return parts;
+}
+
+std::vector<std::string> CanonicalPathNames(std::string_view path) {
+  if (DriveIndex(path) >= 0) path.remove_prefix(2);
+  std::vector<std::string> names;
+  for (std::string& name : SplitPathNames(path)) {
+    if (name == "..") {
+      if (!names.empty()) names.pop_back();
+    } else if (!name.empty() && name != ".") {
+      names.push_back(std::move(name));
+    }
+  }
+  return names;
 }
 
 std::string_view DirectoryPart(std::string_view path) {

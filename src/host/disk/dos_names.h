@@ -36,6 +36,11 @@ std::string CutChars(std::string_view text, size_t limit);
 /// Letters a-z raised to A-Z; the byte after a Shift-JIS lead byte is left as it is.
 std::string UpperDosName(std::string_view name);
 
+/// Every byte a-z raised to A-Z: for host names (UTF-8, in which no byte of a longer character
+/// is a letter), which are compared without regard to letter case. Shift-JIS takes
+/// UpperDosName, which leaves the second byte of a character alone.
+std::string UpperAscii(std::string_view hostName);
+
 /// True when `name` is a file name as DOS stores it: 1 to 8 bytes, optionally a dot and 1 to 3
 /// bytes, upper-case letters, digits, the DOS punctuation, half-width katakana and whole
 /// Shift-JIS characters only.
@@ -90,6 +95,12 @@ inline int DriveIndex(std::string_view dosPath) {
 /// The names of a DOS path between its separators ("\\" or "/"), empty ones included; the byte
 /// after a Shift-JIS lead byte is never a separator.
 std::vector<std::string> SplitPathNames(std::string_view path);
+
+/// The names of a DOS path after its drive letter, as they lead from where the path starts:
+/// empty names and "." left out, ".." taking back the name before it (never above the start),
+/// the byte after a Shift-JIS lead byte never a separator. The one rule by which every spelling
+/// of a place ("\" or "/", "." and "..", a separator at the end) comes to the same names.
+std::vector<std::string> CanonicalPathNames(std::string_view path);
 
 /// The directory part of a path, uncut: through the last "\", "/" or ":" (Shift-JIS aware).
 std::string_view DirectoryPart(std::string_view path);

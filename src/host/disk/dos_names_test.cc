@@ -142,6 +142,51 @@ TEST(SplitDosPath, ExampleTable) {
   }
 }
 
+// The one rule by which the command processor's full paths, CD and the keys of the dry run and
+// the journal tell that two spellings name one place.
+TEST(CanonicalPathNames, ExampleTable) {
+  const std::pair<std::string, std::string> rows[] = {
+      {"C:\\GAME\\X.TXT", "GAME X.TXT"},
+      {"c:/game/x.txt", "game x.txt"},
+      {"GAME\\X", "GAME X"},
+      {"C:\\GAME\\..\\X", "X"},
+      {"C:\\..\\..\\X", "X"},
+      {"..\\X", "X"},
+      {"C:\\.\\SUB\\.\\Y\\", "SUB Y"},
+      {"C:\\\\SUB//Y", "SUB Y"},
+      {"C:\\", ""},
+      {"C:", ""},
+      {"", ""},
+      {"C:\\GAME\\..", ""},
+      // 83 5C is one character (ソ); its second byte is no "\".
+      {"C:\\\x83\x5c\\A", "\x83\x5c A"},
+      {"C:\\\x83\x5c\x83\x74\\..\\B", "B"},
+      // A drive letter only at the start, as DOS has it.
+      {"X\\C:", "X C:"},
+  };
+  for (const auto& [path, want] : rows) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(Joined(CanonicalPathNames(path)), want);
+  }
+}
+
+TEST(UpperCase, DosNamesKeepSecondBytesHostNamesRaiseEveryLetter) {
+  // 83 61 is one Shift-JIS character whose second byte is "a".
+  EXPECT_EQ(UpperDosName("setup.exe\x83\x61"
+                         "b"),
+            "SETUP.EXE\x83\x61"
+            "B");
+  // In UTF-8 no byte of a longer character is a letter: every letter is raised.
+  EXPECT_EQ(UpperAscii("\xe3\x81\x82"
+                       "ab.txt"),
+            "\xe3\x81\x82"
+            "AB.TXT");
+  EXPECT_EQ(UpperDosName("\xe3\x81\x82"
+                         "ab.txt"),
+            "\xe3\x81\x82"
+            "aB.TXT");
+}
+
 TEST(DirectoryPart, IsNeverCut) {
   std::string folder = "/" + std::string(100, 'd') + "/";
   EXPECT_EQ(DirectoryPart(folder + "CONFIG.SYS"), folder);

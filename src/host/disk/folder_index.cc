@@ -17,12 +17,6 @@ namespace {
 
 constexpr uint32_t kWatched = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
 
-std::string AsciiUpper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-  return s;
-}
-
 // The entries of an open folder but "." and "..", their DOS names not yet settled; the
 // descriptor is closed.
 std::vector<FolderIndex::Named> ReadEntries(int fd) {
@@ -78,12 +72,12 @@ struct FolderIndex::Folder {
   std::unordered_map<std::string, size_t> ByDos, ByHost;
 
   bool Has(const std::string& name) const {
-    auto it = ByUpper.find(AsciiUpper(name));
+    auto it = ByUpper.find(UpperAscii(name));
     return it != ByUpper.end() && std::find(it->second.begin(), it->second.end(), name) != it->second.end();
   }
 
   void Add(const std::string& name) {
-    std::vector<std::string>& same = ByUpper[AsciiUpper(name)];
+    std::vector<std::string>& same = ByUpper[UpperAscii(name)];
     if (std::find(same.begin(), same.end(), name) != same.end()) return;
     same.push_back(name);
     DosForm form = DosFormOf(name);
@@ -92,7 +86,7 @@ struct FolderIndex::Folder {
   }
 
   void Remove(const std::string& name) {
-    auto it = ByUpper.find(AsciiUpper(name));
+    auto it = ByUpper.find(UpperAscii(name));
     if (it == ByUpper.end()) return;
     auto at = std::find(it->second.begin(), it->second.end(), name);
     if (at == it->second.end()) return;
@@ -265,7 +259,7 @@ std::string FolderIndex::Match(const std::string& folder, const std::string& hos
   std::unique_ptr<Folder> scratch;
   Folder* index = Keep(folder, scratch);
   if (index == nullptr) return {};
-  if (auto it = index->ByUpper.find(AsciiUpper(hostForm)); it != index->ByUpper.end())
+  if (auto it = index->ByUpper.find(UpperAscii(hostForm)); it != index->ByUpper.end())
     return *std::min_element(it->second.begin(), it->second.end());
   const std::string dos = UpperDosName(component);
   // Without a "~" the name is no alias: rounds 1 and 2 settle it, without making any alias.
