@@ -44,6 +44,17 @@ bool IsDirectoryTarget(Context& context, const std::string& full) {
   return context.Disk.FindFirst(full, attribute::kAll, search) && (search.Found.Attribute & attribute::kDirectory) != 0;
 }
 
+// Whether a path ends in "\\" (a folder's name), the second byte of a Shift-JIS character not
+// counted.
+bool EndsInSeparator(std::string_view path) {
+  bool separator = false;
+  for (size_t i = 0; i < path.size(); ++i) {
+    separator = path[i] == '\\';
+    if (host::IsSjisLead(static_cast<uint8_t>(path[i])) && i + 1 < path.size()) ++i;
+  }
+  return separator;
+}
+
 std::string InDirectory(const std::string& directory, std::string_view name) {
   if (directory.empty() || directory.back() == '\\' || directory.back() == ':') return directory + std::string(name);
   return directory + "\\" + std::string(name);
@@ -152,6 +163,12 @@ void CopyCommand(Context& context, const Invocation& call) {
   }
   const std::string destination = FullPath(context.Current, parsed.HasDestination ? parsed.Destination : "");
   const bool intoDirectory = IsDirectoryTarget(context, destination);
+  // "C:\NEWDIR\" names a folder: when there is none, the path is not found and nothing is
+  // copied (a file named NEWDIR is not what was asked for).
+  if (parsed.HasDestination && EndsInSeparator(parsed.Destination) && !intoDirectory) {
+    Say(context, messages::kPathNotFound);
+    return SayCount(context, 0, messages::kFilesCopied);
+  }
   const bool oneTarget = !intoDirectory && !host::HasWildcard(LastName(destination));
   int copied = 0;
   if (parsed.Joined || (oneTarget && sources.size() > 1)) {

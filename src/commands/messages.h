@@ -53,5 +53,8 @@ inline constexpr std::string_view kTooManyParameters =
 /// "ファイルが作成できません"
 inline constexpr std::string_view kCannotCreate =
     "\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa\x8d\xec\x90\xac\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1";
+/// "パスが見つかりません"
+inline constexpr std::string_view kPathNotFound =
+    "\x83\x70\x83\x58\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1";
 
 }  // namespace kolu::commands::messages

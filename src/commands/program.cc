@@ -18,7 +18,7 @@ std::string HostText(std::string_view sjis) { return host::SjisToHostText(sjis);
 
 // The command as the report shows it: UTF-8, without the blanks EXEC put at its end.
 std::string Shown(const CommandLine& command) {
-  std::string text = HostText(command.Program + command.Tail);
+  std::string text = host::SjisShown(command.Program + command.Tail);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
   return text;
 }
@@ -141,13 +141,14 @@ void RunProgram(ProgramContext& context, const CommandLine& command) {
   if (Builtin builtin = FindBuiltin(command.Program)) return RunBuiltin(context, builtin, command);
   if (IsLhaProgram(command.Program)) {
     for (const std::string& problem : LhaCommand(context.Commands, call))
-      Report(context, host::ReportKind::kArchiveProblem, "LHA: " + HostText(problem) + " (" + Shown(command) + ")");
+      Report(context, host::ReportKind::kArchiveProblem,
+             "LHA: " + host::SjisShown(problem) + " (" + Shown(command) + ")");
     return;
   }
   if (std::string batch = BatchFile(context, command.Program); !batch.empty()) {
     for (const std::string& problem : RunBatch(context, batch, words, RunProgram))
       Report(context, host::ReportKind::kBatchProblem,
-             "batch file: " + HostText(problem) + " (" + Shown(command) + ")");
+             "batch file: " + host::SjisShown(problem) + " (" + Shown(command) + ")");
     return;
   }
   std::vector<std::string> hostWords;
@@ -159,7 +160,15 @@ void RunProgram(ProgramContext& context, const CommandLine& command) {
   // "/usr/bin/tar" names no file on the drives: a host program named by its whole host path.
   if (executable.empty() && !onDrive.Exists && command.Program[0] == '/')
     executable = context.Runner.Find(HostText(command.Program));
-  if (!executable.empty()) {
+  const std::string shell = context.Runner.Shell();
+  // A host program starts only when the person installing allows it; the KOLU_SHELL program
+  // they named is that permission for itself, so it is handed the command instead.
+  if (!executable.empty() && !context.Runner.AllowsPrograms() && shell.empty()) {
+    context.Runner.NotAllowed(Shown(command));
+    return Report(context, host::ReportKind::kProgramNotStarted,
+                  "EXEC: " + Shown(command) + " not started: host programs are not allowed (--allow-programs)");
+  }
+  if (!executable.empty() && context.Runner.AllowsPrograms()) {
     // A bare name goes to the runner as it stands, to be found on PATH as the shell would.
     if (RunChild(context, bare ? HostText(command.Program) : executable, hostWords) < 0)
       NotStarted(context, command, "the program could not be started");
@@ -178,7 +187,6 @@ void RunProgram(ProgramContext& context, const CommandLine& command) {
     }
   }
   if (!found.Exists && bare) found = FindProgramFile(context, command.Program);
-  const std::string shell = context.Runner.Shell();
   if (!shell.empty()) {
     hostWords.insert(hostWords.begin(), found.HostPath.empty() ? HostText(command.Program) : found.HostPath);
     // The KOLU_SHELL program's 127 and 126 say, as a shell's do, that it found nothing to run

@@ -26,9 +26,9 @@ constexpr int kMaxNotes = 24;
 std::string Outcome(int error) { return error == 0 ? "done" : std::strerror(error); }
 
 // A path as the trace shows it: a DOS path from the script in UTF-8, a host path as it stands.
-std::string PathText(const host::DiskPath& path) { return path.IsHost() ? path.Text() : host::SjisToUtf8(path.Text()); }
+std::string PathText(const host::DiskPath& path) { return path.IsHost() ? path.Text() : host::SjisShown(path.Text()); }
 
-std::string Quoted(const CountedString& sjis) { return "'" + host::SjisToUtf8(sjis.View()) + "'"; }
+std::string Quoted(const CountedString& sjis) { return "'" + host::SjisShown(sjis.View()) + "'"; }
 
 std::string Name(const CountedString& name) { return StripBlanks(name).Str(); }
 
@@ -51,7 +51,7 @@ std::string Readable(std::string_view bytes) {
     }
     if (c >= 0x20) kept += static_cast<char>(c);
   }
-  return host::SjisToUtf8(kept);
+  return host::SjisShown(kept);
 }
 
 }  // namespace
@@ -318,7 +318,7 @@ void LineTrace::RunLine(const CountedString& line) {
   const bool branchLabel = state.CaseDepth != 0 && HasColonOutsideQuotes(CutAtSemicolon(line));
   const Snapshot before(state);
 
-  sink_.LineBegins(state.LineNumber, host::SjisToUtf8(line.View()));
+  sink_.LineBegins(state.LineNumber, host::SjisShown(line.View()));
   inLine_ = true;
   notes_ = dropped_ = 0;
   try {
@@ -337,7 +337,7 @@ void LineTrace::RunLine(const CountedString& line) {
   if (branchLabel) sink_.Note(state.CaseSkip ? "branch passed over" : "branch taken");
   if (skipped && !branchLabel) sink_.Note("skipped");
   if (kind == LineKind::kNoStatement && !branchLabel && !before.IfSkip && !before.CaseSkip)
-    sink_.Note("'" + host::SjisToUtf8(LeadingWord(line).View()) + "' is no statement: nothing runs");
+    sink_.Note("'" + host::SjisShown(LeadingWord(line).View()) + "' is no statement: nothing runs");
   const bool blockLine = kind == LineKind::kControl || kind == LineKind::kBlockEnd;
   if (kind == LineKind::kControl && before.IfSkip && !what.Control->RunsInSkippedIf) {
     sink_.Note("skipped");

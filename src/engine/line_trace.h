@@ -13,7 +13,7 @@
 
 namespace kolu::engine {
 
-class LineTrace : public LineRunner {
+class LineTrace final : public LineRunner {
  public:
   /// Traces the body lines of `state` into `sink` from now on: the run's disk, console and
   /// command runner are watched through stand-ins that hand every call on. Made before the

@@ -19,6 +19,12 @@ class CommandRunner {
   /// The host path of the executable file that `program` names, as Run finds it: itself when it
   /// holds a "/", else the first match on the search path. Empty when there is none.
   virtual std::string Find(const std::string&) const { return {}; }
+  /// Whether the person installing allows host programs other than the Shell() program
+  /// (--allow-programs, KOLU_ALLOW_PROGRAMS=1). Without it EXEC starts none of them.
+  virtual bool AllowsPrograms() const { return false; }
+  /// Told of each command EXEC did not start because host programs are not allowed: `shown` is
+  /// the command line as the report shows it.
+  virtual void NotAllowed(const std::string& shown) { (void)shown; }
 };
 
 /// A command runner that hands every call on to the one below it, so that a decorator (the line
@@ -33,6 +39,8 @@ class RunnerDecorator : public CommandRunner {
   }
   std::string Shell() const override { return below_.Shell(); }
   std::string Find(const std::string& program) const override { return below_.Find(program); }
+  bool AllowsPrograms() const override { return below_.AllowsPrograms(); }
+  void NotAllowed(const std::string& shown) override { below_.NotAllowed(shown); }
 
  protected:
   CommandRunner& below_;

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "host/text/charset.h"
+
 namespace kolu::host {
 namespace {
 
@@ -31,8 +33,11 @@ void RunReport::Record(ReportKind kind, uint32_t line, std::string text) {
   if (k >= kKinds) return;
   ++counts_[k];
   ++total_;
+  if (kind == ReportKind::kScriptError) lastScriptError_ = {line, text};
   if (shown_[k].size() < kShownPerKind) shown_[k].push_back({line, std::move(text)});
 }
+
+void RunReport::LastScriptErrorEndedTheRun() { fatal_ = counts_[static_cast<size_t>(ReportKind::kScriptError)] > 0; }
 
 void RunReport::DriveNotMapped(char letter, uint32_t line) {
   letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
@@ -50,15 +55,25 @@ void RunReport::DriveNotMapped(char letter, uint32_t line) {
 std::string RunReport::Render(std::string_view scriptName) const {
   std::string out;
   const std::string prefix(scriptName);
+  const auto put = [&](const Entry& entry) {
+    out += entry.Line != 0 ? prefix + ":" + std::to_string(entry.Line) + ": " : "kolu: ";
+    // The text holds names from scripts and disks: it reaches the terminal only as text.
+    out += Utf8Shown(entry.Text);
+    out += '\n';
+  };
+  if (fatal_) put(lastScriptError_);
   for (size_t k = 0; k < kKinds; ++k) {
-    for (const Entry& entry : shown_[k]) {
-      out += entry.Line != 0 ? prefix + ":" + std::to_string(entry.Line) + ": " : "kolu: ";
-      out += entry.Text;
-      out += '\n';
+    size_t shown = 0;
+    for (size_t n = 0; n < shown_[k].size(); ++n) {
+      // The error that ended the run stands at the head already.
+      const bool last = n + 1 == shown_[k].size() && shown_[k].size() == counts_[k];
+      if (fatal_ && k == static_cast<size_t>(ReportKind::kScriptError) && last) continue;
+      put(shown_[k][n]);
+      ++shown;
     }
-    if (counts_[k] > shown_[k].size())
-      out += prefix + ": and " + std::to_string(counts_[k] - shown_[k].size()) + " more " + std::string(kSummaries[k]) +
-             "\n";
+    const size_t left = counts_[k] - shown - (fatal_ && k == static_cast<size_t>(ReportKind::kScriptError) ? 1 : 0);
+    if (left > 0 && counts_[k] > shown_[k].size())
+      out += prefix + ": and " + std::to_string(left) + " more " + std::string(kSummaries[k]) + "\n";
   }
   return out;
 }

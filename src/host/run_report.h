@@ -63,8 +63,12 @@ class RunReport {
   bool Empty() const { return total_ == 0; }
   size_t Count(ReportKind kind) const { return counts_[static_cast<size_t>(kind)]; }
 
-  /// The report, one line each ("SCRIPT:LINE: text"), grouped by kind, at most kShownPerKind
-  /// of each and then a line with the number left out; empty when nothing was recorded.
+  /// The last script error recorded ended the run: it heads the report, whatever came before.
+  void LastScriptErrorEndedTheRun();
+
+  /// The report, one line each ("SCRIPT:LINE: text"): the script error that ended the run
+  /// first, then grouped by kind, at most kShownPerKind of each and then a line with the number
+  /// left out; empty when nothing was recorded.
   std::string Render(std::string_view scriptName) const;
 
  private:
@@ -75,6 +79,9 @@ class RunReport {
   static constexpr size_t kKinds = static_cast<size_t>(ReportKind::kCount);
   std::array<std::vector<Entry>, kKinds> shown_;
   std::array<size_t, kKinds> counts_{};
+  /// The last script error recorded, and whether it ended the run.
+  Entry lastScriptError_;
+  bool fatal_ = false;
   size_t total_ = 0;
   std::string drivesSeen_;
   DrivesGiven given_;

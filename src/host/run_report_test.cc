@@ -33,5 +33,23 @@ TEST(RunReport, GroupedCappedAndEachDriveOnce) {
   EXPECT_EQ(report.Render("INSTALL.SCR"), want);
 }
 
+// The script error that ended the run heads the report, before the ones that did not, however
+// many came before it; the count of those left out stays true.
+TEST(RunReport, TheErrorThatEndedTheRunComesFirst) {
+  for (uint32_t before : {2u, 12u}) {
+    RunReport report;
+    report.Record(ReportKind::kCopySourceMissing, 1, "COPY 1");
+    for (uint32_t line = 10; line < 10 + before; ++line)
+      report.Record(ReportKind::kScriptError, line, "THEN がありません (no THEN)");
+    report.Record(ReportKind::kScriptError, 99, "構文エラーです (syntax error)");
+    report.LastScriptErrorEndedTheRun();
+    const std::string out = report.Render("S");
+    EXPECT_EQ(out.substr(0, out.find('\n')), "S:99: 構文エラーです (syntax error)") << out;
+    EXPECT_EQ(out.find("S:99:", 1), std::string::npos) << out;
+    if (before == 12) EXPECT_NE(out.find("S: and 2 more script errors\n"), std::string::npos) << out;
+    else EXPECT_EQ(out.find(" more script errors"), std::string::npos) << out;
+  }
+}
+
 }  // namespace
 }  // namespace kolu::host

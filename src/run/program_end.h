@@ -25,6 +25,7 @@ enum class ExitCode : int {
   kScriptError = 65,       ///< EX_DATAERR: a fatal script error
   kNoInput = 66,           ///< EX_NOINPUT: the script or the text file cannot be opened
   kTerminalUnusable = 69,  ///< EX_UNAVAILABLE: standard output is a terminal that cannot be drawn on
+  kOutOfMemory = 71,       ///< EX_OSERR: the run ran out of memory
   kCannotCreate = 73,      ///< EX_CANTCREAT: the install journal cannot be made
   kOutputFailed = 74,      ///< EX_IOERR: DOS output could not be written to standard output
   kBadConfiguration = 78,  ///< EX_CONFIG: the key script cannot be read, KOLU_CURRENT_DRIVE is no letter

@@ -3,9 +3,12 @@
 // the host is gone.
 #include "startup/installation.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "engine/main_sequence.h"
 #include "host/signals/ending_signals.h"
 #include "host/terminal/screen_files.h"
+#include "host/text/charset.h"
 #include "startup/real_host.h"
 #include "tools/change_record.h"
 #include "tools/dry_run_plan.h"
@@ -24,6 +28,13 @@
 
 namespace kolu::startup {
 namespace {
+
+// Lines for the terminal that may hold names from scripts and disks: they reach it as text
+// only, control bytes and bytes that are no UTF-8 shown as escapes.
+void PutLines(std::FILE* stream, const std::string& text) {
+  const std::string shown = host::Utf8Shown(text, true);
+  std::fwrite(shown.data(), 1, shown.size(), stream);
+}
 
 // The disk and command runner of a dry run or a journaled run, wrapped around the host's.
 struct InstallTools {
@@ -106,7 +117,7 @@ int RunInstallation(const tools::Configuration& options) {
     // A drive that can only be read is told before the screen is drawn; --strict does not start so.
     if (names.size() == 2) {
       const std::vector<std::string> readOnly = host.ReadOnlyDrives();
-      for (const std::string& line : readOnly) std::fprintf(stderr, "%s\n", line.c_str());
+      for (const std::string& line : readOnly) PutLines(stderr, line + "\n");
       if (!readOnly.empty() && options.StrictRun())
         throw run::ProgramEnd{Code(ExitCode::kReported),
                               "kolu: --strict: a drive can only be read; the installation does not start"};
@@ -116,6 +127,12 @@ int RunInstallation(const tools::Configuration& options) {
     for (size_t i = 0; i < drivesGiven.size(); ++i) drivesGiven[i] = {options.Drives[i].Value, options.Drives[i].From};
     state->Report.GiveDrives(drivesGiven);
     if (tools.Journaled && names.size() == 2) {
+      // A journal the script could write into could make an undo change anything: refused,
+      // and the file just made taken away again.
+      if (std::string inside = tools::JournalInsideDrive(options.Journal, host.Services()); !inside.empty()) {
+        ::unlink(options.Journal.c_str());
+        throw run::ProgramEnd{Code(ExitCode::kCannotCreate), "kolu: " + inside};
+      }
       if (int err =
               tools::StartJournal(tools.Journal, host.Services(), host::DiskPath::CommandLine(names[1]), drivesGiven))
         throw run::ProgramEnd{Code(ExitCode::kCannotCreate),
@@ -131,6 +148,7 @@ int RunInstallation(const tools::Configuration& options) {
         summary ? tools::TextFileBefore(*state->Host.Disk, host::DiskPath::CommandLine(names[1])) : std::string();
     std::unique_ptr<engine::LineTrace> trace = aids->StartTrace(*state);
     end = engine::RunMainSequence(*state, names);
+    if (end.ExitCode == Code(ExitCode::kScriptError)) state->Report.LastScriptErrorEndedTheRun();
     trace.reset();
     // A signal that came as the script ended, or during its last line, stops the run all the same.
     const int signal = host::PendingEndingSignal();
@@ -153,7 +171,7 @@ int RunInstallation(const tools::Configuration& options) {
                            std::to_string(left) + (left == 1 ? " key" : " keys") + " of the key script never read");
     runReport = state->Report.Render(state->ScriptFileName.Str());
     if (tools.Overlay && names.size() == 2)
-      plan = tools::RenderPlan(*tools.Overlay, tools.Programs.Commands, state->TextPath);
+      plan = tools::RenderPlan(*tools.Overlay, tools.Programs.Commands, tools.Programs.Refused, state->TextPath);
     if (interrupted) {
       tools::StopReport stop;
       stop.Signal = signal;
@@ -173,23 +191,29 @@ int RunInstallation(const tools::Configuration& options) {
     if (imagesFailed && end.ExitCode == 0) end.ExitCode = static_cast<int>(run::IoErrorNumber::kDiskWriteError);
   } catch (const run::ProgramEnd& hostEnd) {
     end = hostEnd;  // a host configuration that cannot be used
+  } catch (const std::bad_alloc&) {
+    // The host is gone with the terminal restored; the run says why it stopped, and a dry
+    // run that its overlay outgrew says that no plan follows.
+    end = run::ProgramEnd{Code(ExitCode::kOutOfMemory),
+                          options.DryRun ? "kolu: the dry run ran out of memory and stopped; it gives no plan"
+                                         : "kolu: the run ran out of memory and stopped"};
   }
   if (tools.Journaled) tools.Journal.Append("finished", {std::to_string(end.ExitCode)}, false);
   // The host is gone and the terminal restored: only now may the reports reach the user.
-  if (!end.Report.empty()) std::fprintf(stderr, "%s\n", end.Report.c_str());
-  if (!screenFilesReport.empty()) std::fprintf(stderr, "%s\n", screenFilesReport.c_str());
-  for (const std::string& line : imageReports) std::fprintf(stderr, "%s\n", line.c_str());
-  if (!aidsReport.empty()) std::fprintf(stderr, "%s\n", aidsReport.c_str());
+  if (!end.Report.empty()) PutLines(stderr, end.Report + "\n");
+  if (!screenFilesReport.empty()) PutLines(stderr, screenFilesReport + "\n");
+  for (const std::string& line : imageReports) PutLines(stderr, line + "\n");
+  if (!aidsReport.empty()) PutLines(stderr, aidsReport + "\n");
   // Messages that never reached standard output make a run that went well a failure, as in
   // the core utilities; a run that failed keeps its own code.
   if (!outputFailure.empty()) {
-    std::fprintf(stderr, "%s\n", outputFailure.c_str());
+    PutLines(stderr, outputFailure + "\n");
     if (end.ExitCode == 0) end.ExitCode = Code(ExitCode::kOutputFailed);
   }
-  std::fputs(runReport.c_str(), stderr);
-  std::fputs(stopReport.c_str(), stderr);
+  PutLines(stderr, runReport);
+  PutLines(stderr, stopReport);
   if (interrupted) return end.ExitCode;
-  if (!plan.empty()) std::fputs(plan.c_str(), stdout);
+  if (!plan.empty()) PutLines(stdout, plan);
   if (!runReport.empty() && end.ExitCode == 0 && options.StrictRun()) return Code(ExitCode::kReported);
   return end.ExitCode;
 }

@@ -4,6 +4,7 @@
 // One table of tools, one function each: the first word chooses a tool that stands instead of
 // a run; otherwise the configuration is read and it says whether this is an undo or a run.
 #include <cstdio>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,7 +68,15 @@ int ConfiguredTool(const Args& args) {
     std::printf("%.*s\n", static_cast<int>(engine::kBanner.size()), engine::kBanner.data());
     return 0;
   }
-  if (!options.Undo.empty()) return tools::RunUndo(options.Undo, options.Force);
+  if (!options.Undo.empty()) {
+    try {
+      return tools::RunUndo(options.Undo, options.Force);
+    } catch (const std::bad_alloc&) {
+      // Each step of an undo is whole: what it did stays done, and it can be run again.
+      std::fputs("kolu: the undo ran out of memory and stopped; run it again to finish\n", stderr);
+      return Code(ExitCode::kOutOfMemory);
+    }
+  }
   return RunInstallation(options);
 }
 

@@ -59,8 +59,11 @@ struct RealHost::Parts {
         Drive(DrivesOf(configuration)),
         Runner(configuration.Shell.Value,
                configuration.SearchPath.IsSet() ? std::optional(configuration.SearchPath.Value) : std::nullopt,
-               configuration.ProgramEnvironment),
-        Environment(configuration.ProgramEnvironment) {}
+               configuration.ProgramEnvironment, configuration.AllowPrograms.Value == "1"),
+        Environment(configuration.ProgramEnvironment) {
+    // A dry run changes nothing, not even the files a stopped run left beside an image.
+    ImageError = Images.Open(Folders, !configuration.DryRun);
+  }
 
   // First in, last out: the terminal is given back after everything else is gone.
   TerminalSession Terminal;
@@ -70,7 +73,7 @@ struct RealHost::Parts {
   DriveFolders Folders = Drive.Folders;
   // The drives whose variable names an image file; the folder disk serves the others.
   image::ImageDrives Images;
-  std::string ImageError = Images.Open(Folders);
+  std::string ImageError;
   PosixDisk FolderDisk{Folders};
   DriveMap Drives{FolderDisk};
   ProcessRunner Runner;

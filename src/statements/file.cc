@@ -50,7 +50,7 @@ std::string CopyTarget(host::Disk& disk, std::string_view source, std::string_vi
 // Why a file statement was passed over, in a few words for the run report.
 std::string Reason(int err) {
   switch (err) {
-    case ENOENT: return "not found";
+    case ENOENT: return "file not found";
     case ENOTDIR: return "path not found";
     case EACCES:
     case EPERM: return "access denied";
@@ -62,6 +62,23 @@ std::string Reason(int err) {
   }
 }
 
+// Whether the folder a path names its entry in is there (a drive's root always is).
+bool FolderThere(host::Disk& disk, std::string_view path) {
+  std::string folder(host::DirectoryPart(path));
+  if (folder.empty() || folder == "\\" || (folder.size() <= 3 && folder.size() >= 2 && folder[1] == ':')) return true;
+  if (folder.back() == '\\') folder.pop_back();
+  host::DosSearch search;
+  return disk.FindFirst(folder, host::attribute::kAll, search) &&
+         (search.Found.Attribute & host::attribute::kDirectory);
+}
+
+// Why a file statement failed on `path`, by the DOS error's name: a missing entry in a folder
+// that is there is "file not found" (2), one whose folder is missing "path not found" (3).
+std::string Reason(host::Disk& disk, std::string_view path, int err) {
+  if (err == ENOENT && !FolderThere(disk, path)) return "path not found";
+  return Reason(err);
+}
+
 // Records in the run report what a file statement passed over: a path on a drive without a
 // folder counts as that drive's, since nothing on it can work.
 void PassOver(RunState& state, host::ReportKind kind, std::string_view path, const std::string& text) {
@@ -69,7 +86,7 @@ void PassOver(RunState& state, host::ReportKind kind, std::string_view path, con
   state.Report.Record(kind, state.LineNumber, text);
 }
 
-std::string Shown(std::string_view dosPath) { return host::SjisToUtf8(dosPath); }
+std::string Shown(std::string_view dosPath) { return host::SjisShown(dosPath); }
 
 // The one place where COPY says that it copied only part of a file: the disk took fewer bytes
 // than the source holds.
@@ -99,7 +116,9 @@ void CopyStatement(RunState& state, const CountedString& line) {
   if (!from.File) {
     PassOver(state, host::ReportKind::kCopySourceMissing, source.View(),
              "COPY: source " + Shown(source.View()) +
-                 (from.Error == ENOENT ? " not found" : " cannot be opened (" + Reason(from.Error) + ")") +
+                 (from.Error == ENOENT && FolderThere(disk, source.View())
+                      ? " not found"
+                      : " cannot be opened (" + Reason(disk, source.View(), from.Error) + ")") +
                  "; nothing copied");
     return;
   }
@@ -112,7 +131,7 @@ void CopyStatement(RunState& state, const CountedString& line) {
   if (!to.File) {
     CloseFile(*from.File, false, source.View());
     PassOver(state, host::ReportKind::kCopyNotCreated, target,
-             "COPY: destination " + Shown(target) + " cannot be created (" + Reason(to.Error) + "); " +
+             "COPY: destination " + Shown(target) + " cannot be created (" + Reason(disk, target, to.Error) + "); " +
                  Shown(source.View()) + " not copied");
     return;
   }
@@ -140,7 +159,7 @@ void DeleteStatement(RunState& state, const CountedString& line) {
   host::OpenResult file = disk.Open(path.View(), OpenMode::kReadWrite);
   if (!file.File) {
     PassOver(state, host::ReportKind::kDeleteFailed, path.View(),
-             "DELETE: " + Shown(path.View()) + " not deleted (" + Reason(file.Error) + ")");
+             "DELETE: " + Shown(path.View()) + " not deleted (" + Reason(disk, path.View(), file.Error) + ")");
     return;
   }
   CloseFile(*file.File, true, path.View());
@@ -155,7 +174,7 @@ void MkdirStatement(RunState& state, const CountedString& line) {
   const std::string_view given = path.View().substr(0, kDirectoryPathLimit);
   if (int err = state.Host.Disk->MakeDirectory(given))
     PassOver(state, host::ReportKind::kMkdirFailed, given,
-             "MKDIR: " + Shown(given) + " not made (" + Reason(err) + ")");
+             "MKDIR: " + Shown(given) + " not made (" + Reason(*state.Host.Disk, given, err) + ")");
 }
 
 // RMDIR(directory): removes an empty directory; a refusal is passed over.
@@ -166,7 +185,7 @@ void RmdirStatement(RunState& state, const CountedString& line) {
   const std::string_view given = path.View().substr(0, kDirectoryPathLimit);
   if (int err = state.Host.Disk->RemoveDirectory(given))
     PassOver(state, host::ReportKind::kRmdirFailed, given,
-             "RMDIR: " + Shown(given) + " not removed (" + Reason(err) + ")");
+             "RMDIR: " + Shown(given) + " not removed (" + Reason(*state.Host.Disk, given, err) + ")");
 }
 
 // EXEC(program, parameters): runs "<program> <parameters>" as the command processor would: its

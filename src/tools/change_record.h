@@ -13,6 +13,7 @@
 #include "host/command_runner.h"
 #include "host/disk/current_drive.h"
 #include "host/disk/disk.h"
+#include "host/disk/disk_decorator.h"
 
 namespace kolu::tools {
 
@@ -35,12 +36,11 @@ struct RecordedChange {
 /// The state of an entry on `disk` now.
 EntryState StateOf(host::Disk& disk, const host::DiskPath& path);
 
-class ChangeRecordDisk : public host::Disk {
+class ChangeRecordDisk : public host::DiskDecorator {
  public:
   /// `current` completes DOS paths without a drive letter (nullptr leaves them as they are).
-  ChangeRecordDisk(host::Disk& below, const host::CurrentDrive* current) : below_(below), current_(current) {}
+  ChangeRecordDisk(host::Disk& below, const host::CurrentDrive* current) : DiskDecorator(below), current_(current) {}
 
-  std::optional<std::string> Resolve(const host::DiskPath& path) override { return below_.Resolve(path); }
   host::OpenResult Open(const host::DiskPath& path, host::OpenMode mode) override;
   host::OpenResult Create(const host::DiskPath& path) override;
   int Delete(const host::DiskPath& path) override;
@@ -48,14 +48,6 @@ class ChangeRecordDisk : public host::Disk {
   int RemoveDirectory(const host::DiskPath& path) override;
   int Replace(const host::DiskPath& from, const host::DiskPath& to) override;
   host::ReplacementResult BeginReplacement(const host::DiskPath& target, std::string_view tempName) override;
-  host::StampResult Stamp(const host::DiskPath& path) override { return below_.Stamp(path); }
-  bool SameFile(host::DosFile& file, const host::DiskPath& path) override { return below_.SameFile(file, path); }
-  bool FindFirst(const host::DiskPath& pattern, uint8_t attributes, host::DosSearch& search) override {
-    return below_.FindFirst(pattern, attributes, search);
-  }
-  std::vector<host::DosEntry> FindDirectories(const host::DiskPath& folder) override {
-    return below_.FindDirectories(folder);
-  }
 
   /// The entries changed, in the order of their first change.
   const std::vector<RecordedChange>& Changes() const { return changes_; }
@@ -65,7 +57,6 @@ class ChangeRecordDisk : public host::Disk {
   /// Notes the entry before its first change; `written`: the change writes the file.
   void Note(const host::DiskPath& path, bool written);
 
-  host::Disk& below_;
   const host::CurrentDrive* current_;
   std::vector<RecordedChange> changes_;
   std::unordered_map<std::string, size_t> index_;
@@ -89,16 +80,11 @@ std::string RenderStop(ChangeRecordDisk* record, const host::DiskPath& textFile,
 
 /// The command runner of a recorded run: runs each program and keeps it with its words, in
 /// order, as one line.
-class ListedRunner : public host::CommandRunner {
+class ListedRunner : public host::RunnerDecorator {
  public:
-  explicit ListedRunner(host::CommandRunner& below) : below_(below) {}
+  explicit ListedRunner(host::CommandRunner& below) : RunnerDecorator(below) {}
   int Run(const std::string& program, const std::vector<std::string>& arguments) override;
-  std::string Shell() const override { return below_.Shell(); }
-  std::string Find(const std::string& program) const override { return below_.Find(program); }
   std::vector<std::string> Commands;
-
- private:
-  host::CommandRunner& below_;
 };
 
 }  // namespace kolu::tools

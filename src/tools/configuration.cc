@@ -23,6 +23,7 @@ constexpr Variable kVariables[] = {
     {"KOLU_VRAM", &Configuration::Vram},
     {"KOLU_SCREENS", &Configuration::Screens},
     {"KOLU_SHELL", &Configuration::Shell},
+    {"KOLU_ALLOW_PROGRAMS", &Configuration::AllowPrograms},
     {"KOLU_TRACE", &Configuration::Trace},
     {"KOLU_RECORD", &Configuration::Record},
     {"KOLU_STRICT", &Configuration::Strict},
@@ -38,8 +39,10 @@ constexpr std::string_view kDrivePrefix = "KOLU_DRIVE_";
 // The run's own: a program started by EXEC neither types the keys again (another installer
 // would) nor carries a key file's worth of text in its environment, where a variable above the
 // host's limit (128 KiB) would keep every program from starting; nor does it write into the
-// run's trace, recording or cast.
-constexpr std::string_view kKeptFromPrograms[] = {"KOLU_KEYS", "KOLU_TRACE", "KOLU_RECORD", "KOLU_CAST"};
+// run's trace, recording or cast, nor pass on the permission to start host programs, which the
+// person gave this run alone.
+constexpr std::string_view kKeptFromPrograms[] = {"KOLU_KEYS", "KOLU_TRACE", "KOLU_RECORD", "KOLU_CAST",
+                                                  "KOLU_ALLOW_PROGRAMS"};
 
 std::string_view NameOf(std::string_view entry) { return entry.substr(0, entry.find('=')); }
 

@@ -106,7 +106,7 @@ std::optional<host::DosEntry> EntryOf(host::Disk& disk, const host::DiskPath& pa
 }
 
 std::string ShownPath(const host::DiskPath& path) {
-  return path.IsHost() ? path.Text() : host::SjisToUtf8(path.Text());
+  return path.IsHost() ? host::Utf8Shown(path.Text()) : host::SjisShown(path.Text());
 }
 
 }  // namespace kolu::tools

@@ -12,7 +12,9 @@
 namespace kolu::tools {
 
 /// The plan, in UTF-8, for standard output. `textFile` is the text file as the run named it.
-std::string RenderPlan(OverlayDisk& overlay, const std::vector<std::string>& commands, const host::DiskPath& textFile);
+/// `refused` are the commands that would not be started, host programs not being allowed.
+std::string RenderPlan(OverlayDisk& overlay, const std::vector<std::string>& commands,
+                       const std::vector<std::string>& refused, const host::DiskPath& textFile);
 
 /// The text file as the run starts, for the summary's diff.
 std::string TextFileBefore(host::Disk& disk, const host::DiskPath& textFile);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "host/disk/confine.h"
 #include "host/disk/current_drive.h"
 #include "host/disk/dos_names.h"
 #include "host/text/charset.h"
@@ -40,7 +41,54 @@ std::vector<std::string> StampFields(const std::string& path, const host::FileSt
           std::to_string(stamp.ModifiedNs)};
 }
 
+// A completed DOS path ("C:\\A\\.\\B\\..\\C") with its "." and ".." names folded away, as the
+// drive finds it ("C:\\A\\C"); ".." at the root stays at the root, as on DOS.
+std::string Folded(const std::string& path) {
+  if (path.size() < 3 || path[1] != ':' || path[2] != '\\') return path;
+  std::vector<std::string> names;
+  std::string name;
+  const auto end = [&] {
+    if (name == "..") {
+      if (!names.empty()) names.pop_back();
+    } else if (!name.empty() && name != ".") {
+      names.push_back(name);
+    }
+    name.clear();
+  };
+  for (size_t i = 3; i < path.size(); ++i) {
+    const auto c = static_cast<uint8_t>(path[i]);
+    if (c == '\\') {
+      end();
+      continue;
+    }
+    name += path[i];
+    // The second byte of a Shift-JIS character may be 5Ch and is no separator.
+    if (host::IsSjisLead(c) && i + 1 < path.size()) name += path[++i];
+  }
+  end();
+  std::string out = path.substr(0, 3);
+  for (size_t k = 0; k < names.size(); ++k) out += (k == 0 ? "" : "\\") + names[k];
+  if (path.back() == '\\' && !names.empty()) out += '\\';
+  return out;
+}
+
 }  // namespace
+
+std::string JournalInsideDrive(const std::string& journal, const HostServices& services) {
+  const std::string file = host::RealFolder(journal);
+  if (file.empty()) return {};
+  for (int drive = 0; drive < 26; ++drive) {
+    const std::string letter(1, static_cast<char>('A' + drive));
+    const std::optional<std::string> folder = services.Disk->Resolve(host::DiskPath(letter + ":\\"));
+    if (!folder) continue;
+    const std::string real = host::RealFolder(*folder);
+    if (real.empty()) continue;
+    if (file.starts_with(real == "/" ? real : real + "/"))
+      return "the journal " + journal + " lies inside drive " + letter + ": (" + real +
+             "), where the installation could write into it; name a file outside the drives";
+  }
+  return {};
+}
 
 int StartJournal(JournalWriter& journal, const HostServices& services, const DiskPath& textFile,
                  const host::DrivesGiven& drives) {
@@ -152,9 +200,11 @@ const DiskPath& JournalDisk::Named(const DiskPath& path) {
     // Host paths are kept absolute, so that an undo from anywhere finds them; an entry that
     // exists is named as its folder lists it, so that an undo that makes it again gives it its
     // own name, letter case included.
+    // A DOS path is named from its drive's root, without "." or ".." names.
     DiskPath named = path.IsHost()         ? DiskPath::Host(AbsoluteHostPath(path.Text()))
                      : current_ != nullptr ? DiskPath(current_->Complete(path.Text()))
                                            : path;
+    if (!named.IsHost()) named = DiskPath(Folded(named.Text()));
     if (!path.IsHost()) {
       if (std::optional<host::DosEntry> entry = EntryOf(below_, path); entry && !entry->HostName.empty()) {
         const std::string sjis = host::Utf8ToSjis(entry->HostName);

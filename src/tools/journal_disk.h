@@ -22,6 +22,11 @@ namespace kolu::tools {
 int StartJournal(JournalWriter& journal, const HostServices& services, const host::DiskPath& textFile,
                  const host::DrivesGiven& drives);
 
+/// Why the journal file `journal` (made already) may not be used: it lies inside the folder of
+/// a drive (the working directory standing in for one included), where the script could write
+/// records into it. Empty when it lies outside every drive.
+std::string JournalInsideDrive(const std::string& journal, const HostServices& services);
+
 class JournalDisk : public host::DiskDecorator {
  public:
   /// `current` completes DOS paths without a drive letter, so that the journal names every

@@ -16,7 +16,7 @@
 namespace kolu::tools {
 
 inline constexpr std::string_view kJournalMagic = "kolu-journal";
-inline constexpr int kJournalVersion = 1;
+inline constexpr int kJournalVersion = 2;
 
 /// A path in a record: "dos:" or "host:", then the bytes with every byte outside "!" to "~",
 /// and "%" itself, written as "%XX".
@@ -25,11 +25,18 @@ std::optional<host::DiskPath> DecodePath(std::string_view field);
 std::string Escape(std::string_view bytes);
 std::string Unescape(std::string_view field);
 
-/// One record: its kind, its fields, and the bytes that follow the line (old-file only).
+/// The running check of a journal: CRC-32 over every byte before it.
+std::string CheckField(uint32_t crc);
+
+/// One record: its kind, its fields (the check field taken off), its number from 1, and where
+/// in the journal file the bytes that follow the line lie (old-file only; they are read from
+/// the file when needed, so that a large saved file is never held whole).
 struct JournalRecord {
   std::string Kind;
   std::vector<std::string> Fields;
-  std::string Payload;
+  size_t Number = 0;
+  int64_t PayloadOffset = -1;
+  int64_t PayloadSize = 0;
 };
 
 /// Appends records to a new journal file.
@@ -55,23 +62,33 @@ class JournalWriter {
 
  private:
   int WriteAll(std::string_view bytes);
-  int CutBack(off_t to, int err);
+  int CutBack(off_t to, uint32_t crc, int err);
   /// Puts the journal on the disk, its name included.
   int MakeDurable();
   int fd_ = -1;
+  /// The CRC-32 of every byte written so far.
+  uint32_t crc_ = 0;
   /// The journal's folder, until its name has been put on the disk.
   std::string folder_;
 };
 
 /// Reads a journal. A record that is cut short (the installation was stopped while writing it)
-/// ends the journal: the change it announced was never made. The error text is empty when the
-/// file could be read.
+/// ends the journal: the change it announced was never made. A record whose check does not
+/// match what comes before it (the journal was damaged or edited) makes the journal an error:
+/// no record of it is to be trusted. The error text is empty when the file could be read.
 struct JournalContent {
+  std::string Path;
   int Version = 0;
   std::vector<JournalRecord> Records;
   bool CutShort = false;
+  /// The journal is damaged or edited (Error says where); the file could be read.
+  bool Damaged = false;
   std::string Error;
 };
 JournalContent ReadJournal(const std::string& name);
+
+/// Reads `size` bytes of an old-file record's saved content from `offset` within it into
+/// `buffer`, from the journal file open as `fd`; the host error number, or 0.
+int ReadPayload(int fd, const JournalRecord& record, int64_t offset, char* buffer, size_t size);
 
 }  // namespace kolu::tools

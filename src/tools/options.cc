@@ -110,6 +110,11 @@ constexpr OptionSpec kOptions[] = {
        Set(o, "KOLU_SHELL", "--shell", v);
        return std::string();
      }},
+    {"--allow-programs", "", "KOLU_ALLOW_PROGRAMS=1", "let EXEC start host programs (else only the --shell program)",
+     [](Configuration& o, std::string_view) {
+       Set(o, "KOLU_ALLOW_PROGRAMS", "--allow-programs", "1");
+       return std::string();
+     }},
     {"--screens", "DIR", "KOLU_SCREENS", "write the screen at every question into DIR (see kolu --test)",
      [](Configuration& o, std::string_view v) {
        Set(o, "KOLU_SCREENS", "--screens", v);
@@ -264,6 +269,8 @@ std::string HelpText() {
       "  KOLU_VRAM             file for the raw text planes at the end\n"
       "  KOLU_SCREENS          folder for a screen at every key wait and at the end\n"
       "  KOLU_SHELL            the program EXEC hands what it cannot run itself (default none)\n"
+      "  KOLU_ALLOW_PROGRAMS=1 as --allow-programs: EXEC may start host programs (default: it\n"
+      "                        starts none but the KOLU_SHELL program)\n"
       "  KOLU_TRACE            file for the trace, as --trace\n"
       "  KOLU_RECORD           file for the keys taken, as --record\n"
       "  KOLU_CAST             file for the asciicast of the screen, as --cast\n"

@@ -45,6 +45,8 @@ struct Configuration {
   Setting Vram;
   Setting Screens;
   Setting Shell;
+  /// "1": EXEC may start host programs (--allow-programs).
+  Setting AllowPrograms;
   Setting Trace;
   Setting Record;
   Setting Strict;

@@ -87,10 +87,14 @@ class ListingRunner : public host::CommandRunner {
   void Show(const host::CommandRunner& shown) { shown_ = &shown; }
   int Run(const std::string& program, const std::vector<std::string>& arguments) override;
   std::string Shell() const override { return shown_ != nullptr ? shown_->Shell() : std::string(); }
+  bool AllowsPrograms() const override { return shown_ != nullptr && shown_->AllowsPrograms(); }
+  void NotAllowed(const std::string& shown) override { Refused.push_back(shown); }
   std::string Find(const std::string& program) const override {
     return shown_ != nullptr ? shown_->Find(program) : std::string();
   }
   std::vector<std::string> Commands;
+  /// The commands that would not be started, as the report shows them.
+  std::vector<std::string> Refused;
 
  private:
   const host::CommandRunner* shown_;

@@ -1,5 +1,8 @@
 #include "tools/screen_dumps.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,11 +25,22 @@ bool IsDumpFile(const std::string& name) {
   return std::regex_match(name, kDump);
 }
 
+// Writes a dump file: made anew and exclusively, or added to the end of the index this run
+// made; never through a link, so that a link planted under a dump's name is no way out.
 bool WriteWhole(const fs::path& path, const std::string& bytes, bool append) {
-  std::ofstream out(path, std::ios::binary | (append ? std::ios::app : std::ios::trunc));
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return static_cast<bool>(out);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | (append ? O_APPEND : O_CREAT | O_EXCL), 0644);
+  if (fd < 0) return false;
+  std::string_view rest = bytes;
+  while (!rest.empty()) {
+    const ssize_t n = ::write(fd, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ::close(fd);
+      return false;
+    }
+    rest.remove_prefix(static_cast<size_t>(n));
+  }
+  return ::close(fd) == 0;
 }
 
 }  // namespace
@@ -44,8 +58,11 @@ ScreenDumps::ScreenDumps(std::string folder) : folder_(std::move(folder)) {
     throw std::runtime_error("cannot make the screens folder " + folder_ + ": " +
                              (ec ? ec.message() : std::string("it is no folder")));
   }
+  // The dumps of an earlier run go, and so does a link under a dump's name (the link itself).
   for (const fs::directory_entry& entry : fs::directory_iterator(folder_, ec)) {
-    if (entry.is_regular_file() && IsDumpFile(entry.path().filename().string())) fs::remove(entry.path(), ec);
+    std::error_code kind;
+    if ((entry.is_symlink(kind) || entry.is_regular_file(kind)) && IsDumpFile(entry.path().filename().string()))
+      fs::remove(entry.path(), ec);
   }
   if (!WriteWhole(fs::path(folder_) / "index.txt", "", false)) {
     throw std::runtime_error("cannot write into the screens folder " + folder_ + ": " + std::strerror(errno));

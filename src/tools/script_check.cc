@@ -1035,7 +1035,10 @@ int CheckMode(const std::vector<std::string>& args) {
   for (const std::string& script : scripts) {
     for (const Finding& finding : CheckScript(script)) {
       (finding.Error ? errors : warnings) = true;
-      std::printf("%s\n", FormatFinding(script, finding).c_str());
+      // A finding quotes the script, which may come from any floppy: it reaches the terminal
+      // as text only.
+      const std::string shown = host::Utf8Shown(FormatFinding(script, finding)) + "\n";
+      std::fwrite(shown.data(), 1, shown.size(), stdout);
     }
   }
   std::fflush(stdout);

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "host/text/charset.h"
+
 namespace kolu::tools {
 
 std::FILE* OpenPrivateFile(const std::string& path) {
@@ -37,7 +39,7 @@ void TraceFile::Flush() {
 void TraceFile::LineBegins(uint32_t number, std::string_view text) {
   if (inLine_) LineEnds();
   Put(std::to_string(number) + ": ");
-  Put(text);
+  Put(host::Utf8Shown(text));
   Flush();
   inLine_ = true;
   noted_ = false;
@@ -47,13 +49,13 @@ void TraceFile::Note(std::string_view what) {
   // A note outside a body line (a pass, the start) stands on a line of its own.
   if (!inLine_) {
     Put("=> ");
-    Put(what);
+    Put(host::Utf8Shown(what));
     Put("\n");
     Flush();
     return;
   }
   Put(noted_ ? "; " : " => ");
-  Put(what);
+  Put(host::Utf8Shown(what));
   noted_ = true;
 }
 

@@ -1,5 +1,6 @@
 #include "tools/undo.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,8 @@
 #include "host/disk/drive_map.h"
 #include "host/disk/posix_disk.h"
 #include "host/image/image_drives.h"
+#include "host/image/image_file.h"
+#include "host/text/charset.h"
 #include "run/program_end.h"
 #include "tools/disk_keys.h"
 
@@ -37,33 +40,54 @@ struct LastState {
   host::FileStamp Stamp;
 };
 
+// Lines for the terminal: names from the journal reach it as text only.
+void Say(std::FILE* stream, const std::string& text) {
+  const std::string shown = host::Utf8Shown(text, true);
+  std::fwrite(shown.data(), 1, shown.size(), stream);
+}
+
 bool IsOrigin(const std::string& kind) {
   return kind == "new-file" || kind == "old-file" || kind == "new-folder" || kind == "old-folder" || kind == "old-link";
 }
 
-std::optional<std::string> ReadWhole(host::Disk& disk, const DiskPath& path) {
+constexpr size_t kChunk = size_t{1} << 20;
+
+// What the file holds now, against the saved content of an old-file record: kMissing when it
+// cannot be read, kSame when it is byte for byte the saved content. Both are read a piece at a
+// time, so that a large file is never held whole.
+enum class Compared { kMissing, kSame, kDifferent };
+Compared CompareWithSaved(host::Disk& disk, const DiskPath& path, int journal, const JournalRecord& record) {
   host::OpenResult file = disk.Open(path, host::OpenMode::kRead);
-  if (!file.File) return std::nullopt;
-  std::string content;
-  char buffer[65536];
+  if (!file.File) return Compared::kMissing;
+  std::vector<char> now(kChunk), saved(kChunk);
+  int64_t done = 0;
   for (;;) {
-    host::IoResult got = file.File->Read(buffer, sizeof buffer);
-    if (!got.Ok()) return std::nullopt;
-    if (got.Count == 0) break;
-    content.append(buffer, static_cast<size_t>(got.Count));
+    host::IoResult got = file.File->Read(now.data(), now.size());
+    if (!got.Ok()) return Compared::kMissing;
+    if (got.Count == 0) return done == record.PayloadSize ? Compared::kSame : Compared::kDifferent;
+    if (done + got.Count > record.PayloadSize) return Compared::kDifferent;
+    if (ReadPayload(journal, record, done, saved.data(), static_cast<size_t>(got.Count)) != 0 ||
+        std::memcmp(now.data(), saved.data(), static_cast<size_t>(got.Count)) != 0)
+      return Compared::kDifferent;
+    done += got.Count;
   }
-  return content;
 }
 
 // Puts the saved content back in one step: written beside the file, put on the disk, put in
 // its place (through a link, which stays), so that an undo that is stopped leaves the file whole.
-int Restore(host::Disk& disk, const DiskPath& path, const std::string& content) {
+int Restore(host::Disk& disk, const DiskPath& path, int journal, const JournalRecord& record) {
   host::ReplacementResult out = disk.BeginReplacement(path, kUndoTempName);
   if (!out.File) return out.Error;
   host::DosFile& file = out.File->File();
-  host::IoResult put = file.Write(content.data(), content.size());
-  if (!put.Ok()) return put.Error;
-  if (put.Count < static_cast<int64_t>(content.size())) return ENOSPC;
+  std::vector<char> buffer(kChunk);
+  for (int64_t done = 0; done < record.PayloadSize;) {
+    const size_t n = static_cast<size_t>(std::min<int64_t>(record.PayloadSize - done, kChunk));
+    if (int err = ReadPayload(journal, record, done, buffer.data(), n)) return err;
+    host::IoResult put = file.Write(buffer.data(), n);
+    if (!put.Ok()) return put.Error;
+    if (put.Count < static_cast<int64_t>(n)) return ENOSPC;
+    done += static_cast<int64_t>(n);
+  }
   if (int err = file.Sync()) return err;
   if (int err = out.File->Complete()) return err;
   return out.File->Place(true);
@@ -71,7 +95,19 @@ int Restore(host::Disk& disk, const DiskPath& path, const std::string& content) 
 
 class Undoer {
  public:
-  Undoer(host::Disk& disk, bool force) : disk_(disk), force_(force) {}
+  Undoer(host::Disk& disk, bool force, int journal) : disk_(disk), force_(force), journal_(journal) {}
+
+  // Whether the path is now a symbolic link (on a host folder) that does not lead to the file
+  // the installation left there: one planted since, which an undo never writes through.
+  bool PlantedLink(const std::string& field, const DiskPath& path) {
+    std::optional<std::string> host = disk_.Resolve(path);
+    struct stat st {};
+    if (!host || ::lstat(host->c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+    auto it = last_.find(field);
+    if (it == last_.end() || it->second.Now != LastState::Kind::kStamp) return true;
+    return ::stat(host->c_str(), &st) != 0 || st.st_dev != it->second.Stamp.Device ||
+           st.st_ino != it->second.Stamp.Inode;
+  }
 
   void Line(const char* what, const DiskPath& path, const std::string& why = {}) {
     std::string label(what);
@@ -91,7 +127,8 @@ class Undoer {
     if (it->second.Now == LastState::Kind::kGone) return now.Ok();
     if (!now.Ok()) return true;
     const host::FileStamp& then = it->second.Stamp;
-    if (now.Stamp.Device == then.Device) return now.Stamp != then;
+    const bool image = (then.Device & host::image::kImageDeviceBit) != 0;
+    if (!image && now.Stamp.Device == then.Device) return now.Stamp != then;
     // A disk image names its device, and counts its writes within a time step, anew in every
     // run: its entry, size and time of the last change are what stays.
     constexpr int64_t kSecond = 1000000000;
@@ -136,15 +173,17 @@ class Undoer {
       if (int err = disk_.Delete(path)) return Left(path, std::strerror(err));
       Line("removed", path);
     } else if (record.Kind == "old-file") {
-      std::optional<std::string> now = ReadWhole(disk_, path);
-      if (now && *now == record.Payload) {
+      if (PlantedLink(field, path))
+        return Left(path, "a link stands there that the installation did not write through; not followed");
+      const Compared now = CompareWithSaved(disk_, path, journal_, record);
+      if (now == Compared::kSame) {
         Line("already restored", path);
         return;
       }
       if (changed && !force_)
         return Left(path, "changed since the installation wrote it (--force puts the old content back)");
-      if (int err = Restore(disk_, path, record.Payload)) return Left(path, std::strerror(err));
-      Line(now ? "restored" : "put back", path);
+      if (int err = Restore(disk_, path, journal_, record)) return Left(path, std::strerror(err));
+      Line(now == Compared::kDifferent ? "restored" : "put back", path);
     } else if (record.Kind == "old-link" && record.Fields.size() >= 2) {
       // A link the installation removed from under a temporary file's name: made again.
       std::optional<std::string> host = disk_.Resolve(path);
@@ -201,13 +240,106 @@ class Undoer {
  private:
   host::Disk& disk_;
   bool force_;
+  int journal_;
   std::map<std::string, LastState> last_;
 };
 
+// The records that name an entry in their first field.
+bool NamesEntry(const std::string& kind) {
+  return IsOrigin(kind) || kind == "replacing" || kind == "change" || kind == "stamp" || kind == "gone";
+}
+
+// Why a DOS path of a record does not stay on its drive, or empty: it must start with a drive's
+// "X:\\" and hold no "." or ".." name, no "/" and no NUL. (A drive the journal does not name
+// had no folder in the run and has none in the undo: nothing is done there.)
+std::string DosPathProblem(std::string_view path) {
+  if (path.size() < 3 || path[1] != ':' || path[2] != '\\') return "names no drive";
+  const char letter = static_cast<char>(path[0] & ~0x20);
+  if (letter < 'A' || letter > 'Z') return "names no drive";
+  std::string name;
+  const auto bad = [](const std::string& n) { return n == "." || n == ".."; };
+  for (size_t i = 3; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '\\') {
+      if (bad(name)) return "leads outside its drive (\"" + name + "\")";
+      name.clear();
+      continue;
+    }
+    const auto c = static_cast<uint8_t>(path[i]);
+    if (c == '/' || c == 0) return "holds a byte no DOS path holds";
+    name += path[i];
+    // The second byte of a Shift-JIS character may be 5Ch and is no separator.
+    if (host::IsSjisLead(c) && i + 1 < path.size()) name += path[++i];
+  }
+  return {};
+}
+
+// Whether the host path lies beneath `folder` (an absolute host folder) by its letters alone:
+// it starts with the folder and holds no "." or ".." name and no NUL.
+bool HostPathBeneath(std::string_view path, std::string_view folder) {
+  if (folder.empty() || folder[0] != '/') return false;
+  while (folder.size() > 1 && folder.back() == '/') folder.remove_suffix(1);
+  const std::string prefix = folder == "/" ? "/" : std::string(folder) + "/";
+  if (!path.starts_with(prefix) || path.size() == prefix.size()) return false;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string_view::npos) slash = path.size();
+    const std::string_view name = path.substr(start, slash - start);
+    if (name == "." || name == ".." || name.find('\0') != std::string_view::npos) return false;
+    start = slash + 1;
+  }
+  return true;
+}
+
 }  // namespace
 
+std::string CheckJournal(const JournalContent& journal) {
+  std::vector<std::string> folders;
+  std::optional<DiskPath> text;
+  for (const JournalRecord& record : journal.Records) {
+    if (record.Kind == "drive" && record.Fields.size() >= 2 && record.Fields[0].size() == 1) {
+      folders.push_back(Unescape(record.Fields[1]));
+    } else if (record.Kind == "text" && !record.Fields.empty() && !text) {
+      text = DecodePath(record.Fields[0]);
+    }
+  }
+  // A host path is the text file's own, a file beside it (the new file that replaces it), or
+  // one inside a drive's folder (the new file of a replacement there).
+  if (text && text->IsHost()) {
+    const std::string& path = text->Text();
+    folders.push_back(path.substr(0, path.rfind('/') == 0 ? 1 : path.rfind('/')));
+  }
+  const auto hostPathAllowed = [&](const std::string& path) {
+    if (text && text->IsHost() && path == text->Text()) return true;
+    return std::any_of(folders.begin(), folders.end(), [&](const std::string& f) { return HostPathBeneath(path, f); });
+  };
+  for (const JournalRecord& record : journal.Records) {
+    if (!NamesEntry(record.Kind)) continue;
+    std::string why;
+    const std::optional<DiskPath> path = record.Fields.empty() ? std::nullopt : DecodePath(record.Fields[0]);
+    if (!path) why = "names no path";
+    else if (path->IsHost() && !hostPathAllowed(path->Text()))
+      why = "names a host path outside the drives and the text file's folder";
+    else if (!path->IsHost()) why = DosPathProblem(path->Text());
+    if (why.empty() && record.Kind == "replacing" && record.Fields.size() >= 2) {
+      const std::string name = Unescape(record.Fields[1]);
+      if (name.find_first_of(std::string("/\\\0", 3)) != std::string::npos || name == "." || name == "..")
+        why = "gives a temporary name that is no name in its folder";
+    }
+    if (!why.empty()) {
+      std::string shown = record.Kind;
+      for (const std::string& field : record.Fields) shown += " " + field;
+      return journal.Path + ": record " + std::to_string(record.Number) + " (" + shown + ") " + why +
+             "; nothing was undone";
+    }
+  }
+  return {};
+}
+
 UndoResult Undo(host::Disk& disk, const JournalContent& journal, bool force) {
-  Undoer undoer(disk, force);
+  // The saved contents are read from the journal file as they are put back.
+  const int fd = ::open(journal.Path.c_str(), O_RDONLY | O_CLOEXEC);
+  Undoer undoer(disk, force, fd);
   for (const JournalRecord& record : journal.Records) undoer.Note(record);
   const std::vector<JournalRecord>& records = journal.Records;
   for (size_t i = records.size(); i-- > 0;) {
@@ -226,13 +358,18 @@ UndoResult Undo(host::Disk& disk, const JournalContent& journal, bool force) {
       undoer.result_.Report += "not undone        what the program " + command + " changed\n";
     }
   }
+  if (fd >= 0) ::close(fd);
   return undoer.result_;
 }
 
 int RunUndo(const std::string& journalName, bool force) {
   JournalContent journal = ReadJournal(journalName);
+  if (journal.Damaged) journal.Error += "; nothing was undone";
+  // Every record is checked before the first step, so that a journal that would lead outside
+  // the drives changes nothing at all.
+  if (journal.Error.empty()) journal.Error = CheckJournal(journal);
   if (!journal.Error.empty()) {
-    std::fprintf(stderr, "kolu: %s\n", journal.Error.c_str());
+    Say(stderr, "kolu: " + journal.Error + "\n");
     return Code(journal.Error.starts_with("cannot") ? ExitCode::kNoInput : ExitCode::kScriptError);
   }
   // The drives and the working directory of the installation.
@@ -250,15 +387,25 @@ int RunUndo(const std::string& journalName, bool force) {
     }
   }
   if (!workingDirectory.empty() && ::chdir(workingDirectory.c_str()) != 0) {
-    std::fprintf(stderr, "kolu: the installation's working directory %s: %s\n", workingDirectory.c_str(),
-                 std::strerror(errno));
+    Say(stderr, "kolu: the installation's working directory " + workingDirectory + ": " + std::strerror(errno) + "\n");
     return Code(ExitCode::kNoInput);
   }
   // The drives as a run sets them up: an image file is served by its image, a folder by the
   // folder disk.
   host::image::ImageDrives images;
   if (std::string error = images.Open(folders); !error.empty()) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+    Say(stderr, error + "\n");
+    return Code(ExitCode::kBadConfiguration);
+  }
+  // A drive whose folder is gone (moved, renamed) would make every step "already gone": the
+  // undo names it and changes nothing.
+  for (int drive = 0; drive < 26; ++drive) {
+    std::error_code error;
+    if (folders[drive].empty() || images.Drive(static_cast<char>('A' + drive)) != nullptr ||
+        fs::is_directory(folders[drive], error))
+      continue;
+    Say(stderr, std::string("kolu: drive ") + static_cast<char>('A' + drive) + ": of the installation was " +
+                    folders[drive] + ", which is missing or no folder now; nothing was undone\n");
     return Code(ExitCode::kBadConfiguration);
   }
   host::PosixDisk folderDisk(folders);
@@ -271,10 +418,10 @@ int RunUndo(const std::string& journalName, bool force) {
   UndoResult result = Undo(drives, journal, force);
   // The images take the undo's changes.
   for (const std::string& failure : images.Commit()) {
-    std::fprintf(stderr, "%s\n", failure.c_str());
+    Say(stderr, failure + "\n");
     ++result.Left;
   }
-  std::fputs(result.Report.c_str(), stdout);
+  Say(stdout, result.Report);
   const std::string how = !finished          ? "the installation was stopped part-way"
                           : *finished == "0" ? "the installation had run to its end"
                                              : "the installation had ended with exit code " + *finished;

@@ -17,6 +17,12 @@ struct UndoResult {
   int Left = 0;
 };
 
+/// Checks every record before an undo: each path stays on the drives the journal names (a DOS
+/// path from a drive's root without "." or ".." names; a host path only the text file's own),
+/// and each temporary name is a name in its folder. The line naming the first record that
+/// fails, or empty.
+std::string CheckJournal(const JournalContent& journal);
+
 /// Undoes the records of a journal on `disk`, which must serve the drives the installation ran
 /// with.
 UndoResult Undo(host::Disk& disk, const JournalContent& journal, bool force);

@@ -5,6 +5,8 @@
 # byte for byte as it was.
 HERE=$(dirname "$(realpath "$0")")/..
 . "$(dirname "$(realpath "$0")")/../lib/scratch.sh" "$1"
+# The journal lies outside the working directory, which stands in as a drive the script could write.
+jdir=$(mktemp -d) && trap 'rm -rf "$work" "$jdir"' EXIT && J=$jdir/journal
 TOOL=$(dirname "$KOLU")/kolu_image_tool
 mkdir a seed
 printf 'new data' >a/DATA.TXT
@@ -30,13 +32,13 @@ cp C.HDI image.before
 cmp -s C.HDI image.before || fail "the dry run changed the image"
 grep -q 'deleted         C:\\CONFIG.SYS' plan || fail "the plan misses the deleted CONFIG.SYS: $(cat plan)"
 
-"$KOLU" --journal journal install.scr text >out 2>&1 || fail "install: exit code $? ($(cat out))"
+"$KOLU" --journal "$J" install.scr text >out 2>&1 || fail "install: exit code $? ($(cat out))"
 "$TOOL" unpack C.HDI installed
 [ -f installed/NEW/DATA.TXT ] && [ ! -e installed/CONFIG.SYS ] && [ ! -e installed/EMPTY ] ||
   fail "the installation did not make its changes"
-"$KOLU" --undo journal >undo 2>&1 || fail "undo: exit code $? ($(cat undo))"
+"$KOLU" --undo "$J" >undo 2>&1 || fail "undo: exit code $? ($(cat undo))"
 "$TOOL" unpack C.HDI undone
 diff -r before undone >difference || fail "the image differs after the undo: $(cat difference) $(cat undo)"
-"$KOLU" --undo journal >again 2>&1 || fail "second undo: exit code $? ($(cat again))"
+"$KOLU" --undo "$J" >again 2>&1 || fail "second undo: exit code $? ($(cat again))"
 grep -q '^\(removed\|restored\|put back\) ' again && fail "the second undo changed something: $(cat again)"
 echo "journal on an image ok"

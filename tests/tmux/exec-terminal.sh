@@ -18,7 +18,7 @@ EXEC('sh','-c "stty -a >child-modes; echo CHILD WROTE THIS"')
 PRINT(5,4,7,'AFTER THE CHILD')
 PAUSE(0)
 SCR
-stty_before=$(tmux -f /dev/null new-session -d -s "$session" -x 80 -y 30 "stty -a >before-modes; '$KOLU' script text; stty -a >after-modes; touch done; sleep 30" && echo ok)
+stty_before=$(tmux -f /dev/null new-session -d -s "$session" -x 80 -y 30 "stty -a >before-modes; '$KOLU' --allow-programs script text; stty -a >after-modes; touch done; sleep 30" && echo ok)
 [ "$stty_before" = ok ] || fail "tmux did not start"
 for _ in $(seq 100); do [ -f child-modes ] && break; sleep 0.05; done
 [ -f child-modes ] || fail "the child never ran"

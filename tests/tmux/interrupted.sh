@@ -22,7 +22,7 @@ SCR
 tm new-session -d -x 80 -y 25 "stty -a >before; PS1='\$ ' bash --norc --noprofile -i" || fail "tmux did not start"
 for _ in $(seq 100); do [ -f before ] && break; sleep 0.05; done
 sleep 0.2
-tm send-keys -t 0 "'$KOLU' --drive C=C --journal j script 'C:\\CONFIG.SYS' 2>err; echo \$? >rc" Enter
+tm send-keys -t 0 "'$KOLU' --drive C=C --current-drive C --journal j script 'C:\\CONFIG.SYS' 2>err; echo \$? >rc" Enter
 pane_shows -F 'WAITING FOR A KEY' || fail "the screen was not shown before the key wait"
 tm send-keys -t 0 C-c
 for _ in $(seq 100); do [ -s rc ] && break; sleep 0.05; done

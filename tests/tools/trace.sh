@@ -43,7 +43,7 @@ KOLU_KEYS= KOLU_DRIVE_C=$PWD/c "$KOLU" --trace nodir/t.txt mk.scr text </dev/nul
 
 # KOLU_TRACE does the same as --trace, and a program EXEC starts does not inherit it.
 printf 'VAR\nBEGIN\nEXEC(%s,%s)\n' "'env'" "''" >env.scr
-KOLU_KEYS= KOLU_SHELL=/bin/sh KOLU_TRACE=env.txt "$KOLU" env.scr text </dev/null >out 2>&1 || fail "KOLU_TRACE: $?"
+KOLU_KEYS= KOLU_SHELL=/bin/sh KOLU_ALLOW_PROGRAMS=1 KOLU_TRACE=env.txt "$KOLU" env.scr text </dev/null >out 2>&1 || fail "KOLU_TRACE: $?"
 grep -q "^3: EXEC('env','') => search A:\\\\env.BAT: nothing found; run \`env\`: exit status 0$" env.txt || fail "KOLU_TRACE wrote no trace: $(cat env.txt)"
 grep -q "^KOLU_SHELL=" out && ! grep -q KOLU_TRACE out || fail "the program EXEC started was given KOLU_TRACE"
 # A traced run makes its new files as safely as one without the trace: EXCHANGE and COPY never
@@ -58,4 +58,11 @@ KOLU_KEYS= "$KOLU" --trace t.txt x.scr CONFIG.SYS </dev/null >out 2>&1 || fail "
 cmp -s CONFIG.SYS COPY.SYS || fail "a traced COPY"
 [ "$(ls -A | grep -c -i kolu)" = 0 ] || fail "a traced run left: $(ls -A)"
 cd ..
+
+# Text from the text file and the script reaches the trace as text: control bytes are escapes.
+printf 'VAR\nS:STRING\nBEGIN\nS = GETSTRING(%s)\nPRINT(0,0,7,%s)\n' "'TITLE='" "'$(printf '\033')[2J'" >esc.scr
+printf 'TITLE=\033]0;OWNED\007\r\n' >esc.txt
+KOLU_KEYS= "$KOLU" --trace esc.trace esc.scr esc.txt </dev/null >out 2>&1 || fail "traced GETSTRING: $? $(cat out)"
+grep -q "$(printf '\033')" esc.trace && fail "a control byte reached the trace: $(cat -A esc.trace)"
+grep -qF "'%1B[2J'" esc.trace && grep -qF "%1B]0;OWNED%07" esc.trace || fail "the trace does not show the escapes: $(cat esc.trace)"
 echo "trace ok"

@@ -245,6 +245,16 @@ class Disk {
   /// The stamp of the file or directory the path names, without opening it (the change check
   /// of a reader that keeps a file open). Fails for a missing entry and a bad path.
   virtual StampResult Stamp(const DiskPath& path) = 0;
+  /// The room left on the disk that holds `path`: free bytes, and the unit a file takes room
+  /// in (a cluster, a block). Nothing when the disk cannot tell.
+  struct Room {
+    uint64_t FreeBytes = 0;
+    uint64_t Unit = 1;
+  };
+  virtual std::optional<Room> FreeRoom(const DiskPath& path) {
+    (void)path;
+    return std::nullopt;
+  }
   /// True when the path names the very file that is open as `file`.
   virtual bool SameFile(DosFile& file, const DiskPath& path) = 0;
   /// Starts a directory search (function 4Eh). The last name of the pattern may hold "*" and

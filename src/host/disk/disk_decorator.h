@@ -76,6 +76,7 @@ class DiskDecorator : public Disk {
     return below_.BeginReplacement(target, tempName);
   }
   StampResult Stamp(const DiskPath& path) override { return below_.Stamp(path); }
+  std::optional<Room> FreeRoom(const DiskPath& path) override { return below_.FreeRoom(path); }
   bool SameFile(DosFile& file, const DiskPath& path) override { return below_.SameFile(Unwrapped(file), path); }
   bool FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch& search) override {
     return below_.FindFirst(pattern, attributes, search);

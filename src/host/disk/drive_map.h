@@ -63,6 +63,10 @@ class DriveMap : public Disk {
     Routed r = Route(path);
     return r.To.Stamp(r.Path);
   }
+  std::optional<Room> FreeRoom(const DiskPath& path) override {
+    Routed r = Route(path);
+    return r.To.FreeRoom(r.Path);
+  }
   bool SameFile(DosFile& file, const DiskPath& path) override {
     Routed r = Route(path);
     return r.To.SameFile(file, r.Path);

@@ -6,6 +6,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -655,6 +656,21 @@ StampResult PosixDisk::Stamp(const DiskPath& path) {
   struct stat st {};
   if (int err = place.Stat(st)) return {{}, err};
   return {StampOf(st), 0};
+}
+
+std::optional<Disk::Room> PosixDisk::FreeRoom(const DiskPath& path) {
+  std::optional<std::string> host = Resolve(path);
+  if (!host) return std::nullopt;
+  // The folder the path leads into, or the nearest one above it that is there.
+  std::string at = *host;
+  struct statvfs vfs {};
+  while (::statvfs(at.c_str(), &vfs) != 0) {
+    const size_t slash = at.rfind('/');
+    if (slash == std::string::npos || slash == 0) return std::nullopt;
+    at.resize(slash);
+  }
+  const uint64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
+  return Room{static_cast<uint64_t>(vfs.f_bavail) * unit, unit != 0 ? unit : 1};
 }
 
 bool PosixDisk::SameFile(DosFile& file, const DiskPath& path) {

@@ -28,6 +28,7 @@ class PosixDisk : public Disk {
   int Replace(const DiskPath& from, const DiskPath& to) override;
   ReplacementResult BeginReplacement(const DiskPath& target, std::string_view tempName) override;
   StampResult Stamp(const DiskPath& path) override;
+  std::optional<Room> FreeRoom(const DiskPath& path) override;
   bool SameFile(DosFile& file, const DiskPath& path) override;
   bool FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch& search) override;
   std::vector<DosEntry> FindDirectories(const DiskPath& folder) override;

@@ -12,6 +12,18 @@ namespace {
 
 bool IsSectorSize(uint64_t n) { return n >= 128 && n <= 4096 && (n & (n - 1)) == 0; }
 
+// The most a PC-98 disk's geometry holds: a header that claims more is refused before its
+// counts are multiplied or anything is allocated for them.
+constexpr uint64_t kMostCylinders = 65535, kMostHeads = 255, kMostSectors = 255;
+
+// Why a header's geometry is more than any disk has, or nothing.
+std::optional<std::string> BeyondTheFormat(uint64_t cylinders, uint64_t heads, uint64_t sectors) {
+  if (cylinders <= kMostCylinders && heads <= kMostHeads && sectors <= kMostSectors) return std::nullopt;
+  return "the header gives " + std::to_string(cylinders) + " cylinders, " + std::to_string(heads) + " heads and " +
+         std::to_string(sectors) + " sectors a track, more than a disk has (at most " + std::to_string(kMostCylinders) +
+         ", " + std::to_string(kMostHeads) + " and " + std::to_string(kMostSectors) + ")";
+}
+
 std::vector<uint8_t> ReadBytes(const ImageStore& store, uint64_t offset, size_t size) {
   if (offset >= store.Size()) return {};
   size = static_cast<size_t>(std::min<uint64_t>(size, store.Size() - offset));
@@ -58,6 +70,7 @@ std::optional<std::string> ReadFdiHeader(const ImageStore& store, DiskShape& sha
     return "the header gives " + Size(header) + " of header and " + Size(data) + " of data, the file holds " +
            Size(store.Size());
   if (!IsSectorSize(sector)) return "the header gives a sector size of " + std::to_string(sector);
+  if (auto beyond = BeyondTheFormat(cylinders, heads, sectors)) return beyond;
   if (sector * sectors * heads * cylinders > data || sectors == 0 || heads == 0)
     return "the header's geometry (" + std::to_string(cylinders) + " cylinders, " + std::to_string(heads) + " heads, " +
            std::to_string(sectors) + " sectors of " + std::to_string(sector) + " bytes) does not fit its " +
@@ -74,6 +87,7 @@ std::optional<std::string> ReadNhdHeader(const ImageStore& store, DiskShape& sha
                  sectors = Le16(&h[0x11A]), sector = Le16(&h[0x11C]);
   if (header < 0x120 || header > store.Size()) return "the header gives a header size of " + Size(header);
   if (!IsSectorSize(sector)) return "the header gives a sector size of " + std::to_string(sector);
+  if (auto beyond = BeyondTheFormat(cylinders, heads, sectors)) return beyond;
   const uint64_t data = cylinders * heads * sectors * sector;
   if (data == 0 || header + data > store.Size())
     return "the header's geometry gives " + Size(data) + " of data after " + Size(header) +
@@ -107,6 +121,10 @@ LayoutResult ReadD88(const ImageStore& store) {
       std::vector<uint8_t> sh = ReadBytes(store, at, 16);
       if (sh.size() < 16) return Refuse("track " + std::to_string(t) + " runs past the end of the file");
       if (s == 0) count = Le16(&sh[4]);
+      // A sector's number R is one byte: no track holds more sectors than that.
+      if (count > kMostSectors)
+        return Refuse("track " + std::to_string(t) + " claims " + std::to_string(count) +
+                      " sectors, more than a track holds (at most " + std::to_string(kMostSectors) + ")");
       const uint32_t dataSize = Le16(&sh[14]);
       if (at + 16 + dataSize > store.Size())
         return Refuse("a sector of track " + std::to_string(t) + " runs past the end of the file");

@@ -84,6 +84,26 @@ TEST_F(ImageTest, MalformedImagesAreRefused) {
          "the header's geometry gives 285212672 bytes of data after 512 bytes of header, the file holds 11211264 bytes"});
   }
   {
+    // Counts beyond what any disk has are refused before they are multiplied or allocated.
+    std::string p = Make("fdi", "HUGE.FDI");
+    patch(p, 20, {0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x01, 0x00, 0xFF, 0xFF, 0x00, 0x00});
+    cases.push_back({p, p,
+                     "the header gives 65535 cylinders, 65536 heads and 1048576 sectors a track, more than a disk "
+                     "has (at most 65535, 255 and 255)"});
+  }
+  {
+    std::string p = Make("nhd", "HUGE.NHD");
+    patch(p, 0x114, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    cases.push_back({p, p,
+                     "the header gives 4294967295 cylinders, 65535 heads and 65535 sectors a track, more than a "
+                     "disk has (at most 65535, 255 and 255)"});
+  }
+  {
+    std::string p = Make("d88", "MANY.D88");
+    patch(p, 0x2B0 + 4, {0xFF, 0xFF});
+    cases.push_back({p, p, "track 0 claims 65535 sectors, more than a track holds (at most 255)"});
+  }
+  {
     std::string p = Make("d88", "SIZE.D88");
     patch(p, 0x1C, {0x00, 0x00, 0x00, 0x01});
     cases.push_back({p, p, "the header gives a disk size of 16777216 bytes, the file holds 1281968 bytes"});

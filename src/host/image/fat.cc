@@ -6,6 +6,7 @@
 
 #include "host/disk/dos_names.h"
 #include "host/image/little_endian.h"
+#include "host/text/charset.h"
 
 namespace kolu::host::image {
 namespace {
@@ -132,10 +133,21 @@ std::string FatFilesystem::Check() {
   return CheckTree(0, 0, used);
 }
 
+int FatFilesystem::DepthOf(uint32_t directory) const {
+  int depth = 0;
+  // Each directory's ".." names the one that holds it; the root is cluster 0.
+  for (uint32_t at = directory; at != 0 && depth <= kDeepestDirectory; ++depth) {
+    std::vector<DirSlot> slots;
+    if (ReadDirectory(at, slots) != 0 || slots.size() < 2) return kDeepestDirectory + 1;
+    at = slots[1].FirstCluster();
+  }
+  return depth;
+}
+
 // Every chain of the directory and of what it holds: inside the disk, without a loop, no
 // cluster in two chains, long enough for each file's size.
 std::string FatFilesystem::CheckTree(uint32_t cluster, int depth, std::vector<uint8_t>& used) {
-  if (depth > 64) return "its directories nest deeper than DOS can reach";
+  if (depth > kDeepestDirectory) return "its directories nest deeper than DOS can reach";
   auto chain = [&](uint32_t first, uint64_t& count) -> std::string {
     count = 0;
     for (uint32_t c = first; c != 0; c = Next(c)) {
@@ -167,7 +179,7 @@ std::string FatFilesystem::CheckTree(uint32_t cluster, int depth, std::vector<ui
     uint64_t count = 0;
     if (std::string error = chain(first, count); !error.empty()) return error;
     if (slot.Size() > count * clusterBytes_)
-      return "the file " + FromShortName(slot.Name()) + " claims " + std::to_string(slot.Size()) +
+      return "the file " + SjisShown(FromShortName(slot.Name())) + " claims " + std::to_string(slot.Size()) +
              " bytes, more than its clusters hold";
   }
   return {};

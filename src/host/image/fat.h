@@ -58,6 +58,11 @@ class FatFilesystem {
 
   /// The slots of a directory (0: the root), every one of them.
   int ReadDirectory(uint32_t cluster, std::vector<DirSlot>& slots) const;
+  /// How deep the directory at `directory` lies: 0 for the root, 1 for one in the root...
+  /// (kDeepestDirectory + 1 when deeper, or when its chain of ".." cannot be read).
+  int DepthOf(uint32_t directory) const;
+  /// The deepest a directory may lie: a disk with one deeper is refused as one DOS cannot reach.
+  static constexpr int kDeepestDirectory = 64;
   int WriteSlot(const DirSlot& slot) {
     ++generations_[slot.Offset];
     return volume_.Write(slot.Offset, reinterpret_cast<const char*>(slot.Bytes.data()), 32);

@@ -205,6 +205,20 @@ OpenResult ImageDisk::Open(const DiskPath& path, OpenMode mode) {
   return {OpenImageFile(NodeOf(place.Slot), mode, !volume_.WriteRefusal().empty()), 0};
 }
 
+ReplacementResult ImageDisk::BeginReplacement(const DiskPath& target, std::string_view tempName) {
+  Place place;
+  ShortName name;
+  if (Locate(target, place) == 0 && !place.Found && !place.NamesDirectory && !HasWildcard(place.Last) &&
+      !ToShortName(place.Last, name)) {
+    ReplacementResult refused;
+    refused.Error = EACCES;
+    refused.Name = target;
+    refused.AtTarget = true;
+    return refused;
+  }
+  return Disk::BeginReplacement(target, tempName);
+}
+
 OpenResult ImageDisk::Create(const DiskPath& path) {
   Place place;
   if (int err = Locate(path, place)) return {nullptr, err};
@@ -257,6 +271,8 @@ int ImageDisk::MakeDirectory(const DiskPath& path) {
   if (HasWildcard(place.Last)) return ENOENT;
   ShortName name;
   if (!ToShortName(place.Last, name)) return EACCES;
+  // A directory deeper than DOS can reach would make the disk one that no later run can use.
+  if (fs_->DepthOf(place.Directory) + 1 > FatFilesystem::kDeepestDirectory) return EACCES;
   if (int err = WriteCheck()) return err;
   DirSlot slot;
   if (int err = fs_->FreeSlot(place.Directory, slot)) return err;
@@ -369,7 +385,7 @@ int ImageDisk::SetAttributes(const DiskPath& path, uint8_t attributes) {
 StampResult ImageDisk::Stamp(const DiskPath& path) {
   Place place;
   if (int err = Locate(path, place)) return {{}, err};
-  const uint64_t device = reinterpret_cast<uintptr_t>(fs_.get());
+  const uint64_t device = ImageDevice(*fs_);
   if (place.NamesDirectory) return {{device, place.Directory, 0, 0}, 0};
   if (!place.Found || HasWildcard(place.Last)) return {{}, ENOENT};
   return {StampOf(*fs_, place.Slot, device), 0};
@@ -394,7 +410,7 @@ bool ImageDisk::FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch
   std::vector<DirSlot> slots;
   if (fs_->ReadDirectory(dir.Directory, slots) != 0) return false;
   std::vector<DosEntry> entries;
-  const uint64_t device = reinterpret_cast<uintptr_t>(fs_.get());
+  const uint64_t device = ImageDevice(*fs_);
   for (const DirSlot& slot : slots) {
     if (slot.Bytes[0] == 0x00) break;
     if (!slot.IsEntry() || slot.Bytes[0] == '.') continue;

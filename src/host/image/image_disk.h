@@ -32,6 +32,8 @@ class ImageDisk : public Disk {
   const std::shared_ptr<ImageStore>& Store() const { return store_; }
   /// Where the filesystem starts in the image file (telling two partitions of one image apart).
   uint64_t FilesystemStart() const { return start_; }
+  /// Where it ends: the first byte after it.
+  uint64_t FilesystemEnd() const { return start_ + volume_.Length(); }
   /// Why the drive can only be read, or empty.
   const std::string& WriteRefusal() const { return volume_.WriteRefusal(); }
   const std::string& ImagePath() const { return store_->Path(); }
@@ -43,7 +45,13 @@ class ImageDisk : public Disk {
   int MakeDirectory(const DiskPath& path) override;
   int RemoveDirectory(const DiskPath& path) override;
   int Replace(const DiskPath& from, const DiskPath& to) override;
+  /// As the disk's own, but a new file under a name that no DOS entry can hold ("A+B.TXT") is
+  /// refused at the start, as its Create would refuse it, not when it is put in place.
+  ReplacementResult BeginReplacement(const DiskPath& target, std::string_view tempName) override;
   StampResult Stamp(const DiskPath& path) override;
+  std::optional<Room> FreeRoom(const DiskPath&) override {
+    return Room{static_cast<uint64_t>(fs_->FreeClusters()) * fs_->ClusterBytes(), fs_->ClusterBytes()};
+  }
   bool SameFile(DosFile& file, const DiskPath& path) override;
   bool FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch& search) override;
 

@@ -109,5 +109,39 @@ TEST_F(ImageTest, AScriptRunsFromAnImageDrive) {
   ExpectClean(image, 4096 + 67584);
 }
 
+// A name no DOS entry can hold is a file that cannot be made: a replacement under it is refused
+// at its start, as Create refuses it, and leaves nothing behind.
+TEST_F(ImageTest, ANameDosCannotHoldIsRefusedBeforeAReplacementStarts) {
+  auto disk = OpenImage(Make("hdm", "NAMES.HDM"));
+  ASSERT_NE(disk, nullptr);
+  for (const char* name : {"A:\\A+B.TXT", "A:\\A B.TXT"}) {
+    ReplacementResult made = disk->BeginReplacement(name, "");
+    EXPECT_EQ(made.File, nullptr) << name;
+    EXPECT_EQ(made.Error, EACCES) << name;
+  }
+  EXPECT_EQ(Listing(*disk, "A:\\*.*", attribute::kAll), "");
+  ReplacementResult ok = disk->BeginReplacement("A:\\OK.TXT", "");
+  ASSERT_NE(ok.File, nullptr);
+}
+
+// No directory is made deeper than DOS can reach: the disk stays one that later runs (an undo
+// included) can open.
+TEST_F(ImageTest, NoDirectoryDeeperThanDosReaches) {
+  const std::string image = Make("hdm", "DEEP.HDM");
+  {
+    auto disk = OpenImage(image);
+    ASSERT_NE(disk, nullptr);
+    std::string path = "A:";
+    for (int depth = 1; depth <= 64; ++depth) {
+      path += "\\D";
+      ASSERT_EQ(disk->MakeDirectory(path), 0) << depth;
+    }
+    EXPECT_EQ(disk->MakeDirectory(path + "\\D"), EACCES);
+    Put(*disk, path + "\\FILE.TXT", "a file may lie there");
+    EXPECT_EQ(disk->Commit(), "");
+  }
+  EXPECT_NE(OpenImage(image), nullptr);
+}
+
 }  // namespace
 }  // namespace kolu::host::image

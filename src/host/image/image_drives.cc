@@ -5,27 +5,34 @@
 
 namespace kolu::host::image {
 
-std::string ImageDrives::Open(const std::array<std::string, 26>& specs) {
+std::string ImageDrives::Open(const std::array<std::string, 26>& specs, bool tidy) {
   for (size_t i = 0; i < specs.size(); ++i) {
     std::string file, error;
     int partition = 0;
     if (specs[i].empty() || !SplitImageSpec(specs[i], file, partition)) continue;
     // Drives on partitions of one image share one journal, so that its changes are put in
-    // place together.
+    // place together: the same file by any name, a hard link's included.
     std::shared_ptr<ImageStore> store;
-    if (char* real = ::realpath(file.c_str(), nullptr)) {
-      for (const auto& other : drives_)
-        if (other && other->Store()->Path() == real) store = other->Store();
-      std::free(real);
-    }
-    if (!store) store = ImageStore::Open(file, error);
+    for (const auto& other : drives_)
+      if (other && other->Store()->IsFile(file)) store = other->Store();
+    if (!store) store = ImageStore::Open(file, error, tidy);
     if (!store) return "kolu: " + error;
     drives_[i] = ImageDisk::Open(specs[i], error, store);
     if (!drives_[i]) return error;
-    for (size_t j = 0; j < i; ++j)
-      if (drives_[j] && drives_[j]->Store() == store && drives_[j]->FilesystemStart() == drives_[i]->FilesystemStart())
-        return "kolu: " + specs[i] + ": drives " + std::string(1, static_cast<char>('A' + j)) + " and " +
-               std::string(1, static_cast<char>('A' + i)) + " name the same filesystem";
+    // Two drives whose bytes overlap would each write over the other's filesystem.
+    const auto letters = [&](size_t j) {
+      return "drives " + std::string(1, static_cast<char>('A' + j)) + " and " +
+             std::string(1, static_cast<char>('A' + i));
+    };
+    for (size_t j = 0; j < i; ++j) {
+      if (!drives_[j] || drives_[j]->Store() != store) continue;
+      const ImageDisk& a = *drives_[j];
+      const ImageDisk& b = *drives_[i];
+      if (a.FilesystemStart() == b.FilesystemStart())
+        return "kolu: " + specs[i] + ": " + letters(j) + " name the same filesystem";
+      if (a.FilesystemStart() < b.FilesystemEnd() && b.FilesystemStart() < a.FilesystemEnd())
+        return "kolu: " + specs[i] + ": " + letters(j) + " name partitions that overlap";
+    }
   }
   return {};
 }

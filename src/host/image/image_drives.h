@@ -15,7 +15,8 @@ class ImageDrives {
   /// Opens the image of every drive in `specs` (A to Z) that names a regular file, optionally
   /// with ":N"; the others are left alone. Empty, or the line that says why an image cannot
   /// be a drive.
-  std::string Open(const std::array<std::string, 26>& specs);
+  /// `tidy`: as ImageStore::Open (false for a dry run).
+  std::string Open(const std::array<std::string, 26>& specs, bool tidy = true);
   /// The image drive of a letter, or nullptr.
   ImageDisk* Drive(char letter) const;
   bool Any() const;

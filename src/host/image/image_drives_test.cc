@@ -37,5 +37,61 @@ TEST_F(ImageTest, PartitionsOfOneImageAreCommittedTogether) {
   EXPECT_EQ(twice.Open(specs), "kolu: " + image + ":1: drives C and E name the same filesystem");
 }
 
+// One image named through a hard link is the same image, not another run's; two partitions
+// whose cylinders overlap would write over each other, and are refused.
+TEST_F(ImageTest, HardLinksAreOneImageAndOverlappingPartitionsAreRefused) {
+  const std::string image = Make("hdi", "LINKED.HDI");
+  const std::string linked = image + ".link.HDI";
+  ASSERT_EQ(::link(image.c_str(), linked.c_str()), 0);
+  std::array<std::string, 26> specs;
+  specs['C' - 'A'] = image;
+  specs['D' - 'A'] = linked + ":2";
+  {
+    ImageDrives drives;
+    EXPECT_EQ(drives.Open(specs), "");
+  }
+  specs['D' - 'A'] = linked + ":1";
+  {
+    ImageDrives drives;
+    EXPECT_EQ(drives.Open(specs), "kolu: " + linked + ":1: drives C and D name the same filesystem");
+  }
+  // The first partition's end moved from cylinder 160 to 200, past the second's start (161).
+  {
+    std::fstream f(image, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(4096 + 256 + 14);
+    f.put(static_cast<char>(200));
+    f.put(0);
+  }
+  specs['D' - 'A'] = image + ":2";
+  ImageDrives drives;
+  EXPECT_EQ(drives.Open(specs), "kolu: " + image + ":2: drives C and D name partitions that overlap");
+}
+
+}  // namespace
+}  // namespace kolu::host::image
+
+namespace kolu::host::image {
+namespace {
+
+// The new file a stopped run left beside its image goes when a run opens the image, but not
+// when a dry run does: a dry run changes nothing.
+TEST_F(ImageTest, ADryRunLeavesTheFilesAStoppedRunLeft) {
+  const std::string image = Make("hdm", "LEFT.HDM");
+  const std::string left = image.substr(0, image.rfind('/') + 1) + ".LEFT.HDM.kolu-abcdef";
+  std::ofstream(left) << "left";
+  std::array<std::string, 26> specs;
+  specs[0] = image;
+  {
+    ImageDrives dry;
+    ASSERT_EQ(dry.Open(specs, false), "");
+  }
+  EXPECT_TRUE(std::filesystem::exists(left));
+  {
+    ImageDrives run;
+    ASSERT_EQ(run.Open(specs), "");
+  }
+  EXPECT_FALSE(std::filesystem::exists(left));
+}
+
 }  // namespace
 }  // namespace kolu::host::image

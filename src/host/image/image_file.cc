@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <random>
 #include <vector>
 
 namespace kolu::host::image {
@@ -28,7 +29,7 @@ class ImageFile final : public DosFile {
 
   StampResult Stamp() override {
     if (!node_) return {{}, EBADF};
-    return {StampOf(node_->Fs, node_->Slot, reinterpret_cast<uintptr_t>(&node_->Fs)), 0, node_->Removed};
+    return {StampOf(node_->Fs, node_->Slot, ImageDevice(node_->Fs)), 0, node_->Removed};
   }
 
   IoResult Read(char* buffer, size_t size) override {
@@ -216,6 +217,11 @@ class ImageFile final : public DosFile {
 };
 
 }  // namespace
+
+uint64_t ImageDevice(const FatFilesystem& fs) {
+  static const uint64_t drawn = (static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
+  return (reinterpret_cast<uintptr_t>(&fs) ^ drawn) | kImageDeviceBit;
+}
 
 FileStamp StampOf(const FatFilesystem& fs, const DirSlot& slot, uint64_t device) {
   const uint32_t time = slot.Bytes[22] | (slot.Bytes[23] << 8), date = slot.Bytes[24] | (slot.Bytes[25] << 8);

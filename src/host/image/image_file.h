@@ -41,6 +41,12 @@ struct FileNode {
 /// The stamp of an entry of the filesystem `device`: the place of its slot is its identity.
 FileStamp StampOf(const FatFilesystem& fs, const DirSlot& slot, uint64_t device);
 
+/// The device number of a filesystem in an image, for stamps: its top bit set, which no host
+/// device number has, and the rest new in every run (the filesystem's place in memory mixed
+/// with a number drawn once a run), so that a stamp of one run never passes for another's.
+uint64_t ImageDevice(const FatFilesystem& fs);
+inline constexpr uint64_t kImageDeviceBit = uint64_t{1} << 63;
+
 /// A handle on a file of the drive. A drive that can only be read (`readOnlyMedium`) lets the
 /// handle be opened for writing, as DOS does, and refuses the writes.
 std::unique_ptr<DosFile> OpenImageFile(std::shared_ptr<FileNode> node, OpenMode mode, bool readOnlyMedium);

@@ -102,7 +102,14 @@ int CopyWhole(int from, int to, uint64_t size) {
 
 }  // namespace
 
-std::unique_ptr<ImageStore> ImageStore::Open(const std::string& path, std::string& error) {
+bool ImageStore::IsFile(const std::string& path) const {
+  struct stat mine {
+  }, other{};
+  return ::fstat(fd_, &mine) == 0 && ::stat(path.c_str(), &other) == 0 && mine.st_dev == other.st_dev &&
+         mine.st_ino == other.st_ino;
+}
+
+std::unique_ptr<ImageStore> ImageStore::Open(const std::string& path, std::string& error, bool tidy) {
   // A link is followed once, here: the new file replaces the image itself, not the link.
   char* real = ::realpath(path.c_str(), nullptr);
   if (real == nullptr) {
@@ -132,7 +139,7 @@ std::unique_ptr<ImageStore> ImageStore::Open(const std::string& path, std::strin
     error = path + ": another run of kolu has the image open";
     return nullptr;
   }
-  if (!store->hostReadOnly_) RemoveLeftNewFiles(target);
+  if (!store->hostReadOnly_ && tidy) RemoveLeftNewFiles(target);
   return store;
 }
 

@@ -16,7 +16,11 @@ namespace kolu::host::image {
 class ImageStore {
  public:
   /// Opens the image for reading; nullptr and `error` (one line) when it cannot be read.
-  static std::unique_ptr<ImageStore> Open(const std::string& path, std::string& error);
+  /// `tidy`: the new files a run that was stopped left beside the image are removed (a dry run,
+  /// which changes nothing, leaves them).
+  static std::unique_ptr<ImageStore> Open(const std::string& path, std::string& error, bool tidy = true);
+  /// Whether `path` names this image's file (through any link, hard links included).
+  bool IsFile(const std::string& path) const;
   ~ImageStore();
   ImageStore(const ImageStore&) = delete;
   ImageStore& operator=(const ImageStore&) = delete;

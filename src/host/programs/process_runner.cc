@@ -42,8 +42,9 @@ class IgnoreInterrupts {
 }  // namespace
 
 ProcessRunner::ProcessRunner(std::string shell, std::optional<std::string> searchPath,
-                             std::vector<std::string> environment)
+                             std::vector<std::string> environment, bool allowsPrograms)
     : shell_(std::move(shell)),
+      allowsPrograms_(allowsPrograms),
       searchPath_(searchPath ? std::move(*searchPath) : std::string(kDefaultSearchPath)),
       environment_(std::move(environment)) {}
 

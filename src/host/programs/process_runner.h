@@ -25,18 +25,22 @@ inline constexpr std::string_view kDefaultSearchPath = "/usr/local/bin:/usr/bin:
 class ProcessRunner : public CommandRunner {
  public:
   /// `searchPath`: where a bare program name is looked for (PATH; the usual folders when it is
-  /// not set); `environment`: the "NAME=value" entries every program gets.
-  ProcessRunner(std::string shell, std::optional<std::string> searchPath, std::vector<std::string> environment);
+  /// not set); `environment`: the "NAME=value" entries every program gets; `allowsPrograms`:
+  /// whether EXEC may start host programs other than `shell`.
+  ProcessRunner(std::string shell, std::optional<std::string> searchPath, std::vector<std::string> environment,
+                bool allowsPrograms = true);
   void SetTerminalHandOver(std::function<void()> suspend, std::function<void()> resume) {
     suspend_ = std::move(suspend);
     resume_ = std::move(resume);
   }
   int Run(const std::string& program, const std::vector<std::string>& arguments) override;
   std::string Shell() const override { return shell_; }
+  bool AllowsPrograms() const override { return allowsPrograms_; }
   std::string Find(const std::string& program) const override { return FindExecutable(program, searchPath_); }
 
  private:
   std::string shell_;
+  bool allowsPrograms_;
   std::string searchPath_;
   std::vector<std::string> environment_;
   std::function<void()> suspend_;

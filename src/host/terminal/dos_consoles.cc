@@ -21,7 +21,8 @@ void Utf8StreamConsole::Write(std::string_view bytes) {
     }
     plain += c;
   }
-  std::string text = SjisToUtf8(plain);
+  // Standard output that is no terminal gets text only: control bytes come out as escapes.
+  std::string text = SjisShown(plain, true);
   if (text.empty()) return;
   if (closed_) {
     if (error_ == 0) error_ = EBADF;

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# A run that runs out of memory says so and ends with 71, the terminal and the files in order:
+# never an uncaught std::bad_alloc (an abort, 134). A dry run copying a file larger than its
+# address space may grow is one.
+. "$(dirname "$(realpath "$0")")/../lib/scratch.sh" "$1"
+# A sanitizer build reserves more address space than the limit allows: nothing to learn there.
+(ulimit -v 300000; "$KOLU" --version >/dev/null 2>&1) || { echo "out of memory: not tried under this build"; exit 0; }
+mkdir a c
+head -c 400000000 /dev/zero >a/BIG.DAT
+printf 'BEGIN\nCOPY(%s,%s)\n' "'A:\\BIG.DAT'" "'C:\\BIG.DAT'" >s.scr
+: >text
+code=0
+(ulimit -v 300000; KOLU_KEYS= KOLU_DRIVE_A=$PWD/a KOLU_DRIVE_C=$PWD/c "$KOLU" --dry-run s.scr text </dev/null >out 2>err) || code=$?
+[ "$code" = 71 ] && grep -q '^kolu: the dry run ran out of memory and stopped; it gives no plan$' err ||
+  fail "a dry run out of memory: exit $code, $(cat err)"
+[ -z "$(ls c)" ] || fail "the dry run changed drive C: $(ls c)"
+echo "out of memory: reported, exit 71"
