@@ -28,3 +28,10 @@ printf "VAR\nI,N:WORD\nBEGIN\n$body" >"$work/top.scr"
 t=$(RUNS=15 best_of "$KOLU" "$work/top.scr" "$work/text")
 f=$(RUNS=15 best_of "$KOLU" "$work/far.scr" "$work/text")
 echo "far_jump_vs_near_jump $(ratio "$f" "$t") (target <= 1.3)"
+
+# The same 60,000-turn loop with --trace against without.
+RUNS=${RUNS:-5}
+traced=$(best_of "$KOLU" --trace "$work/trace" "$work/loop.scr" "$work/text")
+plain=$(best_of "$KOLU" "$work/loop.scr" "$work/text")
+[ "$(grep -c '^5: N = N+I\*3' "$work/trace")" = 60000 ] || { echo "trace FAILED: the trace misses lines"; exit 1; }
+echo "trace_loop_vs_untraced $(ratio "$traced" "$plain") (target <= 3.0)"

@@ -3,6 +3,7 @@
 #include <lhasa.h>
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 
 #include "host/disk/disk.h"
@@ -18,13 +19,47 @@ constexpr size_t kDecodeBuffer = 64 * 1024;
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t Le32(const uint8_t* p) { return Le16(p) | (static_cast<uint32_t>(Le16(p + 2)) << 16); }
 
-// Reads exactly `size` bytes at the file's pointer; false when the file ends first.
-bool ReadExactly(host::DosFile& file, uint8_t* buffer, size_t size) {
+// The archive read through a buffer of its own: headers and packed data come in reads of a few
+// bytes, which reach the file 64 KB at a time.
+class ArchiveReader {
+ public:
+  /// Reads no further than `end`.
+  ArchiveReader(host::DosFile& file, uint64_t end) : file_(file), end_(end) {}
+  void Seek(uint64_t position) { position_ = position; }
+  /// Up to `size` bytes from the position on; 0 at the end, -1 when the file cannot be read.
+  int64_t Read(char* buffer, size_t size) {
+    if (position_ < start_ || position_ >= start_ + held_) {
+      if (position_ >= end_) return 0;
+      buffer_.resize(static_cast<size_t>(std::min<uint64_t>(kReadBuffer, end_ - position_)));
+      host::IoResult got = file_.ReadAt(static_cast<int64_t>(position_), buffer_.data(), buffer_.size());
+      if (!got.Ok()) return -1;
+      start_ = position_;
+      held_ = static_cast<size_t>(got.Count);
+      if (held_ == 0) return 0;
+    }
+    const size_t within = static_cast<size_t>(position_ - start_);
+    const size_t n = std::min(size, held_ - within);
+    std::memcpy(buffer, buffer_.data() + within, n);
+    position_ += n;
+    return static_cast<int64_t>(n);
+  }
+
+ private:
+  static constexpr size_t kReadBuffer = 64 * 1024;
+  host::DosFile& file_;
+  uint64_t end_;
+  std::vector<char> buffer_;
+  uint64_t position_ = 0, start_ = 0;
+  size_t held_ = 0;
+};
+
+// Reads exactly `size` bytes at the reader's position; false when the file ends first.
+bool ReadExactly(ArchiveReader& file, uint8_t* buffer, size_t size) {
   size_t done = 0;
   while (done < size) {
-    host::IoResult got = file.Read(reinterpret_cast<char*>(buffer) + done, size - done);
-    if (!got.Ok() || got.Count == 0) return false;
-    done += static_cast<size_t>(got.Count);
+    int64_t got = file.Read(reinterpret_cast<char*>(buffer) + done, size - done);
+    if (got <= 0) return false;
+    done += static_cast<size_t>(got);
   }
   return true;
 }
@@ -84,7 +119,7 @@ bool ReadExtendedHeaders(const uint8_t* p, const uint8_t* end, uint16_t firstSiz
 
 // The header at the file's pointer; `first` is its first byte, already read. An empty Damage
 // is a whole header.
-bool ReadHeader(host::DosFile& archive, uint8_t first, uint64_t position, uint64_t fileSize, LzhMember& member,
+bool ReadHeader(ArchiveReader& archive, uint8_t first, uint64_t position, uint64_t fileSize, LzhMember& member,
                 std::string& damage) {
   uint8_t base[22];
   base[0] = first;
@@ -152,7 +187,7 @@ bool ReadHeader(host::DosFile& archive, uint8_t first, uint64_t position, uint64
 }
 
 struct DataSource {
-  host::DosFile* File;
+  ArchiveReader* File;
   uint64_t Left;
   bool Failed = false;
 };
@@ -161,25 +196,26 @@ size_t ReadPacked(void* buffer, size_t size, void* data) {
   auto* source = static_cast<DataSource*>(data);
   size_t want = static_cast<size_t>(std::min<uint64_t>(size, source->Left));
   if (want == 0) return 0;
-  host::IoResult got = source->File->Read(static_cast<char*>(buffer), want);
-  if (!got.Ok()) {
+  int64_t got = source->File->Read(static_cast<char*>(buffer), want);
+  if (got < 0) {
     source->Failed = true;
     return 0;
   }
-  source->Left -= static_cast<uint64_t>(got.Count);
-  return static_cast<size_t>(got.Count);
+  source->Left -= static_cast<uint64_t>(got);
+  return static_cast<size_t>(got);
 }
 
 }  // namespace
 
-LzhDirectory ReadLzhDirectory(host::DosFile& archive) {
+LzhDirectory ReadLzhDirectory(host::DosFile& file) {
   LzhDirectory directory;
-  host::IoResult end = archive.Seek(0, host::SeekFrom::kEnd);
+  host::IoResult end = file.Seek(0, host::SeekFrom::kEnd);
   if (!end.Ok()) return directory.Damage = "cannot be read", directory;
   const uint64_t fileSize = static_cast<uint64_t>(end.Count);
+  ArchiveReader archive(file, fileSize);
   uint64_t position = 0;
   while (position < fileSize) {
-    archive.Seek(static_cast<int64_t>(position), host::SeekFrom::kStart);
+    archive.Seek(position);
     uint8_t first = 0;
     // A zero byte (or the file's end) is the archive's end mark.
     if (!ReadExactly(archive, &first, 1) || first == 0) break;
@@ -191,14 +227,14 @@ LzhDirectory ReadLzhDirectory(host::DosFile& archive) {
   return directory;
 }
 
-LzhDecodeResult DecodeLzhMember(host::DosFile& archive, const LzhMember& member,
+LzhDecodeResult DecodeLzhMember(host::DosFile& file, const LzhMember& member,
                                 const std::function<bool(std::string_view)>& sink) {
   char method[6] = {};
   member.Method.copy(method, 5);
   LHADecoderType* type = lha_decoder_for_name(method);
   if (type == nullptr || member.IsFolder()) return LzhDecodeResult::kUnknownMethod;
-  if (!archive.Seek(static_cast<int64_t>(member.DataOffset), host::SeekFrom::kStart).Ok())
-    return LzhDecodeResult::kReadError;
+  ArchiveReader archive(file, member.DataOffset + member.PackedSize);
+  archive.Seek(member.DataOffset);
   DataSource source{&archive, member.PackedSize};
   LHADecoder* decoder = lha_decoder_new(type, ReadPacked, &source, static_cast<size_t>(member.OriginalSize));
   if (decoder == nullptr) return LzhDecodeResult::kUnknownMethod;

@@ -158,6 +158,8 @@ void RestoreFunctionKeys(RunState& state) {
 }
 
 void NoteKeyWait(RunState& state) {
+  // A run that waits here and is ended shows in its trace the line it waited on.
+  if (state.Trace != nullptr && state.Keyboard.TypeAhead.empty()) state.Trace->Flush();
   if (state.Host.KeyWaits != nullptr && state.Keyboard.TypeAhead.empty()) {
     state.Host.KeyWaits->KeyWanted(state.Screen, state.LineNumber);
   }

@@ -156,6 +156,7 @@ struct LineTrace::Watchers {
    public:
     Runner(host::CommandRunner& inner, LineTrace& trace) : RunnerDecorator(inner), trace_(trace) {}
     int Run(const std::string& program, const std::vector<std::string>& arguments) override {
+      trace_.Flush();
       int status = below_.Run(program, arguments);
       std::string command = program;
       for (const std::string& argument : arguments) command += " " + argument;
@@ -186,7 +187,8 @@ struct Snapshot {
   uint32_t Line;
   std::array<uint16_t, kTableEntries> Words;
   std::array<int16_t, kTableEntries> Ints;
-  std::array<StringValue, kTableEntries> Strings;
+  /// Only the strings in use: the table's other entries are never compared.
+  std::vector<StringValue> Strings;
 
   explicit Snapshot(const RunState& state)
       : IfSkip(state.IfSkip),
@@ -199,7 +201,7 @@ struct Snapshot {
         Line(state.LineNumber),
         Words(state.WordVars.Values),
         Ints(state.IntVars.Values),
-        Strings(state.StringVars.Values) {}
+        Strings(state.StringVars.Values.begin(), state.StringVars.Values.begin() + state.StringVarCount) {}
 };
 
 std::string WordValue(const RunState& state, int entry) {
@@ -357,8 +359,9 @@ void LineTrace::RunLine(const CountedString& line) {
       if (state.WordVars.Values[i] != before.Words[i]) sink_.Note(WordValue(state, i));
     for (int i = 0; i < state.IntVarCount; ++i)
       if (state.IntVars.Values[i] != before.Ints[i]) sink_.Note(IntValue(state, i));
-    for (int i = 0; i < state.StringVarCount; ++i)
-      if (!(state.StringVars.Values[i] == before.Strings[i])) sink_.Note(StringValueText(state, i));
+    for (int i = 0; i < state.StringVarCount && i < static_cast<int>(before.Strings.size()); ++i)
+      if (!(state.StringVars.Values[i] == before.Strings[static_cast<size_t>(i)]))
+        sink_.Note(StringValueText(state, i));
   }
   if (state.LineNumber != before.Line) sink_.Note("goes on at line " + std::to_string(state.LineNumber + 1));
   sink_.LineEnds();

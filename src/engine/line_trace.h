@@ -27,6 +27,7 @@ class LineTrace final : public LineRunner {
   void RunLine(const CountedString& line) override;
   /// Adds what the line did to its entry; `inLineOnly` drops it outside a body line.
   void Note(std::string_view what, bool inLineOnly = false);
+  void Flush() override { sink_.Flush(); }
 
  private:
   struct Watchers;

@@ -10,14 +10,15 @@ namespace kolu::host {
 class TraceSink {
  public:
   virtual ~TraceSink() = default;
-  /// Line `number` of the script begins to run; `text` is the line in UTF-8. A sink that writes
-  /// a file writes this at once, so that a run that hangs or is killed on the line shows it.
+  /// Line `number` of the script begins to run; `text` is the line in UTF-8.
   virtual void LineBegins(uint32_t number, std::string_view text) = 0;
   /// What the line decided or did, in the order it happened (UTF-8). Between LineEnds and the
   /// next LineBegins it concerns the run outside the body (a pass, the start).
   virtual void Note(std::string_view what) = 0;
   /// The line has run.
   virtual void LineEnds() = 0;
+  /// What the sink holds goes out now (before a wait for a key or a program).
+  virtual void Flush() {}
 };
 
 }  // namespace kolu::host

@@ -27,6 +27,7 @@ enum class ExitCode : int {
   kTerminalUnusable = 69,  ///< EX_UNAVAILABLE: standard output is a terminal that cannot be drawn on
   kOutOfMemory = 71,       ///< EX_OSERR: the run ran out of memory
   kCannotCreate = 73,      ///< EX_CANTCREAT: the install journal cannot be made
+  kTemporaryFailure = 75,  ///< EX_TEMPFAIL: another program wrote an image while the run had it
   kOutputFailed = 74,      ///< EX_IOERR: DOS output could not be written to standard output
   kBadConfiguration = 78,  ///< EX_CONFIG: the key script cannot be read, KOLU_CURRENT_DRIVE is no letter
   kKeysRanOut = 79,        ///< the script waited for a key and none could come any more

@@ -54,6 +54,8 @@ struct CaseSelectorRecord {
 class LineRunner {
  public:
   virtual void RunLine(const CountedString& line) = 0;
+  /// Writes out what it holds, before the run waits for a key or a program.
+  virtual void Flush() {}
 
  protected:
   ~LineRunner() = default;

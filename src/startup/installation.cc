@@ -49,7 +49,8 @@ struct InstallTools {
 
   HostServices Wrap(HostServices services, const tools::Configuration& options) {
     if (options.DryRun) {
-      Overlay = std::make_unique<tools::OverlayDisk>(*services.Disk);
+      Overlay = std::make_unique<tools::OverlayDisk>(
+          *services.Disk, options.TemporaryFolder.Value.empty() ? "/tmp" : options.TemporaryFolder.Value);
       services.Disk = Overlay.get();
       Programs.Show(*services.Runner);
       services.Runner = &Programs;
@@ -186,9 +187,12 @@ int RunInstallation(const tools::Configuration& options) {
     // error's included, as folder drives keep what was done before it. A run killed by a
     // signal never gets here: its images stay as they were; nor do those of a run a signal
     // stopped. A dry run changed nothing on them.
-    bool imagesFailed = false;
-    if (!options.DryRun && !interrupted) imageReports = host.PutImagesInPlace(imagesFailed);
-    if (imagesFailed && end.ExitCode == 0) end.ExitCode = static_cast<int>(run::IoErrorNumber::kDiskWriteError);
+    bool imagesFailed = false, writtenElsewhere = false;
+    imageReports = options.DryRun || interrupted ? host.ImageOpeningNotices()
+                                                 : host.PutImagesInPlace(imagesFailed, writtenElsewhere);
+    if (imagesFailed && end.ExitCode == 0)
+      end.ExitCode =
+          writtenElsewhere ? Code(ExitCode::kTemporaryFailure) : static_cast<int>(run::IoErrorNumber::kDiskWriteError);
   } catch (const run::ProgramEnd& hostEnd) {
     end = hostEnd;  // a host configuration that cannot be used
   } catch (const std::bad_alloc&) {

@@ -110,7 +110,17 @@ RealHost::RealHost(const tools::Configuration& configuration, bool drawsScreen)
   services_.Current = &current;
   services_.Runner = &parts_->Runner;
   // A child of EXEC gets the terminal in its normal mode, and gives it back when it ends.
-  parts_->Runner.SetTerminalHandOver([this] { parts_->Terminal.Suspend(); }, [this] { parts_->Terminal.Resume(); });
+  // Its images hold the run's changes before it starts, and are read again after it ends, so
+  // that what it writes to them (an emulator installing, say) stays.
+  parts_->Runner.SetTerminalHandOver(
+      [this] {
+        BeforeProgram();
+        parts_->Terminal.Suspend();
+      },
+      [this] {
+        parts_->Terminal.Resume();
+        AfterProgram();
+      });
   // A key script given, even an empty one: its keys on a virtual clock; otherwise the terminal's
   // keys on the real clock. A key script that cannot be read ends the run before anything else
   // happens. The keys are this run's: the programs EXEC starts do not get them.
@@ -145,14 +155,48 @@ bool RealHost::ImageDrive(int drive) const { return parts_->Images.Drive(static_
 
 std::vector<std::string> RealHost::ReadOnlyDrives() const { return parts_->Images.Notices(); }
 
-std::vector<std::string> RealHost::PutImagesInPlace(bool& failed) {
-  // The screen drawn since covers the lines written before it: they come again.
-  std::vector<std::string> lines;
-  if (parts_->Terminal.Draws()) lines = parts_->Images.Notices();
-  std::vector<std::string> failures = parts_->Images.Commit();
+std::vector<std::string> RealHost::PutImagesInPlace(bool& failed, bool& writtenElsewhere) {
+  std::vector<std::string> lines = parts_->Images.OpeningNotices();
+  // The screen drawn since covers the lines of the drives that can only be read, written before
+  // it: they come again.
+  if (parts_->Terminal.Draws())
+    for (std::string& notice : parts_->Images.Notices()) lines.push_back(std::move(notice));
+  std::vector<std::string> failures = parts_->Images.Commit(&writtenElsewhere);
   failed = !failures.empty();
   for (std::string& failure : failures) lines.push_back(std::move(failure));
   return lines;
+}
+
+std::vector<std::string> RealHost::ImageOpeningNotices() const { return parts_->Images.OpeningNotices(); }
+
+namespace {
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+  return text;
+}
+
+}  // namespace
+
+void RealHost::BeforeProgram() {
+  if (!parts_->Images.Any()) return;
+  bool writtenElsewhere = false;
+  std::vector<std::string> failures = parts_->Images.Commit(&writtenElsewhere);
+  if (failures.empty()) return;
+  std::vector<std::string> lines = parts_->Images.OpeningNotices();
+  lines.insert(lines.end(), failures.begin(), failures.end());
+  if (writtenElsewhere) run::EndProgram(run::ExitCode::kTemporaryFailure, Lines(lines));
+  throw run::ProgramEnd{static_cast<int>(run::IoErrorNumber::kDiskWriteError), Lines(lines)};
+}
+
+void RealHost::AfterProgram() {
+  if (!parts_->Images.Any()) return;
+  std::vector<std::string> failures = parts_->Images.Refresh();
+  if (failures.empty()) return;
+  std::vector<std::string> lines = parts_->Images.OpeningNotices();
+  lines.insert(lines.end(), failures.begin(), failures.end());
+  run::EndProgram(run::ExitCode::kBadConfiguration, Lines(lines));
 }
 
 void RealHost::AttachScreen(console::TextScreen& screen) { parts_->ScreenOutput.Attach(&screen); }

@@ -40,11 +40,19 @@ class RealHost {
   /// True when the drive (0 for A:) is a disk image.
   bool ImageDrive(int drive) const;
   /// Puts the changes of the run into the drives' image files, as the run ends: the lines to
-  /// report (images whose changes could not be put in place, and, when the screen was drawn
-  /// over them, the drives that could only be read).
-  std::vector<std::string> PutImagesInPlace(bool& failed);
+  /// report (what opening did to them, images whose changes could not be put in place, and,
+  /// when the screen was drawn over them, the drives that could only be read).
+  /// `writtenElsewhere`: one was written by another program.
+  std::vector<std::string> PutImagesInPlace(bool& failed, bool& writtenElsewhere);
+  /// What opening the images did to them (journals rolled back), for a run that puts nothing
+  /// in place (a dry run).
+  std::vector<std::string> ImageOpeningNotices() const;
 
  private:
+  /// Around a program that EXEC starts: the images' changes in place before, the images read
+  /// again after.
+  void BeforeProgram();
+  void AfterProgram();
   struct Parts;
   std::unique_ptr<Parts> parts_;
   HostServices services_;

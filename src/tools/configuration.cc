@@ -32,6 +32,7 @@ constexpr Variable kVariables[] = {
     {"TERM", &Configuration::Term},
     {"NO_COLOR", &Configuration::NoColor},
     {"PATH", &Configuration::SearchPath},
+    {"TMPDIR", &Configuration::TemporaryFolder},
 };
 
 constexpr std::string_view kDrivePrefix = "KOLU_DRIVE_";

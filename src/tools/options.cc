@@ -279,15 +279,17 @@ std::string HelpText() {
       "  NO_COLOR              when set and not empty, no colours (reverse, underline and blink stay)\n"
       "  TERM                  the terminal's type, for terminfo\n"
       "  PATH                  where EXEC finds a Linux program named without a folder\n"
+      "  TMPDIR                where --dry-run keeps what it writes beyond 8 MB (default /tmp)\n"
       "\nExit codes: 0 the end of the script or HALT; 1 --strict and the run report is not empty;\n"
       "2-5, 100-103 an I/O error; 64 a wrong command line; 65 a fatal script error; 66 the script\n"
       "or text file cannot be opened; 69 a terminal that cannot be drawn on; 73 a journal that\n"
-      "cannot be made; 74 messages lost on standard output; 78 a key script that cannot be\n"
-      "read, a KOLU_CURRENT_DRIVE that is no letter, a screens folder that cannot be made, a\n"
+      "cannot be made; 74 messages lost on standard output; 75 a disk image another program\n"
+      "wrote meanwhile; 78 a key script that cannot be read, a KOLU_CURRENT_DRIVE that is no\n"
+      "letter, a screens folder that cannot be made, a\n"
       "trace, record or cast file that cannot be written or a disk image that cannot be used; 79 a\n"
-      "key was awaited and none could come. --check, --render and --test stand\n"
-      "instead of a run; --undo takes a journal back (0 all undone, 1 some changes left, 65 no\n"
-      "journal, 66 it cannot be read): see kolu(1).\n";
+      "key was awaited and none could come; 129, 130, 143 SIGHUP, Ctrl-C or SIGTERM stopped the\n"
+      "run. --check, --render and --test stand instead of a run; --undo takes a journal back\n"
+      "(0 all undone, 1 some changes left, 65 no journal, 66 it cannot be read): see kolu(1).\n";
   return out;
 }
 

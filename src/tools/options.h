@@ -56,6 +56,8 @@ struct Configuration {
   Setting Term;
   Setting NoColor;
   Setting SearchPath;
+  /// TMPDIR: where the dry run keeps the written contents it holds no room for in memory.
+  Setting TemporaryFolder;
   /// The variables the options stand for, in the order given: programs started by EXEC find
   /// them in their environment, as they would had the person set the variables.
   std::vector<std::pair<std::string, std::string>> Variables;

@@ -43,7 +43,7 @@ class OverlayFile final : public host::DosFile {
  public:
   OverlayFile(OverlayDisk& disk, std::string key, DiskPath path, std::unique_ptr<host::DosFile> below, bool writable)
       : disk_(disk), key_(std::move(key)), path_(std::move(path)), below_(std::move(below)), writable_(writable) {}
-  OverlayFile(OverlayDisk& disk, std::string key, DiskPath path, std::shared_ptr<std::string> content, bool writable)
+  OverlayFile(OverlayDisk& disk, std::string key, DiskPath path, std::shared_ptr<OverlayContent> content, bool writable)
       : disk_(disk), key_(std::move(key)), path_(std::move(path)), content_(std::move(content)), writable_(writable) {}
 
   const std::string& Key() const { return key_; }
@@ -58,10 +58,7 @@ class OverlayFile final : public host::DosFile {
   host::IoResult Write(const char* buffer, size_t size) override {
     if (!writable_) return {0, EACCES};
     if (int err = Own()) return {0, err};
-    std::string& data = *content_;
-    const auto at = static_cast<size_t>(position_);
-    if (data.size() < at + size) data.resize(at + size, '\0');
-    std::copy_n(buffer, size, data.data() + at);
+    if (int err = content_->Write(static_cast<size_t>(position_), buffer, size)) return {0, err};
     position_ += static_cast<int64_t>(size);
     Changed();
     return {static_cast<int64_t>(size), 0};
@@ -69,12 +66,10 @@ class OverlayFile final : public host::DosFile {
 
   host::IoResult ReadAt(int64_t offset, char* buffer, size_t size) override {
     if (below_) return below_->ReadAt(offset, buffer, size);
-    const std::string& data = *content_;
     if (offset < 0) return {0, EINVAL};
-    if (static_cast<size_t>(offset) >= data.size()) return {0, 0};
-    const size_t n = std::min(size, data.size() - static_cast<size_t>(offset));
-    std::copy_n(data.data() + offset, n, buffer);
-    return {static_cast<int64_t>(n), 0};
+    const int64_t n = content_->Read(static_cast<size_t>(offset), buffer, size);
+    if (n < 0) return {0, static_cast<int>(-n)};
+    return {n, 0};
   }
 
   host::StampResult Stamp() override {
@@ -100,7 +95,7 @@ class OverlayFile final : public host::DosFile {
   int Truncate() override {
     if (!writable_) return EACCES;
     if (int err = Own()) return err;
-    content_->resize(static_cast<size_t>(position_));
+    if (int err = content_->Resize(static_cast<size_t>(position_))) return err;
     Changed();
     return 0;
   }
@@ -134,6 +129,7 @@ class OverlayFile final : public host::DosFile {
   }
 
   void Changed() {
+    ++disk_.changes_;
     if (OverlayEntry* entry = disk_.Find(key_); entry != nullptr && entry->Content == content_) ++entry->Version;
   }
 
@@ -141,11 +137,41 @@ class OverlayFile final : public host::DosFile {
   std::string key_;
   DiskPath path_;
   std::unique_ptr<host::DosFile> below_;
-  std::shared_ptr<std::string> content_;
+  std::shared_ptr<OverlayContent> content_;
   int64_t position_ = 0;
   bool writable_;
   bool closed_ = false;
 };
+
+namespace {
+
+bool Rooted(const DiskPath& path) {
+  const std::string& text = path.Text();
+  return path.IsHost() ? !text.empty() && text[0] == '/'
+                       : text.size() >= 3 && host::DriveIndex(text) >= 0 && (text[2] == '\\' || text[2] == '/');
+}
+
+}  // namespace
+
+std::optional<host::DosEntry> OverlayDisk::BelowEntry(const DiskPath& path) {
+  // The disk below does not change under a dry run: what it holds at a path from a root is
+  // asked once.
+  if (!Rooted(path)) return EntryOf(below_, path);
+  const std::string cacheKey = (path.IsHost() ? "H" : "D") + path.Text();
+  if (auto found = belowEntries_.find(cacheKey); found != belowEntries_.end()) return found->second;
+  if (belowEntries_.size() >= 65536) belowEntries_.clear();
+  return belowEntries_.emplace(cacheKey, EntryOf(below_, path)).first->second;
+}
+
+std::string OverlayDisk::KeyOf(const DiskPath& path) {
+  // A path from a root names the same entry all run long (the disk below does not change
+  // under a dry run): its key is made once. Others depend on the current directory.
+  if (!Rooted(path)) return PathKey(below_, path);
+  const std::string cacheKey = (path.IsHost() ? "H" : "D") + path.Text();
+  if (auto found = keys_.find(cacheKey); found != keys_.end()) return found->second;
+  if (keys_.size() >= 65536) keys_.clear();
+  return keys_.emplace(cacheKey, PathKey(below_, path)).first->second;
+}
 
 OverlayEntry* OverlayDisk::Find(const std::string& key) {
   auto it = entries_.find(key);
@@ -153,6 +179,8 @@ OverlayEntry* OverlayDisk::Find(const std::string& key) {
 }
 
 OverlayEntry& OverlayDisk::Touch(const std::string& key, const DiskPath& path) {
+  // Whoever touches an entry changes it next.
+  ++changes_;
   if (OverlayEntry* entry = Find(key)) return *entry;
   OverlayEntry entry;
   entry.Path = path;
@@ -164,7 +192,7 @@ OverlayEntry& OverlayDisk::Touch(const std::string& key, const DiskPath& path) {
     entry.HostName = host::SjisToHostText(LastName(path));
   }
   // What the disk below holds there.
-  if (std::optional<host::DosEntry> below = EntryOf(below_, path)) {
+  if (std::optional<host::DosEntry> below = BelowEntry(path)) {
     const bool folder = (below->Attribute & host::attribute::kDirectory) != 0;
     entry.Before = folder ? Kind::kFolder : Kind::kFile;
     entry.SizeBefore = folder ? 0 : below_.Stamp(path).Stamp.Size;
@@ -184,14 +212,14 @@ Kind OverlayDisk::KindOf(const std::string& key, const DiskPath& path) {
       break;
     }
   }
-  std::optional<host::DosEntry> below = EntryOf(below_, path);
+  std::optional<host::DosEntry> below = BelowEntry(path);
   if (!below) return Kind::kAbsent;
   return (below->Attribute & host::attribute::kDirectory) ? Kind::kFolder : Kind::kFile;
 }
 
 int OverlayDisk::Materialize(OverlayEntry& entry, const DiskPath& path) {
   if (entry.Content && entry.Now == Kind::kFile) return 0;
-  auto content = std::make_shared<std::string>();
+  auto content = std::make_shared<OverlayContent>(store_);
   if (entry.Now == Kind::kFile) {
     host::OpenResult file = below_.Open(path, host::OpenMode::kRead);
     if (!file.File) return file.Error;
@@ -200,7 +228,7 @@ int OverlayDisk::Materialize(OverlayEntry& entry, const DiskPath& path) {
       host::IoResult got = file.File->Read(buffer, sizeof buffer);
       if (!got.Ok()) return got.Error;
       if (got.Count == 0) break;
-      content->append(buffer, static_cast<size_t>(got.Count));
+      if (int err = content->Write(content->size(), buffer, static_cast<size_t>(got.Count))) return err;
     }
   }
   entry.Content = std::move(content);
@@ -225,7 +253,7 @@ bool OverlayDisk::ParentExists(const std::string& key, const DiskPath& path) {
 }
 
 host::OpenResult OverlayDisk::Open(const DiskPath& path, host::OpenMode mode) {
-  const std::string key = PathKey(below_, path);
+  const std::string key = KeyOf(path);
   const bool writable = mode != host::OpenMode::kRead;
   if (OverlayEntry* entry = Find(key)) {
     if (entry->Now == Kind::kAbsent) return {nullptr, ENOENT};
@@ -247,7 +275,7 @@ host::OpenResult OverlayDisk::Open(const DiskPath& path, host::OpenMode mode) {
 }
 
 host::OpenResult OverlayDisk::Create(const DiskPath& path) {
-  const std::string key = PathKey(below_, path);
+  const std::string key = KeyOf(path);
   if (!path.IsHost() && host::HasWildcard(LastName(path))) return {nullptr, ENOENT};
   const Kind kind = KindOf(key, path);
   if (kind == Kind::kFolder) return {nullptr, EACCES};
@@ -255,14 +283,14 @@ host::OpenResult OverlayDisk::Create(const DiskPath& path) {
   OverlayEntry& entry = Touch(key, path);
   if (entry.Now == Kind::kFile && (entry.Attribute & host::attribute::kReadOnly)) return {nullptr, EACCES};
   entry.Now = Kind::kFile;
-  entry.Content = std::make_shared<std::string>();
+  entry.Content = std::make_shared<OverlayContent>(store_);
   entry.Attribute = host::attribute::kArchive;
   ++entry.Version;
   return {std::make_unique<OverlayFile>(*this, key, path, entry.Content, true), 0};
 }
 
 int OverlayDisk::Delete(const DiskPath& path) {
-  const std::string key = PathKey(below_, path);
+  const std::string key = KeyOf(path);
   if (!path.IsHost() && host::HasWildcard(LastName(path))) return ENOENT;
   const Kind kind = KindOf(key, path);
   if (kind == Kind::kAbsent) return ENOENT;
@@ -274,7 +302,7 @@ int OverlayDisk::Delete(const DiskPath& path) {
 }
 
 int OverlayDisk::MakeDirectory(const DiskPath& path) {
-  const std::string key = PathKey(below_, path);
+  const std::string key = KeyOf(path);
   if (!path.IsHost() && host::HasWildcard(LastName(path))) return ENOENT;
   if (KindOf(key, path) != Kind::kAbsent) return EEXIST;
   if (Refused(path) || !ParentExists(key, path)) return ENOENT;
@@ -286,7 +314,7 @@ int OverlayDisk::MakeDirectory(const DiskPath& path) {
 }
 
 int OverlayDisk::RemoveDirectory(const DiskPath& path) {
-  const std::string key = PathKey(below_, path);
+  const std::string key = KeyOf(path);
   if (IsRootOrDot(path) || !ParentPath(path)) return EACCES;
   const Kind kind = KindOf(key, path);
   if (kind == Kind::kAbsent) return ENOENT;
@@ -299,14 +327,14 @@ int OverlayDisk::RemoveDirectory(const DiskPath& path) {
 }
 
 int OverlayDisk::Replace(const DiskPath& from, const DiskPath& to) {
-  const std::string fromKey = PathKey(below_, from), toKey = PathKey(below_, to);
+  const std::string fromKey = KeyOf(from), toKey = KeyOf(to);
   if (KindOf(fromKey, from) != Kind::kFile) return ENOENT;
   const Kind target = KindOf(toKey, to);
   if (target == Kind::kFolder) return EISDIR;
   if (target == Kind::kAbsent && (Refused(to) || !ParentExists(toKey, to))) return ENOENT;
   OverlayEntry& source = Touch(fromKey, from);
   if (int err = Materialize(source, from)) return err;
-  std::shared_ptr<std::string> content = source.Content;
+  std::shared_ptr<OverlayContent> content = source.Content;
   OverlayEntry& destination = Touch(toKey, to);
   if (destination.Now == Kind::kFile && (destination.Attribute & host::attribute::kReadOnly)) return EACCES;
   if (fromKey == toKey) return 0;
@@ -335,7 +363,7 @@ host::ReplacementResult OverlayDisk::BeginReplacement(const DiskPath& target, st
 }
 
 host::StampResult OverlayDisk::Stamp(const DiskPath& path) {
-  const std::string key = PathKey(below_, path);
+  const std::string key = KeyOf(path);
   if (OverlayEntry* entry = Find(key)) {
     if (entry->Now == Kind::kAbsent) return {{}, ENOENT};
     if (entry->Now == Kind::kFolder && entry->Before == Kind::kFolder) return below_.Stamp(path);
@@ -351,11 +379,33 @@ host::StampResult OverlayDisk::Stamp(const DiskPath& path) {
 bool OverlayDisk::SameFile(host::DosFile& file, const DiskPath& path) {
   auto* overlay = dynamic_cast<OverlayFile*>(&file);
   if (overlay == nullptr) return false;
-  const std::string key = PathKey(below_, path);
+  const std::string key = KeyOf(path);
   return overlay->Key() == key && KindOf(key, path) == Kind::kFile;
 }
 
-std::vector<host::DosEntry> OverlayDisk::ListFolder(const std::string& folderKey, const DiskPath& folder) {
+host::DosEntry OverlayDisk::AddedEntry(const OverlayEntry& entry) {
+  host::DosEntry added;
+  added.HostName = entry.HostName;
+  std::string sjis = host::IsDosName(host::UpperDosName(LastName(entry.Path))) ? LastName(entry.Path) : entry.HostName;
+  added.Name = host::UpperDosName(sjis);
+  added.Attribute = entry.Attribute;
+  added.Size = entry.Content ? static_cast<uint32_t>(entry.Content->size()) : 0;
+  // An identity of its own, so that a walk over the tree reads each new folder once.
+  added.Device = kOverlayDevice;
+  added.Inode = entry.Id;
+  return added;
+}
+
+const std::vector<host::DosEntry>& OverlayDisk::ListFolder(const std::string& folderKey, const DiskPath& folder) {
+  // Listed again only after the overlay changed.
+  Listed& cached = listings_[folderKey];
+  if (cached.Changes == changes_ + 1) return cached.Entries;
+  cached.Entries = MakeListing(folderKey, folder);
+  cached.Changes = changes_ + 1;
+  return cached.Entries;
+}
+
+std::vector<host::DosEntry> OverlayDisk::MakeListing(const std::string& folderKey, const DiskPath& folder) {
   std::vector<host::DosEntry> listed;
   OverlayEntry* self = Find(folderKey);
   const bool below = self == nullptr || self->Before == Kind::kFolder;
@@ -382,20 +432,12 @@ std::vector<host::DosEntry> OverlayDisk::ListFolder(const std::string& folderKey
       listed.push_back(std::move(entry));
     }
   }
-  // What the run added to the folder.
-  for (const auto& [key, entry] : entries_) {
+  // What the run added to the folder: its keys follow the folder's own in the map.
+  const std::string prefix = folderKey == "/" ? folderKey : folderKey + "/";
+  for (auto it = entries_.lower_bound(prefix); it != entries_.end() && it->first.starts_with(prefix); ++it) {
+    const OverlayEntry& entry = it->second;
     if (entry.Parent != folderKey || entry.Now == Kind::kAbsent || entry.Before != Kind::kAbsent) continue;
-    host::DosEntry added;
-    added.HostName = entry.HostName;
-    std::string sjis =
-        host::IsDosName(host::UpperDosName(LastName(entry.Path))) ? LastName(entry.Path) : entry.HostName;
-    added.Name = host::UpperDosName(sjis);
-    added.Attribute = entry.Attribute;
-    added.Size = entry.Content ? static_cast<uint32_t>(entry.Content->size()) : 0;
-    // An identity of its own, so that a walk over the tree reads each new folder once.
-    added.Device = kOverlayDevice;
-    added.Inode = entry.Id;
-    listed.push_back(std::move(added));
+    listed.push_back(AddedEntry(entry));
   }
   std::sort(listed.begin(), listed.end(),
             [](const host::DosEntry& a, const host::DosEntry& b) { return a.Name < b.Name; });
@@ -414,20 +456,45 @@ bool OverlayDisk::FindFirst(const DiskPath& pattern, uint8_t attributes, host::D
   const std::string name = text.substr(dirText.size());
   if (name.empty()) return false;
   const DiskPath folder = pattern.IsHost() ? DiskPath::Host(dirText.empty() ? "." : dirText) : DiskPath(dirText);
-  const std::string folderKey = PathKey(below_, folder);
+  const std::string folderKey = KeyOf(folder);
   if (KindOf(folderKey, folder) != Kind::kFolder) return false;
   const bool wildcard = host::HasWildcard(name);
   const std::string upperHost = host::UpperAscii(host::SjisToHostText(name));
   const std::string upperDos = host::UpperDosName(name);
   const uint8_t special = host::attribute::kHidden | host::attribute::kSystem | host::attribute::kDirectory;
-  for (host::DosEntry& entry : ListFolder(folderKey, folder)) {
+  if (!wildcard && name != "." && name != "..") {
+    // One name: its own entry, overlay first, then the disk below; no listing.
+    const std::string key = KeyOf(pattern);
+    std::optional<host::DosEntry> found;
+    if (const OverlayEntry* entry = Find(key)) {
+      if (entry->Now != Kind::kAbsent) {
+        std::optional<host::DosEntry> below;
+        if (entry->Before != Kind::kAbsent) {
+          const OverlayEntry* self = Find(folderKey);
+          if (self == nullptr || self->Before == Kind::kFolder) below = BelowEntry(pattern);
+        }
+        if (below) {
+          below->Attribute = entry->Attribute;
+          below->Size = entry->Content ? static_cast<uint32_t>(entry->Content->size()) : 0;
+          found = below;
+        } else if (entry->Before == Kind::kAbsent) {
+          found = AddedEntry(*entry);
+        }
+      }
+    } else if (KindOf(key, pattern) != Kind::kAbsent) {
+      found = BelowEntry(pattern);
+    }
+    if (found && (found->Attribute & special & ~attributes) == 0) search.Pending.push_back(std::move(*found));
+    return host::FindNext(search);
+  }
+  for (const host::DosEntry& entry : ListFolder(folderKey, folder)) {
     if (wildcard) {
       if (!host::MatchesPattern(entry.Name, name)) continue;
     } else if (entry.Name != upperDos && host::UpperAscii(entry.HostName) != upperHost) {
       continue;
     }
     if ((entry.Attribute & special & ~attributes) != 0) continue;
-    search.Pending.push_back(std::move(entry));
+    search.Pending.push_back(entry);
   }
   return host::FindNext(search);
 }
@@ -441,9 +508,9 @@ int ListingRunner::Run(const std::string& program, const std::vector<std::string
 }
 
 std::optional<std::string> OverlayDisk::ChangedContent(const DiskPath& path) {
-  OverlayEntry* entry = Find(PathKey(below_, path));
+  OverlayEntry* entry = Find(KeyOf(path));
   if (entry == nullptr || entry->Now != Kind::kFile || !entry->Content) return std::nullopt;
-  return *entry->Content;
+  return entry->Content->Text();
 }
 
 }  // namespace kolu::tools

@@ -1,5 +1,6 @@
 // The dry run's disk: every change (a file created, written, deleted or put in another's place,
-// a folder made or removed) goes into a private overlay in memory, which the rest of the run
+// a folder made or removed) goes into a private overlay (its names in memory, the content of
+// written files in memory up to a few MB and beyond in an unlinked scratch file), which the rest of the run
 // reads back as if it were on the disk; the disk below is only read. At the end the overlay
 // tells what the run would have changed.
 #pragma once
@@ -7,11 +8,14 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/command_runner.h"
 #include "host/disk/disk.h"
+#include "tools/overlay_content.h"
 
 namespace kolu::tools {
 
@@ -23,7 +27,7 @@ struct OverlayEntry {
   Kind Before = Kind::kAbsent;
   int64_t SizeBefore = 0;
   /// The content of a file that is now a file; shared by the handles open on it.
-  std::shared_ptr<std::string> Content;
+  std::shared_ptr<OverlayContent> Content;
   uint8_t Attribute = 0;
   /// The path as the run first named it, and the entry's own name as the host spells it.
   host::DiskPath Path = host::DiskPath("");
@@ -35,7 +39,9 @@ struct OverlayEntry {
 
 class OverlayDisk : public host::Disk {
  public:
-  explicit OverlayDisk(host::Disk& below) : below_(below) {}
+  /// Written contents beyond what memory keeps go into a scratch file in `scratchFolder`.
+  explicit OverlayDisk(host::Disk& below, const std::string& scratchFolder = "/tmp")
+      : below_(below), store_(std::make_shared<ContentStore>(scratchFolder)) {}
 
   std::optional<std::string> Resolve(const host::DiskPath& path) override { return below_.Resolve(path); }
   host::OpenResult Open(const host::DiskPath& path, host::OpenMode mode) override;
@@ -60,6 +66,10 @@ class OverlayDisk : public host::Disk {
   friend class OverlayFile;
   /// The entry of a key, made from the disk below when the run has not touched it yet.
   OverlayEntry& Touch(const std::string& key, const host::DiskPath& path);
+  /// The key of a path (tools/disk_keys.h), kept for paths from a root.
+  std::string KeyOf(const host::DiskPath& path);
+  /// The entry of the disk below at a path (tools/disk_keys.h EntryOf), kept for paths from a root.
+  std::optional<host::DosEntry> BelowEntry(const host::DiskPath& path);
   /// The entry of a key if the run touched it.
   OverlayEntry* Find(const std::string& key);
   /// What the path is, overlay first, then the disk below.
@@ -72,11 +82,24 @@ class OverlayDisk : public host::Disk {
   bool ParentExists(const std::string& key, const host::DiskPath& path);
   /// The entries of a folder, overlay over the disk below, in name order; "." and ".." first
   /// below a root.
-  std::vector<host::DosEntry> ListFolder(const std::string& folderKey, const host::DiskPath& folder);
+  const std::vector<host::DosEntry>& ListFolder(const std::string& folderKey, const host::DiskPath& folder);
+  std::vector<host::DosEntry> MakeListing(const std::string& folderKey, const host::DiskPath& folder);
+  /// How an entry the run added shows in its folder's listing.
+  static host::DosEntry AddedEntry(const OverlayEntry& entry);
+  struct Listed {
+    uint64_t Changes = 0;  ///< changes_ + 1 when it was made; 0: never
+    std::vector<host::DosEntry> Entries;
+  };
 
   host::Disk& below_;
+  std::shared_ptr<ContentStore> store_;
   std::map<std::string, OverlayEntry> entries_;
   uint64_t nextId_ = 1;
+  /// Counts the changes of the overlay, for the listings made from it.
+  uint64_t changes_ = 0;
+  std::map<std::string, Listed> listings_;
+  std::unordered_map<std::string, std::string> keys_;
+  std::unordered_map<std::string, std::optional<host::DosEntry>> belowEntries_;
 };
 
 /// The dry run's command runner: starts nothing and keeps each program with its words, in

@@ -408,6 +408,7 @@ int RunUndo(const std::string& journalName, bool force) {
                     folders[drive] + ", which is missing or no folder now; nothing was undone\n");
     return Code(ExitCode::kBadConfiguration);
   }
+  for (const std::string& notice : images.OpeningNotices()) std::fprintf(stderr, "%s\n", notice.c_str());
   host::PosixDisk folderDisk(folders);
   host::PosixDisk hostDisk(host::DriveFolders{});
   host::DriveMap drives(hostDisk);

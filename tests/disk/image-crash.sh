@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Kills the program at random moments of an installation onto a hard-disk image. After every
-# kill the image must be as it was (byte for byte) or as the whole installation leaves it (a
-# clean filesystem holding every file): never a part of the run.
+# Kills the program (kill -9, then SIGTERM) at random moments of an installation onto a
+# hard-disk image, half of them in the last fifth of the run, where it writes its changes in
+# place. After every kill, and after the next opening of the image has rolled back any journal
+# the kill left, the image must be as it was (byte for byte) or as the whole installation leaves
+# it (a clean filesystem holding every file): never a part of the run.
 HERE=$(dirname "$(realpath "$0")")/..
 . "$(dirname "$(realpath "$0")")/../lib/scratch.sh" "$1"
 TOOL=$(dirname "$KOLU")/kolu_image_tool
@@ -34,27 +36,37 @@ t1=$(now_us)
 finished || { echo "FAIL: the installation gave the wrong image"; exit 1; }
 span=$(( t1 - t0 ))
 
-rounds=30
-killed=0 before=0 after=0
-for i in $(seq $rounds); do
-  cp old.hdi C.HDI
-  KOLU_DRIVE_A=$work/a KOLU_DRIVE_C=$work/C.HDI "$KOLU" script text &
-  pid=$!
-  delay=$(( RANDOM * span / 32768 ))
-  sleep "$(printf '%d.%06d' $((delay / 1000000)) $((delay % 1000000)))"
-  kill -9 "$pid" 2>/dev/null && killed=$((killed + 1))
-  wait "$pid" 2>/dev/null
-  if cmp -s C.HDI old.hdi; then
-    before=$((before + 1))
-  elif finished; then
-    after=$((after + 1))
-  else
-    echo "FAIL: after a kill ${delay}us into the installation the image is neither as it was nor as finished"
-    exit 1
-  fi
+printf 'BEGIN\n' >nothing
+rounds=24
+killed=0 before=0 after=0 rolled=0
+for signal in KILL TERM; do
+  for i in $(seq $rounds); do
+    cp old.hdi C.HDI
+    KOLU_DRIVE_A=$work/a KOLU_DRIVE_C=$work/C.HDI "$KOLU" script text 2>/dev/null &
+    pid=$!
+    if [ $((i % 2)) = 0 ]; then delay=$(( RANDOM * span / 32768 )); else delay=$(( span * 4 / 5 + RANDOM * span / 5 / 32768 )); fi
+    sleep "$(printf '%d.%06d' $((delay / 1000000)) $((delay % 1000000)))"
+    kill -$signal "$pid" 2>/dev/null && killed=$((killed + 1))
+    wait "$pid" 2>/dev/null
+    if [ -e .C.HDI.kolu-journal ]; then
+      # A kill during the write in place: the next opening rolls the image back and says so.
+      KOLU_DRIVE_C=$work/C.HDI "$KOLU" nothing text 2>err || { echo "FAIL: the opening after a kill failed: $(cat err)"; exit 1; }
+      grep -q "the image is rolled back\|removed the unfinished journal" err || { echo "FAIL: the rollback said: $(cat err)"; exit 1; }
+      [ -e .C.HDI.kolu-journal ] && { echo "FAIL: the journal stayed after the rollback"; exit 1; }
+      rolled=$((rolled + 1))
+    fi
+    if cmp -s C.HDI old.hdi; then
+      before=$((before + 1))
+    elif finished; then
+      after=$((after + 1))
+    else
+      echo "FAIL: after SIG$signal ${delay}us into the installation the image is neither as it was nor as finished"
+      exit 1
+    fi
+  done
 done
 [ "$killed" -gt 0 ] || { echo "FAIL: no kill landed while the installation ran (one run takes ${span}us)"; exit 1; }
 # A new file that a kill left behind goes with the next run on the image.
 KOLU_DRIVE_A=$work/a KOLU_DRIVE_C=$work/C.HDI "$KOLU" script text >/dev/null 2>&1
 [ -z "$(ls -A | grep '^\.C\.HDI\.kolu-')" ] || { echo "FAIL: new files of the image were left behind: $(ls -A)"; exit 1; }
-echo "image crash test: $killed of $rounds kills landed during a ${span}us installation; the image was $before times as it was, $after times as finished"
+echo "image crash test: $killed of $((2 * rounds)) kills landed during a ${span}us installation; the image was $before times as it was, $after times as finished, $rolled times rolled back from its journal"

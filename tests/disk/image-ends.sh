@@ -74,17 +74,54 @@ rm -rf got && "$(dirname "$KOLU")/kolu_image_tool" unpack FATAL.FDI got
 cmp -s a/SMALL.TXT got/DONE/SMALL.TXT || fail "the changes before a fatal script error were lost"
 [ -e got/NEVER ] && fail "the script ran on after its fatal error"
 
-# A run ended by a signal leaves its image as it was.
+# A run ended by a signal keeps on its image what it did before the program EXEC started (put
+# in place before the program), and nothing after.
 cp GOOD.FDI SIGNAL.FDI
 printf '#!/bin/sh\nsleep 5\n' >slow.sh
 chmod +x slow.sh
-printf "BEGIN\nMKDIR('C:\\\\DONE')\nEXEC('WAIT','')\n" >signal.scr
+printf "BEGIN\nMKDIR('C:\\\\DONE')\nEXEC('WAIT','')\nMKDIR('C:\\\\NEVER')\n" >signal.scr
 KOLU_SHELL=$work/slow.sh KOLU_DRIVE_C=SIGNAL.FDI "$KOLU" signal.scr text >out 2>err &
 pid=$!
 sleep 0.5
 kill -TERM "$pid"
 wait "$pid"
-cmp -s SIGNAL.FDI GOOD.FDI || fail "a run ended by a signal changed its image"
+rm -rf got && "$(dirname "$KOLU")/kolu_image_tool" unpack SIGNAL.FDI got
+[ "$(ls got)" = DONE ] || fail "a run ended by a signal during EXEC left on its image: $(ls got)"
+
+# What a program that EXEC starts writes to an image stays, and the run goes on from it; a
+# program that writes the image while the run has it, outside EXEC, keeps what it wrote: the
+# run ends with 75 and one line, its own changes not put in place.
+for kind in fdi hdi-ide; do
+  img=W.FDI off=4096 && [ $kind = fdi ] || img=W.HDI off=$((4096 + 69632))
+  "$HERE/image/make-image" $kind $img
+  # An emulator writing the disk, as mtools does: no lock, no journal.
+  printf '#!/bin/sh\nMTOOLS_SKIP_CHECK=1 mcopy -i %s/%s@@%s %s/from/FROM.TXT ::\n' "$work" "$img" "$off" "$work" >writer.sh
+  mkdir -p from && echo "from the program" >from/FROM.TXT
+  chmod +x writer.sh
+  printf "BEGIN\nMKDIR('C:\\\\BEFORE')\nEXEC('WRITE','')\nCOPY('C:\\\\FROM.TXT','C:\\\\AFTER.TXT')\n" >exec.scr
+  KOLU_SHELL=$work/writer.sh KOLU_DRIVE_C=$img "$KOLU" exec.scr text >out 2>err
+  rc=$?
+  [ "$rc" = 0 ] || fail "$kind: a run whose program wrote its image ended with $rc: $(cat err)"
+  rm -rf got && "$(dirname "$KOLU")/kolu_image_tool" unpack $img got
+  [ "$(ls got | tr '\n' ' ')" = "AFTER.TXT BEFORE FROM.TXT " ] || fail "$kind: after a program wrote the image it holds: $(ls got)"
+
+  "$HERE/image/make-image" $kind $img
+  cp $img W.before
+  printf '#!/bin/sh\n(sleep 0.05; printf other | dd of=%s/'"$img"' bs=1 seek=100 conv=notrunc 2>/dev/null) &\n' "$work" >writer.sh
+  # Found at the end of the run, and before the next program EXEC would start.
+  for last in "" "EXEC('WRITE','')\nMKDIR('C:\\\\NEVER')\n"; do
+    cp W.before $img
+    printf "VAR\nI:WORD\nJ:WORD\nBEGIN\nEXEC('WRITE','')\nMKDIR('C:\\\\RUN')\nFOR I = 1 TO 8\nFOR J = 1 TO 60000\nFOREND\nFOREND\n$last" >other.scr
+    KOLU_SHELL=$work/writer.sh KOLU_DRIVE_C=$img "$KOLU" other.scr text >out 2>err
+    rc=$?
+    [ "$rc" = 75 ] || fail "$kind: a run whose image another program wrote ended with $rc: $(cat err)"
+    [ "$(grep -c "another program wrote the image while the run had it" err)" = 1 ] || fail "$kind: another writer reported: $(cat err)"
+    sleep 0.2
+    [ "$(head -c 100 $img | sha1sum)" = "$(head -c 100 W.before | sha1sum)" ] && [ "$(tail -c +101 $img | head -c 5)" = other ] &&
+      [ "$(tail -c +106 $img | sha1sum)" = "$(tail -c +106 W.before | sha1sum)" ] ||
+      fail "$kind: the image is not as the other program left it"
+  done
+done
 
 # A text file on a full image: APPEND and EXCHANGE end with I/O error 102 and leave it as it was.
 mkdir fill

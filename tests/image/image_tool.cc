@@ -104,6 +104,8 @@ int main(int argc, char** argv) {
     std::cerr << error << "\n";
     return 1;
   }
+  // A journal rolled back on the way in is said, as every opening of an image says it.
+  if (!disk->Store()->Notice().empty()) std::cerr << disk->Store()->Notice() << "\n";
   if (command == "pack") {
     if (!Pack(*disk, argv[3], "A:\\")) return 1;
     std::string failure = disk->Commit();

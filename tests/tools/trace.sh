@@ -58,6 +58,24 @@ KOLU_KEYS= "$KOLU" --trace t.txt x.scr CONFIG.SYS </dev/null >out 2>&1 || fail "
 cmp -s CONFIG.SYS COPY.SYS || fail "a traced COPY"
 [ "$(ls -A | grep -c -i kolu)" = 0 ] || fail "a traced run left: $(ls -A)"
 cd ..
+# The trace is buffered, and goes out before EXEC starts a program and from the handler of a
+# signal that ends the run: a run ended while its program runs, or in a long loop, shows the
+# line it was on.
+printf '#!/bin/sh\nsleep 5\n' >slow.sh && chmod +x slow.sh
+printf 'VAR\nI:WORD\nBEGIN\nI = 1\nEXEC(%s,%s)\n' "'WAIT'" "''" >wait.scr
+printf 'VAR\nI,J:WORD\nBEGIN\nFOR I = 1 TO 60000\nFOR J = 1 TO 60000\nFOREND\nFOREND\n' >spin.scr
+for scr in wait.scr spin.scr; do
+  KOLU_KEYS= KOLU_SHELL=$PWD/slow.sh "$KOLU" --trace $scr.txt $scr text </dev/null >out 2>&1 &
+  pid=$!
+  sleep 0.5
+  kill -TERM $pid
+  wait $pid
+  last=$(tail -n 1 $scr.txt)
+  case $scr in
+    wait.scr) case "$last" in "5: EXEC('WAIT','')"*) ;; *) fail "a run ended during EXEC left the trace ending: $last" ;; esac ;;
+    spin.scr) case "$last" in 5:*|6:*) ;; *) fail "a run ended in a loop left the trace ending: $last" ;; esac ;;
+  esac
+done
 
 # Text from the text file and the script reaches the trace as text: control bytes are escapes.
 printf 'VAR\nS:STRING\nBEGIN\nS = GETSTRING(%s)\nPRINT(0,0,7,%s)\n' "'TITLE='" "'$(printf '\033')[2J'" >esc.scr

@@ -1,6 +1,7 @@
 #include "host/disk/disk.h"
 
 #include <cerrno>
+#include <memory>
 #include <vector>
 
 #include "host/disk/dos_names.h"
@@ -53,15 +54,16 @@ class PlainReplacement final : public Replacement {
 }  // namespace
 
 CopyResult CopyThroughBuffer(DosFile& from, DosFile& to, size_t bufferSize, CopyResult result) {
-  std::vector<char> buffer(bufferSize);
+  // Not filled first: a COPY of a small file costs what the file does, not the buffer.
+  std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
   for (;;) {
-    IoResult got = from.Read(buffer.data(), buffer.size());
+    IoResult got = from.Read(buffer.get(), bufferSize);
     if (!got.Ok()) {
       result.Error = got.Error;
       return result;
     }
     if (got.Count == 0) return result;
-    IoResult put = to.Write(buffer.data(), static_cast<size_t>(got.Count));
+    IoResult put = to.Write(buffer.get(), static_cast<size_t>(got.Count));
     result.Count += put.Count;
     if (!put.Ok()) {
       result.Error = put.Error;

@@ -225,6 +225,20 @@ FolderIndex::Folder* FolderIndex::Keep(const std::string& path, std::unique_ptr<
     ::close(fd);
     return nullptr;
   }
+  // A folder used a few times only, and small, is read afresh at each use: a short run then
+  // makes no watch, whose release at the end waits in the host's kernel longer than the run.
+  const Key key{st.st_dev, st.st_ino};
+  if (notify_ == -2 && ++uses_[key] <= kUsesBeforeWatch) {
+    std::vector<Named> entries = ReadEntries(fd);
+    if (entries.size() <= kSmallFolder) {
+      auto folder = std::make_unique<Folder>();
+      for (const Named& entry : entries) folder->Add(entry.Host);
+      scratch = std::move(folder);
+      return scratch.get();
+    }
+    fd = OpenFolder(path);
+    if (fd < 0) return nullptr;
+  }
   if (notify_ == -2) notify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   auto folder = std::make_unique<Folder>();
   folder->Modified = Nanoseconds(st.st_mtim);
@@ -241,7 +255,6 @@ FolderIndex::Folder* FolderIndex::Keep(const std::string& path, std::unique_ptr<
     scratch = std::move(folder);
     return scratch.get();
   }
-  const Key key{st.st_dev, st.st_ino};
   if (auto old = byWatch_.find(folder->Watch); old != byWatch_.end()) Forget(old->second);
   Forget(key);
   byWatch_[folder->Watch] = key;

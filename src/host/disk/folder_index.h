@@ -7,8 +7,9 @@
 // the host reports every name made, renamed or removed in a watched folder (inotify), and
 // those reports are taken in before each use. A report cannot be missed the way a folder's
 // change time can, which moves in clock ticks coarser than a statement. A folder the host
-// will not watch is read afresh at each use. Only a few folders are kept; the one used least
-// recently makes room.
+// will not watch is read afresh at each use, and so is a small folder in a run that has used
+// folders only a few times (a short run makes no watch). Only a few folders are kept; the one
+// used least recently makes room.
 #pragma once
 
 #include <cstdint>
@@ -77,6 +78,11 @@ class FolderIndex {
   // maps it changes.
   void Forget(Key key);
 
+  /// Uses of a folder before its index is kept and watched, unless it holds more entries than
+  /// kSmallFolder; counted until the first watch, after which every folder is kept at once.
+  static constexpr int kUsesBeforeWatch = 8;
+  static constexpr size_t kSmallFolder = 256;
+  std::unordered_map<Key, int, KeyHash> uses_;
   int notify_ = -2;  // the inotify descriptor; -2 before the first use, -1 when there is none
   std::unordered_map<Key, std::unique_ptr<Folder>, KeyHash> folders_;
   std::unordered_map<int, Key> byWatch_;

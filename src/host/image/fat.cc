@@ -237,6 +237,8 @@ int FatFilesystem::Allocate(uint32_t last, uint32_t& cluster, bool zero) {
 }
 
 void FatFilesystem::FreeChain(uint32_t first) {
+  // A directory removed: its clusters may hold a file's bytes next.
+  Forget(first);
   for (uint32_t c = first, guard = 0; c >= 2 && c < clusters_ + 2 && guard <= clusters_; ++guard) {
     const uint32_t next = Next(c);
     if (Entry(c) == 0) break;
@@ -273,25 +275,139 @@ int FatFilesystem::ReadDirectory(uint32_t cluster, std::vector<DirSlot>& slots) 
   return 0;
 }
 
-int FatFilesystem::FreeSlot(uint32_t cluster, DirSlot& slot) {
-  std::vector<DirSlot> slots;
-  if (int err = ReadDirectory(cluster, slots)) return err;
-  for (size_t i = 0; i < slots.size(); ++i) {
-    if (!slots[i].Unused()) continue;
-    // Taking the end mark: the slot after it becomes the end, whatever it held.
-    if (slots[i].Bytes[0] == 0x00 && i + 1 < slots.size() && slots[i + 1].Bytes[0] != 0x00) {
-      const char end = 0;
-      if (int err = volume_.Write(slots[i + 1].Offset, &end, 1)) return err;
+std::string NameKey(const uint8_t* stored) {
+  return UpperDosName(std::string_view(reinterpret_cast<const char*>(stored), 11));
+}
+
+void FatFilesystem::Index(DirectoryIndex& dir, size_t from, size_t to) {
+  for (size_t i = from; i < to; ++i)
+    if (dir.Slots[i].IsEntry() && !dir.Names.try_emplace(NameKey(dir.Slots[i].Bytes.data()), i).second)
+      dir.Duplicates = true;
+}
+
+const DirectoryIndex* FatFilesystem::Directory(uint32_t cluster, int& error) {
+  error = 0;
+  auto found = directories_.find(cluster);
+  if (found != directories_.end()) return &found->second;
+  DirectoryIndex dir;
+  if ((error = ReadDirectory(cluster, dir.Slots)) != 0) return nullptr;
+  dir.End = dir.Slots.size();
+  for (size_t i = 0; i < dir.Slots.size(); ++i)
+    if (dir.Slots[i].Bytes[0] == 0x00) {
+      dir.End = i;
+      break;
     }
-    slot = slots[i];
+  Index(dir, 0, dir.End);
+  dir.Version = ++versions_;
+  for (size_t i = 0; i < dir.Slots.size(); ++i) slotPlaces_[dir.Slots[i].Offset] = {cluster, i};
+  return &directories_.emplace(cluster, std::move(dir)).first->second;
+}
+
+const DirSlot* FatFilesystem::Find(uint32_t cluster, std::string_view name, int& error) {
+  const DirectoryIndex* dir = Directory(cluster, error);
+  ShortName wanted;
+  if (dir == nullptr || HasWildcard(name) || !ToShortName(name, wanted)) return nullptr;
+  auto found = dir->Names.find(std::string(reinterpret_cast<const char*>(wanted.data()), 11));
+  return found == dir->Names.end() ? nullptr : &dir->Slots[found->second];
+}
+
+// Keeps the index of the directory that holds the slot at `offset` true to what was written.
+void FatFilesystem::SlotChanged(uint64_t offset, const uint8_t* bytes, size_t size) {
+  auto place = slotPlaces_.find(offset);
+  if (place == slotPlaces_.end()) return;
+  DirectoryIndex& dir = directories_.at(place->second.first);
+  const size_t i = place->second.second;
+  DirSlot& slot = dir.Slots[i];
+  dir.Version = ++versions_;
+  if (i < dir.End && slot.IsEntry()) {
+    DirSlot after = slot;
+    std::memcpy(after.Bytes.data(), bytes, size);
+    const std::string oldKey = NameKey(slot.Bytes.data());
+    auto named = dir.Names.find(oldKey);
+    // A new size, cluster or time under the same name leaves the names as they are.
+    const bool kept = after.IsEntry() && std::memcmp(after.Bytes.data(), slot.Bytes.data(), 11) == 0;
+    if (!kept && named != dir.Names.end() && named->second == i) {
+      dir.Names.erase(named);
+      // Another entry of the same name (only a damaged directory holds one) takes its place.
+      for (size_t j = i + 1; dir.Duplicates && j < dir.End; ++j)
+        if (dir.Slots[j].IsEntry() && NameKey(dir.Slots[j].Bytes.data()) == oldKey) {
+          dir.Names.emplace(oldKey, j);
+          break;
+        }
+    }
+  }
+  std::memcpy(slot.Bytes.data(), bytes, size);
+  if (slot.Unused() && i < dir.FreeHint) dir.FreeHint = i;
+  if (slot.Bytes[0] == 0x00 && i < dir.End) {
+    // A new end mark before the old one hides the entries after it.
+    dir.End = i;
+    dir.Names.clear();
+    Index(dir, 0, dir.End);
+  } else if (i == dir.End && slot.Bytes[0] != 0x00) {
+    // The end mark taken: the end moves on to the next 00h, and what lies between counts.
+    size_t end = i + 1;
+    while (end < dir.Slots.size() && dir.Slots[end].Bytes[0] != 0x00) ++end;
+    dir.End = end;
+    Index(dir, i, end);
+  } else if (i < dir.End && slot.IsEntry()) {
+    auto [named, fresh] = dir.Names.try_emplace(NameKey(slot.Bytes.data()), i);
+    if (!fresh && named->second != i) {
+      dir.Duplicates = true;
+      if (named->second > i) named->second = i;
+    }
+  }
+}
+
+void FatFilesystem::Forget(uint32_t cluster) {
+  auto found = directories_.find(cluster);
+  if (found == directories_.end()) return;
+  for (const DirSlot& slot : found->second.Slots) slotPlaces_.erase(slot.Offset);
+  directories_.erase(found);
+}
+
+int FatFilesystem::WriteSlot(const DirSlot& slot) {
+  ++generations_[slot.Offset];
+  if (int err = volume_.Write(slot.Offset, reinterpret_cast<const char*>(slot.Bytes.data()), 32)) {
+    // What the volume holds now is not known: the index is read again when next needed.
+    if (auto place = slotPlaces_.find(slot.Offset); place != slotPlaces_.end()) Forget(place->second.first);
+    return err;
+  }
+  SlotChanged(slot.Offset, slot.Bytes.data(), 32);
+  return 0;
+}
+
+int FatFilesystem::WriteSlotMark(uint64_t offset, uint8_t mark) {
+  if (int err = volume_.Write(offset, reinterpret_cast<const char*>(&mark), 1)) {
+    if (auto place = slotPlaces_.find(offset); place != slotPlaces_.end()) Forget(place->second.first);
+    return err;
+  }
+  SlotChanged(offset, &mark, 1);
+  return 0;
+}
+
+int FatFilesystem::FreeSlot(uint32_t cluster, DirSlot& slot) {
+  int err = 0;
+  const DirectoryIndex* found = Directory(cluster, err);
+  if (found == nullptr) return err;
+  DirectoryIndex& dir = directories_.at(cluster);
+  for (size_t i = dir.FreeHint; i < dir.Slots.size(); ++i) {
+    if (!dir.Slots[i].Unused()) continue;
+    dir.FreeHint = i;
+    // Taking the end mark: the slot after it becomes the end, whatever it held.
+    if (dir.Slots[i].Bytes[0] == 0x00 && i + 1 < dir.Slots.size() && dir.Slots[i + 1].Bytes[0] != 0x00)
+      if (int failed = WriteSlotMark(dir.Slots[i + 1].Offset, 0x00)) return failed;
+    slot = dir.Slots[i];
     slot.Bytes.fill(0);
     return 0;
   }
+  dir.FreeHint = dir.Slots.size();
   if (cluster == 0) return ENOSPC;
   uint32_t last = cluster;
   for (uint32_t guard = 0; Next(last) != 0 && guard <= clusters_; ++guard) last = Next(last);
   uint32_t fresh = 0;
-  if (int err = Allocate(last, fresh, true)) return err;
+  if (int failed = Allocate(last, fresh, true)) return failed;
+  // The directory grew by a cluster: its index is read again when next needed.
+  Forget(cluster);
   slot = DirSlot{};
   slot.Offset = ClusterOffset(fresh);
   return 0;

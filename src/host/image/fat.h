@@ -46,6 +46,20 @@ struct DirSlot {
   void Stamp();
 };
 
+/// One directory as the run sees it, kept current by the run's own writes to its slots: every
+/// slot, and its entries by name, so that a look-up costs the same in a folder of 30,000 files
+/// as in one of ten.
+struct DirectoryIndex {
+  std::vector<DirSlot> Slots;
+  /// The entries before the end mark by their stored name raised to upper case: the first slot
+  /// that holds each.
+  std::unordered_map<std::string, size_t> Names;
+  size_t End = 0;           ///< the index of the end mark (a slot whose first byte is 00h), or the count
+  size_t FreeHint = 0;      ///< no unused slot lies before this index
+  bool Duplicates = false;  ///< two entries hold one name (a damaged directory)
+  uint64_t Version = 0;     ///< new with every change (unique in the filesystem), for listings made from it
+};
+
 class FatFilesystem {
  public:
   /// The filesystem of the volume, checked whole (its boot sector, its FAT and every chain of
@@ -56,16 +70,27 @@ class FatFilesystem {
   uint32_t ClusterBytes() const { return clusterBytes_; }
   uint32_t FreeClusters() const { return freeCount_; }
 
-  /// The slots of a directory (0: the root), every one of them.
+  /// The slots of a directory (0: the root), every one of them, read from the volume.
   int ReadDirectory(uint32_t cluster, std::vector<DirSlot>& slots) const;
   /// How deep the directory at `directory` lies: 0 for the root, 1 for one in the root...
   /// (kDeepestDirectory + 1 when deeper, or when its chain of ".." cannot be read).
   int DepthOf(uint32_t directory) const;
   /// The deepest a directory may lie: a disk with one deeper is refused as one DOS cannot reach.
   static constexpr int kDeepestDirectory = 64;
-  int WriteSlot(const DirSlot& slot) {
-    ++generations_[slot.Offset];
-    return volume_.Write(slot.Offset, reinterpret_cast<const char*>(slot.Bytes.data()), 32);
+  /// The index of a directory (0: the root), read once and kept current; nullptr and `error`
+  /// when it cannot be read.
+  const DirectoryIndex* Directory(uint32_t cluster, int& error);
+  /// The entry of `name` (any case) in the directory, or nullptr.
+  const DirSlot* Find(uint32_t cluster, std::string_view name, int& error);
+  int WriteSlot(const DirSlot& slot);
+  /// Writes the first byte of the slot at `offset` (E5h: deleted, 00h: the end mark).
+  int WriteSlotMark(uint64_t offset, uint8_t mark);
+  /// The index in its directory of the slot at `offset`, when that directory is indexed.
+  bool SlotIndex(uint64_t offset, size_t& index) const {
+    auto place = slotPlaces_.find(offset);
+    if (place == slotPlaces_.end()) return false;
+    index = place->second.second;
+    return true;
   }
   /// How often the run has written the slot at `offset`: with the entry's DOS time (2-second
   /// steps) it tells one state of a file from another.
@@ -111,6 +136,16 @@ class FatFilesystem {
   uint32_t freeCount_ = 0;
   uint32_t nextFree_ = 2;
   std::unordered_map<uint64_t, uint64_t> generations_;
+  void Index(DirectoryIndex& dir, size_t from, size_t to);
+  void SlotChanged(uint64_t offset, const uint8_t* bytes, size_t size);
+  void Forget(uint32_t cluster);
+  std::unordered_map<uint32_t, DirectoryIndex> directories_;
+  uint64_t versions_ = 0;
+  /// Where each slot of an indexed directory lies: the directory and the slot's index.
+  std::unordered_map<uint64_t, std::pair<uint32_t, size_t>> slotPlaces_;
 };
+
+/// The key of a stored name in DirectoryIndex::Names.
+std::string NameKey(const uint8_t* stored);
 
 }  // namespace kolu::host::image

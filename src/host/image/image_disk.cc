@@ -18,21 +18,6 @@ std::string_view WithoutDrive(std::string_view text) {
   return text;
 }
 
-// The slot of `name` in the directory, or nullptr.
-const DirSlot* FindSlot(const std::vector<DirSlot>& slots, std::string_view name) {
-  ShortName wanted;
-  if (HasWildcard(name) || !ToShortName(name, wanted)) return nullptr;
-  for (const DirSlot& slot : slots) {
-    if (slot.Bytes[0] == 0x00) break;
-    if (!slot.IsEntry()) continue;
-    ShortName stored = slot.Name();
-    // Names as stored are upper case; one written in lower case by another tool matches too.
-    const std::string upper = UpperDosName(std::string_view(reinterpret_cast<const char*>(stored.data()), 11));
-    if (std::memcmp(upper.data(), wanted.data(), 11) == 0) return &slot;
-  }
-  return nullptr;
-}
-
 bool RegularFile(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -111,9 +96,24 @@ std::string ImageDisk::FlushFilesystem() {
 
 std::string ImageDisk::Commit() {
   if (std::string failure = FlushFilesystem(); !failure.empty()) return failure;
-  if (int err = store_->Commit())
+  if (int err = store_->Commit()) {
+    if (err == ImageStore::kWrittenElsewhere)
+      return "kolu: " + spec_ + ": another program wrote the image while the run had it; the run's changes " +
+             "were not put in place, the image is as the other program left it";
     return "kolu: " + spec_ + ": the run's changes could not be put in place (" + std::string(std::strerror(err)) +
            "); the image is as it was";
+  }
+  return {};
+}
+
+std::string ImageDisk::Remount() {
+  std::string why;
+  std::unique_ptr<FatFilesystem> fresh = FatFilesystem::Mount(volume_, why);
+  if (!fresh) return "kolu: " + spec_ + ": after the program the image is no drive any more: " + why;
+  // Files left open keep their own view; new opens see the filesystem as the program left it.
+  open_.clear();
+  listings_.clear();
+  fs_ = std::move(fresh);
   return {};
 }
 
@@ -124,7 +124,7 @@ int ImageDisk::Locate(const DiskPath& path, Place& place) {
   if (path.IsHost()) return ENOENT;
   std::vector<uint32_t> stack{0};
   std::vector<std::string> parts = SplitPathNames(WithoutDrive(path.Text()));
-  std::vector<DirSlot> slots;
+  int err = 0;
   // Every name but the last is a directory to enter.
   for (size_t i = 0; i + 1 < parts.size(); ++i) {
     const std::string& name = parts[i];
@@ -133,8 +133,8 @@ int ImageDisk::Locate(const DiskPath& path, Place& place) {
       if (stack.size() > 1) stack.pop_back();
       continue;
     }
-    if (int err = fs_->ReadDirectory(stack.back(), slots)) return err;
-    const DirSlot* slot = FindSlot(slots, name);
+    const DirSlot* slot = fs_->Find(stack.back(), name, err);
+    if (err != 0) return err;
     if (slot == nullptr) return ENOENT;
     if ((slot->Attribute() & attribute::kDirectory) == 0) return ENOTDIR;
     stack.push_back(slot->FirstCluster());
@@ -157,26 +157,27 @@ int ImageDisk::Locate(const DiskPath& path, Place& place) {
     return 0;
   }
   place.Directory = stack.back();
-  if (int err = fs_->ReadDirectory(place.Directory, slots)) return err;
-  if (const DirSlot* slot = FindSlot(slots, last)) {
+  if (const DirSlot* slot = fs_->Find(place.Directory, last, err)) {
     place.Found = true;
     place.Slot = *slot;
   }
-  return 0;
+  return err;
 }
 
 // Marks an entry deleted, and the long-name pieces that stand before it (written by later
 // systems, which expect them to go with their entry).
 int ImageDisk::RemoveEntry(uint32_t directory, const DirSlot& slot) {
-  std::vector<DirSlot> slots;
-  if (int err = fs_->ReadDirectory(directory, slots)) return err;
+  int err = 0;
+  const DirectoryIndex* dir = fs_->Directory(directory, err);
+  if (dir == nullptr) return err;
+  const std::vector<DirSlot>& slots = dir->Slots;
   size_t at = 0;
-  while (at < slots.size() && slots[at].Offset != slot.Offset) ++at;
-  if (at == slots.size()) return EIO;
-  const char deleted = static_cast<char>(0xE5);
-  if (int err = fs_->Disk().Write(slot.Offset, &deleted, 1)) return err;
-  while (at-- > 0 && !slots[at].Unused() && slots[at].Attribute() == 0x0F)
-    if (int err = fs_->Disk().Write(slots[at].Offset, &deleted, 1)) return err;
+  if (!fs_->SlotIndex(slot.Offset, at) || at >= slots.size() || slots[at].Offset != slot.Offset) return EIO;
+  std::vector<uint64_t> pieces;
+  while (at-- > 0 && !slots[at].Unused() && slots[at].Attribute() == 0x0F) pieces.push_back(slots[at].Offset);
+  if (int failed = fs_->WriteSlotMark(slot.Offset, 0xE5)) return failed;
+  for (uint64_t offset : pieces)
+    if (int failed = fs_->WriteSlotMark(offset, 0xE5)) return failed;
   return 0;
 }
 
@@ -398,6 +399,34 @@ bool ImageDisk::SameFile(DosFile& file, const DiskPath& path) {
   return &node->Fs == fs_.get() && !node->Removed && node->Slot.Offset == place.Slot.Offset;
 }
 
+DosEntry ImageDisk::EntryOf(const DirSlot& slot) const {
+  DosEntry entry;
+  entry.Name = FromShortName(slot.Name());
+  entry.Attribute = slot.Attribute();
+  entry.Size = (entry.Attribute & attribute::kDirectory) ? 0 : slot.Size();
+  entry.HostName = entry.Name;
+  entry.Device = ImageDevice(*fs_);
+  entry.Inode = (entry.Attribute & attribute::kDirectory) ? slot.FirstCluster() : slot.Offset | (uint64_t{1} << 63);
+  return entry;
+}
+
+const std::vector<DosEntry>* ImageDisk::Listing(uint32_t directory) {
+  int err = 0;
+  const DirectoryIndex* dir = fs_->Directory(directory, err);
+  if (dir == nullptr) return nullptr;
+  Sorted& sorted = listings_[directory];
+  if (sorted.Version == dir->Version) return &sorted.Entries;
+  sorted.Entries.clear();
+  for (size_t i = 0; i < dir->End; ++i) {
+    const DirSlot& slot = dir->Slots[i];
+    if (slot.IsEntry() && slot.Bytes[0] != '.') sorted.Entries.push_back(EntryOf(slot));
+  }
+  std::stable_sort(sorted.Entries.begin(), sorted.Entries.end(),
+                   [](const DosEntry& a, const DosEntry& b) { return a.Name < b.Name; });
+  sorted.Version = dir->Version;
+  return &sorted.Entries;
+}
+
 bool ImageDisk::FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch& search) {
   search = DosSearch{};
   if (pattern.IsHost()) return false;
@@ -407,27 +436,6 @@ bool ImageDisk::FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch
   if (name.empty()) return false;
   Place dir;
   if (Locate(DiskPath(dirText), dir) != 0 || !dir.NamesDirectory) return false;
-  std::vector<DirSlot> slots;
-  if (fs_->ReadDirectory(dir.Directory, slots) != 0) return false;
-  std::vector<DosEntry> entries;
-  const uint64_t device = ImageDevice(*fs_);
-  for (const DirSlot& slot : slots) {
-    if (slot.Bytes[0] == 0x00) break;
-    if (!slot.IsEntry() || slot.Bytes[0] == '.') continue;
-    DosEntry entry;
-    entry.Name = FromShortName(slot.Name());
-    entry.Attribute = slot.Attribute();
-    entry.Size = (entry.Attribute & attribute::kDirectory) ? 0 : slot.Size();
-    entry.HostName = entry.Name;
-    entry.Device = device;
-    entry.Inode = (entry.Attribute & attribute::kDirectory) ? slot.FirstCluster() : slot.Offset | (uint64_t{1} << 63);
-    entries.push_back(std::move(entry));
-  }
-  std::sort(entries.begin(), entries.end(), [](const DosEntry& a, const DosEntry& b) { return a.Name < b.Name; });
-  if (!dir.Root) {
-    entries.insert(entries.begin(), {"..", attribute::kDirectory, 0});
-    entries.insert(entries.begin(), {".", attribute::kDirectory, 0});
-  }
   const bool wildcard = HasWildcard(name);
   ShortName wanted;
   std::string exact;
@@ -437,11 +445,24 @@ bool ImageDisk::FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch
     else return false;
   }
   const uint8_t special = attribute::kHidden | attribute::kSystem | attribute::kDirectory;
-  for (DosEntry& entry : entries) {
-    if (wildcard ? !MatchesPattern(entry.Name, name) : entry.Name != exact) continue;
-    if ((entry.Attribute & special & ~attributes) != 0) continue;
-    search.Pending.push_back(std::move(entry));
+  auto take = [&](const DosEntry& entry) {
+    if ((entry.Attribute & special & ~attributes) == 0) search.Pending.push_back(entry);
+  };
+  if (!dir.Root) {
+    for (const char* dots : {".", ".."})
+      if (wildcard ? MatchesPattern(dots, name) : exact == dots) take({dots, attribute::kDirectory, 0});
   }
+  if (!wildcard) {
+    // One name: found through the index.
+    int err = 0;
+    if (exact != "." && exact != "..")
+      if (const DirSlot* slot = fs_->Find(dir.Directory, exact, err)) take(EntryOf(*slot));
+    return FindNext(search);
+  }
+  const std::vector<DosEntry>* listing = Listing(dir.Directory);
+  if (listing == nullptr) return false;
+  for (const DosEntry& entry : *listing)
+    if (MatchesPattern(entry.Name, name)) take(entry);
   return FindNext(search);
 }
 

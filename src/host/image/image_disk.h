@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "host/disk/disk.h"
 #include "host/image/container.h"
@@ -29,6 +31,9 @@ class ImageDisk : public Disk {
   std::string Commit();
   /// Writes the FAT of the drive into the run's journal; the failure's line, or empty.
   std::string FlushFilesystem();
+  /// Reads the filesystem again after its image changed under the run (a program that EXEC
+  /// started wrote it); the line why it cannot be a drive any more, or empty.
+  std::string Remount();
   const std::shared_ptr<ImageStore>& Store() const { return store_; }
   /// Where the filesystem starts in the image file (telling two partitions of one image apart).
   uint64_t FilesystemStart() const { return start_; }
@@ -69,6 +74,13 @@ class ImageDisk : public Disk {
   std::shared_ptr<FileNode> NodeOf(const DirSlot& slot);
   int WriteCheck() const;
   int RemoveEntry(uint32_t directory, const DirSlot& slot);
+  /// The entries of a directory sorted by name, made again only after the directory changed.
+  const std::vector<DosEntry>* Listing(uint32_t directory);
+  DosEntry EntryOf(const DirSlot& slot) const;
+  struct Sorted {
+    uint64_t Version = 0;
+    std::vector<DosEntry> Entries;
+  };
 
   std::shared_ptr<ImageStore> store_;
   uint64_t start_;
@@ -77,6 +89,7 @@ class ImageDisk : public Disk {
   std::string spec_;
   /// The files open on the drive, by the place of their directory entry.
   std::map<uint64_t, std::weak_ptr<FileNode>> open_;
+  std::unordered_map<uint32_t, Sorted> listings_;
 };
 
 /// True when the text names an image file (with or without ":N"), not a folder.

@@ -1,5 +1,8 @@
 #include "host/image/image_disk.h"
 
+#include <algorithm>
+#include <sstream>
+
 #include "engine/passes.h"
 #include "engine/statement_loop.h"
 #include "host/disk/drive_map.h"
@@ -141,6 +144,60 @@ TEST_F(ImageTest, NoDirectoryDeeperThanDosReaches) {
     EXPECT_EQ(disk->Commit(), "");
   }
   EXPECT_NE(OpenImage(image), nullptr);
+}
+
+}  // namespace
+}  // namespace kolu::host::image
+
+namespace kolu::host::image {
+namespace {
+
+// The index of a directory follows every change the run makes: a directory that grows over
+// many clusters, entries deleted, renamed over others and made again, a directory removed and
+// its clusters taken by a file. What the drive lists and finds matches what mtools reads.
+TEST_F(ImageTest, DirectoryIndexFollowsEveryChange) {
+  const std::string image = Make("fdi", "INDEX.FDI");
+  auto disk = OpenImage(image);
+  ASSERT_EQ(disk->MakeDirectory("A:\\D"), 0);
+  ASSERT_EQ(disk->MakeDirectory("A:\\GONE"), 0);
+  for (int i = 0; i < 200; ++i) Put(*disk, "A:\\D\\F" + std::to_string(i) + ".TXT", std::to_string(i));
+  Put(*disk, "A:\\GONE\\X", "x");
+  for (int i = 0; i < 200; i += 3) ASSERT_EQ(disk->Delete("A:\\D\\F" + std::to_string(i) + ".TXT"), 0);
+  ASSERT_EQ(disk->Replace("A:\\D\\F1.TXT", "A:\\D\\F2.TXT"), 0);
+  ASSERT_EQ(disk->Replace("A:\\D\\F4.TXT", "A:\\D\\NEW.TXT"), 0);
+  Put(*disk, "A:\\D\\F0.TXT", "again");
+  ASSERT_EQ(disk->Delete("A:\\GONE\\X"), 0);
+  ASSERT_EQ(disk->RemoveDirectory("A:\\GONE"), 0);
+  Put(*disk, "A:\\AFTER.DAT", std::string(5000, 'a'));
+  EXPECT_EQ(Listing(*disk, "A:\\GONE\\*.*", 0x10), "");
+  struct Case {
+    std::string Path, Content;
+  };
+  const Case cases[] = {{"A:\\D\\F0.TXT", "again"}, {"A:\\D\\F2.TXT", "1"},       {"A:\\D\\f5.txt", "5"},
+                        {"A:\\D\\NEW.TXT", "4"},    {"A:\\D\\F1.TXT", "error 2"}, {"A:\\D\\F3.TXT", "error 2"},
+                        {"A:\\D\\F199.TXT", "199"}, {"A:\\GONE\\X", "error 3"}};
+  for (const Case& c : cases) {
+    std::string got = Get(*disk, c.Path);
+    if (c.Content == "error 3") EXPECT_NE(got.find("error"), std::string::npos) << c.Path;
+    else EXPECT_EQ(got, c.Content) << c.Path;
+  }
+  EXPECT_EQ(Listing(*disk, "A:\\D\\F2.TXT", 0), "F2.TXT:20");
+  EXPECT_EQ(disk->Commit(), "");
+  const std::string listed = Listing(*disk, "A:\\D\\*.*", 0x10);
+  disk.reset();
+  ExpectClean(image, 4096);
+  std::string mtools = Shell("mdir -b -i " + image + "@@4096 ::D | sed 's|.*/||' | sort | tr '\\n' ' '");
+  std::string ours;
+  {
+    std::vector<std::string> names;
+    std::stringstream words(listed);
+    for (std::string word; words >> word;) names.push_back(word.substr(0, word.find(':')));
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names)
+      if (name != "." && name != "..") ours += name + " ";
+  }
+  EXPECT_NE(ours.find("F98.TXT NEW.TXT"), std::string::npos) << ours;
+  EXPECT_EQ(ours, mtools);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 
 namespace kolu::host::image {
 
@@ -58,7 +59,7 @@ std::vector<std::string> ImageDrives::Notices() const {
   return lines;
 }
 
-std::vector<std::string> ImageDrives::Commit() {
+std::vector<std::string> ImageDrives::Commit(bool* writtenElsewhere) {
   std::vector<std::string> failures;
   for (auto& drive : drives_)
     if (drive)
@@ -69,10 +70,46 @@ std::vector<std::string> ImageDrives::Commit() {
     if (!drives_[i]) continue;
     bool done = false;
     for (size_t j = 0; j < i; ++j) done = done || (drives_[j] && drives_[j]->Store() == drives_[i]->Store());
-    if (!done)
-      if (std::string failure = drives_[i]->Commit(); !failure.empty()) failures.push_back(failure);
+    if (done) continue;
+    if (std::string failure = drives_[i]->Commit(); !failure.empty()) {
+      failures.push_back(failure);
+      // What the run did stays with its image: one that another program wrote keeps that.
+      if (writtenElsewhere != nullptr && drives_[i]->Store()->WrittenElsewhere()) *writtenElsewhere = true;
+    }
   }
   return failures;
+}
+
+std::vector<std::string> ImageDrives::Refresh() {
+  std::vector<std::string> failures;
+  for (size_t i = 0; i < drives_.size(); ++i) {
+    if (!drives_[i]) continue;
+    bool first = true;
+    for (size_t j = 0; j < i; ++j) first = first && !(drives_[j] && drives_[j]->Store() == drives_[i]->Store());
+    if (!first) continue;
+    bool changed = false;
+    if (int err = drives_[i]->Store()->Refresh(changed)) {
+      failures.push_back("kolu: " + drives_[i]->ImagePath() + ": after the program the image cannot be read (" +
+                         std::strerror(err) + ")");
+      continue;
+    }
+    if (!changed) continue;
+    for (size_t j = i; j < drives_.size(); ++j)
+      if (drives_[j] && drives_[j]->Store() == drives_[i]->Store())
+        if (std::string failure = drives_[j]->Remount(); !failure.empty()) failures.push_back(failure);
+  }
+  return failures;
+}
+
+std::vector<std::string> ImageDrives::OpeningNotices() const {
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < drives_.size(); ++i) {
+    if (!drives_[i] || drives_[i]->Store()->Notice().empty()) continue;
+    bool first = true;
+    for (size_t j = 0; j < i; ++j) first = first && !(drives_[j] && drives_[j]->Store() == drives_[i]->Store());
+    if (first) lines.push_back(drives_[i]->Store()->Notice());
+  }
+  return lines;
 }
 
 }  // namespace kolu::host::image

@@ -22,8 +22,14 @@ class ImageDrives {
   bool Any() const;
   /// One line for each drive that can only be read, saying why.
   std::vector<std::string> Notices() const;
-  /// Puts every image's changes in place; the lines of those that failed.
-  std::vector<std::string> Commit();
+  /// Puts every image's changes in place; the lines of those that failed. `writtenElsewhere`
+  /// is set when one failed because another program wrote it meanwhile.
+  std::vector<std::string> Commit(bool* writtenElsewhere = nullptr);
+  /// Takes every image as a program that EXEC started left it (after Commit): the lines of
+  /// drives that cannot be used any more.
+  std::vector<std::string> Refresh();
+  /// The lines of what opening did to the images (journals rolled back).
+  std::vector<std::string> OpeningNotices() const;
 
  private:
   std::array<std::unique_ptr<ImageDisk>, 26> drives_;

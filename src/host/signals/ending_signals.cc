@@ -28,6 +28,7 @@ struct Slot {
 };
 Slot slots[4];
 std::atomic<void (*)()> terminalLeave{nullptr};
+std::atomic<void (*)()> signalFlush{nullptr};
 
 bool installed = false;
 
@@ -55,6 +56,7 @@ void OnEndingSignal(int signal) {
     errno = savedErrno;
     return;
   }
+  if (void (*flush)() = signalFlush.load()) flush();
   RemoveFiles();
   if (void (*leave)() = terminalLeave.load()) leave();
   // The handler was reset to the default on entry: the signal now ends the program as usual.
@@ -99,6 +101,11 @@ void DeferEndingSignals() {
 }
 
 int PendingEndingSignal() { return pending; }
+
+void SetSignalFlush(void (*flush)()) {
+  signalFlush.store(flush);
+  if (flush != nullptr) Install();
+}
 
 RemovedAtSignal::RemovedAtSignal(std::string_view hostPath) {
   if (hostPath.empty() || hostPath.size() >= PATH_MAX) return;

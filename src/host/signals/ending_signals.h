@@ -23,6 +23,10 @@ void DeferEndingSignals();
 /// The signal that asked the run to end (SIGINT, SIGTERM, SIGHUP), or 0 when none has.
 int PendingEndingSignal();
 
+/// Makes `flush` what writes out a buffered file (the trace) when a signal ends the program
+/// (nullptr: nothing); it runs first, and must be async-signal-safe.
+void SetSignalFlush(void (*flush)());
+
 /// A file that is removed when a signal ends the program, or exit() is called, while this object
 /// lives: a half-written file that must not stay behind. Removal names the file as it was named here, so the program
 /// must not change its working directory meanwhile (it never does).
