@@ -5,6 +5,7 @@
 
 #include "console/clock.h"
 #include "console/text_screen.h"
+#include "host/disk/disk_set.h"
 #include "host/key_source.h"
 #include "host/key_wait_watcher.h"
 #include "host/keys/key_script.h"
@@ -23,10 +24,21 @@ bool IsKeyNumber(int n) { return n >= 1 && n <= host::kLastKeyNumber; }
 
 host::KeyWait WaitForKeyPress(RunState& state, uint64_t deadline) {
   PresentScreen(state);
+  // Ctrl-C at a question ends the run there, also one that came while a key was being taken.
+  run::EndIfInterrupted();
   const host::KeyWait result = state.Host.Keys->WaitForKey(deadline);
-  // Ctrl-C at a question ends the run there.
   run::EndIfInterrupted();
   return result;
+}
+
+// A disk of a set goes into its drive, by hand: "A2" is disk 2 into A:. A change that cannot
+// be made is noted in the run report and the run goes on.
+void ChangeDisk(RunState& state, const std::string& change) {
+  if (change.size() < 2) return;
+  const std::string why = state.Host.Sets->Insert(change[0], std::stoul(change.substr(1)));
+  if (!why.empty())
+    state.Report.Record(host::ReportKind::kKeysLeft, state.LineNumber,
+                        "disk:" + change.substr(0, 1) + "=" + change.substr(1) + " not done: " + why);
 }
 
 // Takes one key press from the source into the type-ahead buffer, as the bytes its key sends
@@ -34,7 +46,9 @@ host::KeyWait WaitForKeyPress(RunState& state, uint64_t deadline) {
 bool TakeKeyPress(RunState& state) {
   std::optional<host::KeyPress> press = state.Host.Keys->TakeKey();
   if (!press) return false;
-  if (press->Key != host::kNoKeyNumber) {
+  if (press->Key == host::kChangeDisk) {
+    ChangeDisk(state, press->Bytes);
+  } else if (press->Key != host::kNoKeyNumber) {
     state.Keyboard.TypeAhead += FunctionKeyText(state, press->Key);
   } else {
     state.Keyboard.TypeAhead += press->Bytes;

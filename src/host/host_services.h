@@ -14,6 +14,7 @@ class CommandRunner;
 class Renderer;
 class TerminalControl;
 class KeyWaitWatcher;
+class DiskSets;
 }  // namespace kolu::host
 
 namespace kolu {
@@ -31,6 +32,8 @@ struct HostServices {
   host::TerminalControl* Terminal = nullptr;
   /// Told of every key wait; none in an ordinary run.
   host::KeyWaitWatcher* KeyWaits = nullptr;
+  /// The drives that hold a set of disks, one in the drive at a time.
+  host::DiskSets* Sets = nullptr;
 };
 
 }  // namespace kolu

@@ -31,6 +31,13 @@ enum KeyNumber : uint8_t {
 };
 inline constexpr int kLastKeyNumber = 31;
 
+/// Presses that are no key of the PC-9801. kChangeDisk puts a disk of a set into its drive at
+/// that point of the run: its Bytes are the drive letter and the disk's number from 1 ("A2"),
+/// from a key script's "disk:A=2" or the chooser of disks. kDiskChooser is the terminal's F12,
+/// which no PC-98 key stands for: it opens the chooser, and sends nothing to the program.
+inline constexpr uint8_t kChangeDisk = 0x40;
+inline constexpr uint8_t kDiskChooser = 0x41;
+
 /// One key press: a key of the function-key table, or the bytes of an ordinary key (one
 /// character, in Shift-JIS).
 struct KeyPress {

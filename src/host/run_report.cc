@@ -14,7 +14,7 @@ constexpr std::array<std::string_view, static_cast<size_t>(ReportKind::kCount)> 
     "COPYs cut short",      "DELETEs not done",       "MKDIRs not done",
     "RMDIRs not done",      "programs not started",   "DOS programs that cannot run here",
     "LZH archive problems", "batch-file problems",    "drives not mapped",
-    "key-script notes",
+    "key-script notes",     "disk changes",
 };
 
 }  // namespace

@@ -33,6 +33,7 @@ enum class ReportKind : uint8_t {
   kBatchProblem,       ///< a batch file that stopped early (a missing label, a loop, too deep)
   kDriveNotMapped,     ///< a drive the script used has no folder
   kKeysLeft,           ///< keys of the key script were never read
+  kDiskChanged,        ///< a disk of a set went into its drive: a note, no failure
   kCount
 };
 
@@ -61,6 +62,8 @@ class RunReport {
   std::string WhyNoDriveFolder(char letter) const;
 
   bool Empty() const { return total_ == 0; }
+  /// True when the report holds more than notes (the disks that went in): a strict run fails.
+  bool HasFailures() const { return total_ > counts_[static_cast<size_t>(ReportKind::kDiskChanged)]; }
   size_t Count(ReportKind kind) const { return counts_[static_cast<size_t>(kind)]; }
 
   /// The last script error recorded ended the run: it heads the report, whatever came before.

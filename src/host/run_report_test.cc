@@ -11,6 +11,17 @@ TEST(RunReport, NothingRecordedNothingWritten) {
   EXPECT_EQ(report.Render("INSTALL.SCR"), "");
 }
 
+// The disks that went into a set drive are notes: shown, but no failure for a strict run.
+TEST(RunReport, DiskChangesAreNotes) {
+  RunReport report;
+  report.Record(ReportKind::kDiskChanged, 0, "A: DISK2.FDI in for A:\\DATA2\\GAME.DAT (line 41)");
+  EXPECT_FALSE(report.Empty());
+  EXPECT_FALSE(report.HasFailures());
+  EXPECT_EQ(report.Render("INSTALL.SCR"), "kolu: A: DISK2.FDI in for A:\\DATA2\\GAME.DAT (line 41)\n");
+  report.Record(ReportKind::kCopySourceMissing, 42, "COPY: source A:\\X not found; nothing copied");
+  EXPECT_TRUE(report.HasFailures());
+}
+
 // Records come out grouped by kind whatever their order; each kind shows its first ten and
 // counts the rest; a drive is named once however often it was used.
 TEST(RunReport, GroupedCappedAndEachDriveOnce) {

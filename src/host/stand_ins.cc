@@ -15,6 +15,7 @@ HostServices StandInServices::Fill(HostServices given) {
   if (given.Runner == nullptr) given.Runner = &runner_;
   if (given.Renderer == nullptr) given.Renderer = &renderer_;
   if (given.Terminal == nullptr) given.Terminal = &terminal_;
+  if (given.Sets == nullptr) given.Sets = &sets_;
   return given;
 }
 

@@ -8,6 +8,7 @@
 #include "host/clock_source.h"
 #include "host/command_runner.h"
 #include "host/disk/current_drive.h"
+#include "host/disk/disk_set.h"
 #include "host/disk/no_disk.h"
 #include "host/dos_console.h"
 #include "host/environment.h"
@@ -84,6 +85,7 @@ class StandInServices {
   FixedEnvironment environment_{{}};
   NoRenderer renderer_;
   NoTerminal terminal_;
+  DiskSets sets_;
 };
 
 }  // namespace kolu::host

@@ -4,8 +4,10 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "host/disk/disk.h"
+#include "host/disk/disk_set.h"
 #include "host/host_services.h"
 #include "host/run_report.h"
 #include "host/stand_ins.h"
@@ -62,7 +64,14 @@ class LineRunner {
 };
 
 struct RunState {
-  explicit RunState(HostServices services = {}) : Host(StandIns.Fill(services)) {}
+  explicit RunState(HostServices services = {}) : Host(StandIns.Fill(services)) {
+    // Each disk that goes into a drive of a set is named in the run report, with its line.
+    Host.Sets->Listen([this](const std::string& text) {
+      Report.Record(host::ReportKind::kDiskChanged, 0,
+                    text + (LineNumber != 0 ? " (line " + std::to_string(LineNumber) + ")" : " (at the start)"));
+    });
+  }
+  ~RunState() { Host.Sets->Listen({}); }
   RunState(const RunState&) = delete;
   RunState& operator=(const RunState&) = delete;
 

@@ -15,6 +15,7 @@
 
 #include "console/text_screen.h"
 #include "engine/main_sequence.h"
+#include "host/disk/disk_set.h"
 #include "host/signals/ending_signals.h"
 #include "host/terminal/screen_files.h"
 #include "host/text/charset.h"
@@ -77,6 +78,17 @@ int RunInstallation(const tools::Configuration& options) {
   using run::Code;
   using run::ExitCode;
   InstallTools tools;
+  // The journal names each change by its DOS path, which on a set of disks does not tell which
+  // disk it was made on: an undo could put back the wrong disk's file. Such a run is refused.
+  if (!options.Journal.empty())
+    for (size_t i = 0; i < options.Drives.size(); ++i)
+      if (!options.Drives[i].Value.empty() && host::SplitDiskSet(options.Drives[i].Value).size() > 1) {
+        std::fprintf(
+            stderr,
+            "kolu: --journal cannot follow drive %c:, a set of disks (%s): an undo could not tell its disks apart\n",
+            static_cast<char>('A' + i), options.Drives[i].From.c_str());
+        return Code(ExitCode::kBadConfiguration);
+      }
   // The journal exists before the run can change anything: without it there is no run.
   if (!options.Journal.empty() && options.Names.size() == 2) {
     if (int err = tools.Journal.Create(options.Journal)) {
@@ -94,6 +106,7 @@ int RunInstallation(const tools::Configuration& options) {
   std::string aidsReport;
   std::string outputFailure;
   std::string runReport;
+  bool reportedFailures = false;
   std::string plan;
   std::vector<std::string> imageReports;
   bool interrupted = false;
@@ -171,6 +184,7 @@ int RunInstallation(const tools::Configuration& options) {
       state->Report.Record(host::ReportKind::kKeysLeft, 0,
                            std::to_string(left) + (left == 1 ? " key" : " keys") + " of the key script never read");
     runReport = state->Report.Render(state->ScriptFileName.Str());
+    reportedFailures = state->Report.HasFailures();
     if (tools.Overlay && names.size() == 2)
       plan = tools::RenderPlan(*tools.Overlay, tools.Programs.Commands, tools.Programs.Refused, state->TextPath);
     if (interrupted) {
@@ -218,7 +232,8 @@ int RunInstallation(const tools::Configuration& options) {
   PutLines(stderr, stopReport);
   if (interrupted) return end.ExitCode;
   if (!plan.empty()) PutLines(stdout, plan);
-  if (!runReport.empty() && end.ExitCode == 0 && options.StrictRun()) return Code(ExitCode::kReported);
+  // The disks that went in are notes: a run that only changed disks is no failure.
+  if (reportedFailures && end.ExitCode == 0 && options.StrictRun()) return Code(ExitCode::kReported);
   return end.ExitCode;
 }
 

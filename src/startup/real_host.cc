@@ -10,10 +10,12 @@
 #include <cstring>
 
 #include "host/clock_source.h"
+#include "host/disk/disk_set.h"
 #include "host/disk/drive_map.h"
 #include "host/disk/posix_disk.h"
 #include "host/environment.h"
 #include "host/image/image_drives.h"
+#include "host/keys/disk_chooser.h"
 #include "host/keys/key_script.h"
 #include "host/keys/terminal_keys.h"
 #include "host/programs/process_runner.h"
@@ -45,8 +47,17 @@ RunDrives DrivesOf(const tools::Configuration& configuration) {
     if (one && std::isalpha(static_cast<unsigned char>(text[0]))) letter = text[0];
     else drives.Error = "kolu: " + given.From + " is " + text + ", not one drive letter";
   }
+  // A set of one disk ("disk1/,") is that disk. Of a set of several, the first, in the drive at
+  // the start, may hold the working directory.
+  DriveFolders firstDisks = drives.Folders;
+  for (size_t i = 0; i < firstDisks.size(); ++i) {
+    const std::vector<std::string> set =
+        firstDisks[i].empty() ? std::vector<std::string>() : SplitDiskSet(firstDisks[i]);
+    if (set.size() == 1) drives.Folders[i] = set.front();
+    if (!set.empty()) firstDisks[i] = set.front();
+  }
   char here[PATH_MAX];
-  drives.Start = ChooseStartingDrive(drives.Folders, getcwd(here, sizeof here) != nullptr ? here : ".", letter);
+  drives.Start = ChooseStartingDrive(firstDisks, getcwd(here, sizeof here) != nullptr ? here : ".", letter);
   if (!drives.Start.StandIn.empty()) drives.Folders[drives.Start.Index] = drives.Start.StandIn;
   return drives;
 }
@@ -71,7 +82,8 @@ struct RealHost::Parts {
   Utf8StreamConsole Console{stdout, StandardOutputWasClosed()};
   RunDrives Drive;
   DriveFolders Folders = Drive.Folders;
-  // The drives whose variable names an image file; the folder disk serves the others.
+  // The drives whose variable names an image file or a set of disks; the folder disk serves
+  // the others.
   image::ImageDrives Images;
   std::string ImageError;
   PosixDisk FolderDisk{Folders};
@@ -81,6 +93,7 @@ struct RealHost::Parts {
   RealClock Clock;
   std::unique_ptr<ScriptedKeys> ScriptKeys;
   std::unique_ptr<TerminalKeySource> TerminalKeys;
+  std::unique_ptr<DiskChooserKeys> Chooser;
 };
 
 RealHost::RealHost(const tools::Configuration& configuration, bool drawsScreen)
@@ -97,8 +110,8 @@ RealHost::RealHost(const tools::Configuration& configuration, bool drawsScreen)
     run::EndProgram(run::ExitCode::kTerminalUnusable, parts_->Terminal.Refusal());
   if (!parts_->Drive.Error.empty()) run::EndProgram(run::ExitCode::kBadConfiguration, parts_->Drive.Error);
   if (!parts_->ImageError.empty()) run::EndProgram(run::ExitCode::kBadConfiguration, parts_->ImageError);
-  // Every drive that names an image is served by its image, every other that names a folder by
-  // the folder disk; the others are missing.
+  // Every drive that names an image or a set of disks is served by it, every other that names a
+  // folder by the folder disk; the others are missing.
   for (int drive = 0; drive < 26; ++drive) {
     if (Disk* image = parts_->Images.Drive(static_cast<char>('A' + drive))) parts_->Drives.Map(drive, image);
     else if (!parts_->Folders[drive].empty()) parts_->Drives.Map(drive, &parts_->FolderDisk);
@@ -109,6 +122,7 @@ RealHost::RealHost(const tools::Configuration& configuration, bool drawsScreen)
   services_.Disk = &parts_->Drives;
   services_.Current = &current;
   services_.Runner = &parts_->Runner;
+  services_.Sets = &parts_->Images.Sets();
   // A child of EXEC gets the terminal in its normal mode, and gives it back when it ends.
   // Its images hold the run's changes before it starts, and are read again after it ends, so
   // that what it writes to them (an emulator installing, say) stays.
@@ -131,7 +145,9 @@ RealHost::RealHost(const tools::Configuration& configuration, bool drawsScreen)
     parts_->ScriptKeys->Attach(services_);
   } else {
     parts_->TerminalKeys = std::make_unique<TerminalKeySource>(STDIN_FILENO, parts_->Clock);
-    services_.Keys = parts_->TerminalKeys.get();
+    // F12 opens the chooser of disks, drawn on the terminal alone.
+    parts_->Chooser = std::make_unique<DiskChooserKeys>(*parts_->TerminalKeys, parts_->Images.Sets(), parts_->Terminal);
+    services_.Keys = parts_->Chooser.get();
     services_.Clock = &parts_->Clock;
   }
   // DOS output goes onto the text screen. Where the screen is not drawn (standard output is

@@ -86,7 +86,7 @@ constexpr OptionSpec kOptions[] = {
        return std::string();
      }},
     {"--drive", "A=DIR", "KOLU_DRIVE_A ... KOLU_DRIVE_Z",
-     "the host folder or disk image that stands for drive A: (repeatable)", Drive},
+     "the folder, disk image or set of disks (D1.FDI,D2.FDI) for drive A: (repeatable)", Drive},
     {"--current-drive", "X", "KOLU_CURRENT_DRIVE", "the current drive, on which paths without a drive letter are found",
      CurrentDrive},
     {"--keys", "TEXT", "KOLU_KEYS", "type these keys instead of reading the terminal",
@@ -135,7 +135,7 @@ constexpr OptionSpec kOptions[] = {
        Set(o, "KOLU_CAST", "--cast", v);
        return std::string();
      }},
-    {"--strict", "", "KOLU_STRICT=1", "end with exit code 1 when the run report is not empty",
+    {"--strict", "", "KOLU_STRICT=1", "end with exit code 1 when the run report names more than disk changes",
      [](Configuration& o, std::string_view) {
        Set(o, "KOLU_STRICT", "--strict", "1");
        return std::string();
@@ -260,11 +260,13 @@ std::string HelpText() {
   out +=
       "  --                    end of the options\n"
       "\nEnvironment:\n"
-      "  KOLU_DRIVE_A ... KOLU_DRIVE_Z  the host folder or disk image for each drive letter\n"
+      "  KOLU_DRIVE_A ... KOLU_DRIVE_Z  the host folder or disk image for each drive letter, or\n"
+      "                        a set of them separated by commas (disk1/,disk2/)\n"
       "  KOLU_CURRENT_DRIVE    the current drive (default: the drive whose folder holds the\n"
       "                        working directory, else the first unmapped one from A:, standing\n"
       "                        for the working directory)\n"
-      "  KOLU_KEYS             scripted keys; when set, even empty, the terminal is not read\n"
+      "  KOLU_KEYS             scripted keys; when set, even empty, the terminal is not read;\n"
+      "                        disk:A=2 puts disk 2 of drive A:'s set into it\n"
       "  KOLU_SCREEN           file for the visible screen at the end, as UTF-8 text\n"
       "  KOLU_VRAM             file for the raw text planes at the end\n"
       "  KOLU_SCREENS          folder for a screen at every key wait and at the end\n"
@@ -280,16 +282,17 @@ std::string HelpText() {
       "  TERM                  the terminal's type, for terminfo\n"
       "  PATH                  where EXEC finds a Linux program named without a folder\n"
       "  TMPDIR                where --dry-run keeps what it writes beyond 8 MB (default /tmp)\n"
-      "\nExit codes: 0 the end of the script or HALT; 1 --strict and the run report is not empty;\n"
-      "2-5, 100-103 an I/O error; 64 a wrong command line; 65 a fatal script error; 66 the script\n"
-      "or text file cannot be opened; 69 a terminal that cannot be drawn on; 73 a journal that\n"
-      "cannot be made; 74 messages lost on standard output; 75 a disk image another program\n"
-      "wrote meanwhile; 78 a key script that cannot be read, a KOLU_CURRENT_DRIVE that is no\n"
-      "letter, a screens folder that cannot be made, a\n"
-      "trace, record or cast file that cannot be written or a disk image that cannot be used; 79 a\n"
-      "key was awaited and none could come; 129, 130, 143 SIGHUP, Ctrl-C or SIGTERM stopped the\n"
-      "run. --check, --render and --test stand instead of a run; --undo takes a journal back\n"
-      "(0 all undone, 1 some changes left, 65 no journal, 66 it cannot be read): see kolu(1).\n";
+      "\nKeys: F12, which no PC-98 key stands for, shows the chooser of a set drive's disks.\n"
+      "\nExit codes: 0 the end of the script or HALT; 1 --strict and the run report names more than\n"
+      "disk changes; 2-5, 100-103 an I/O error; 64 a wrong command line; 65 a fatal script error;\n"
+      "66 the script or text file cannot be opened; 69 a terminal that cannot be drawn on; 73 a\n"
+      "journal that cannot be made; 74 messages lost on standard output; 75 a disk image another\n"
+      "program wrote meanwhile; 78 a key script that cannot be read, a KOLU_CURRENT_DRIVE that is\n"
+      "no letter, a screens folder that cannot be made, a trace, record or cast file that cannot\n"
+      "be written or a disk image that cannot be used; 79 a key was awaited and none could come;\n"
+      "129, 130, 143 SIGHUP, Ctrl-C or SIGTERM stopped the run. --check, --render and --test\n"
+      "stand instead of a run; --undo takes a journal back (0 all undone, 1 some changes left,\n"
+      "65 no journal, 66 it cannot be read): see kolu(1).\n";
   return out;
 }
 

@@ -265,6 +265,8 @@ host::OpenResult OverlayDisk::Open(const DiskPath& path, host::OpenMode mode) {
   }
   host::OpenResult below = below_.Open(path, mode);
   if (!below.File) return below;
+  // On a medium that can only be read the file's own writes fail, as they would in the run.
+  if (writable && below_.ReadOnlyMedium(path)) return below;
   if (writable) {
     // The file below is read only, through a handle of its own.
     below.File->Close();
@@ -280,6 +282,7 @@ host::OpenResult OverlayDisk::Create(const DiskPath& path) {
   const Kind kind = KindOf(key, path);
   if (kind == Kind::kFolder) return {nullptr, EACCES};
   if (kind == Kind::kAbsent && (Refused(path) || !ParentExists(key, path))) return {nullptr, ENOENT};
+  if (below_.ReadOnlyMedium(path)) return {nullptr, EROFS};
   OverlayEntry& entry = Touch(key, path);
   if (entry.Now == Kind::kFile && (entry.Attribute & host::attribute::kReadOnly)) return {nullptr, EACCES};
   entry.Now = Kind::kFile;
@@ -294,8 +297,10 @@ int OverlayDisk::Delete(const DiskPath& path) {
   if (!path.IsHost() && host::HasWildcard(LastName(path))) return ENOENT;
   const Kind kind = KindOf(key, path);
   if (kind == Kind::kAbsent) return ENOENT;
+  if (kind == Kind::kFolder) return EACCES;
+  if (below_.ReadOnlyMedium(path)) return EROFS;
   OverlayEntry& entry = Touch(key, path);
-  if (kind == Kind::kFolder || (entry.Attribute & host::attribute::kReadOnly)) return EACCES;
+  if (entry.Attribute & host::attribute::kReadOnly) return EACCES;
   entry.Now = Kind::kAbsent;
   entry.Content.reset();
   return 0;
@@ -306,6 +311,7 @@ int OverlayDisk::MakeDirectory(const DiskPath& path) {
   if (!path.IsHost() && host::HasWildcard(LastName(path))) return ENOENT;
   if (KindOf(key, path) != Kind::kAbsent) return EEXIST;
   if (Refused(path) || !ParentExists(key, path)) return ENOENT;
+  if (below_.ReadOnlyMedium(path)) return EROFS;
   OverlayEntry& entry = Touch(key, path);
   entry.Now = Kind::kFolder;
   entry.Attribute = host::attribute::kDirectory;
@@ -321,6 +327,7 @@ int OverlayDisk::RemoveDirectory(const DiskPath& path) {
   if (kind != Kind::kFolder) return ENOTDIR;
   for (const host::DosEntry& child : ListFolder(key, path))
     if (child.Name != "." && child.Name != "..") return ENOTEMPTY;
+  if (below_.ReadOnlyMedium(path)) return EROFS;
   OverlayEntry& entry = Touch(key, path);
   entry.Now = Kind::kAbsent;
   return 0;
@@ -332,6 +339,7 @@ int OverlayDisk::Replace(const DiskPath& from, const DiskPath& to) {
   const Kind target = KindOf(toKey, to);
   if (target == Kind::kFolder) return EISDIR;
   if (target == Kind::kAbsent && (Refused(to) || !ParentExists(toKey, to))) return ENOENT;
+  if (below_.ReadOnlyMedium(to)) return EROFS;
   OverlayEntry& source = Touch(fromKey, from);
   if (int err = Materialize(source, from)) return err;
   std::shared_ptr<OverlayContent> content = source.Content;

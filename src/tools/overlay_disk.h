@@ -52,6 +52,7 @@ class OverlayDisk : public host::Disk {
   int Replace(const host::DiskPath& from, const host::DiskPath& to) override;
   host::ReplacementResult BeginReplacement(const host::DiskPath& target, std::string_view tempName) override;
   host::StampResult Stamp(const host::DiskPath& path) override;
+  bool ReadOnlyMedium(const host::DiskPath& path) override { return below_.ReadOnlyMedium(path); }
   bool SameFile(host::DosFile& file, const host::DiskPath& path) override;
   bool FindFirst(const host::DiskPath& pattern, uint8_t attributes, host::DosSearch& search) override;
 

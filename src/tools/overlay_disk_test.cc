@@ -132,3 +132,40 @@ TEST_F(OverlayDiskTest, ReplaceMovesTheContentAndSameFileKnowsTheOverlay) {
 
 }  // namespace
 }  // namespace kolu::tools
+
+namespace kolu::tools {
+namespace {
+
+using host::DiskPath;
+
+// A folder drive that says it can only be read, as a CD-ROM or a write-protected image says.
+class ReadOnlyFolder : public host::PosixDisk {
+ public:
+  using host::PosixDisk::PosixDisk;
+  bool ReadOnlyMedium(const host::DiskPath&) override { return true; }
+};
+
+TEST(OverlayOnAReadOnlyMedium, RefusesWhatTheRunWouldBeRefused) {
+  char pattern[] = "/tmp/kolu-overlay-ro-XXXXXX";
+  const fs::path root = mkdtemp(pattern);
+  std::ofstream(root / "OLD.TXT") << "old";
+  host::DriveFolders folders;
+  folders[3] = root.string();
+  ReadOnlyFolder disk(folders);
+  host::DriveMap map(disk);
+  map.Map(3, &disk);
+  OverlayDisk overlay(map);
+  EXPECT_EQ(overlay.Create(DiskPath("D:\\NEW.TXT")).Error, EROFS);
+  EXPECT_EQ(overlay.Create(DiskPath("D:\\NOWHERE\\NEW.TXT")).Error, ENOENT);
+  EXPECT_EQ(overlay.Delete(DiskPath("D:\\OLD.TXT")), EROFS);
+  EXPECT_EQ(overlay.MakeDirectory(DiskPath("D:\\NEW")), EROFS);
+  // A file opened for writing is the medium's own, whose writes fail there.
+  host::OpenResult opened = overlay.Open(DiskPath("D:\\OLD.TXT"), OpenMode::kReadWrite);
+  ASSERT_NE(opened.File, nullptr);
+  opened.File->Close();
+  EXPECT_EQ(overlay.ChangedContent(DiskPath("D:\\OLD.TXT")), std::nullopt);
+  fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace kolu::tools

@@ -4,12 +4,14 @@
 # is byte for byte as before, and then puts the run's results back, so that the case's own
 # expectations are checked as usual. A program that EXEC ran changes what no journal sees: a
 # case whose undo names one is not compared (the built-in commands work through the disk and
-# are compared like the statements).
+# are compared like the statements). A run with a set drive refuses a journal: such a case runs
+# without one.
 ROOT=$(dirname "$(realpath "$0")")/../..
 . "$ROOT/tests/lib/scratch.sh" "$1"
 cat >"$work/kolu" <<WRAPPER
 #!/usr/bin/env bash
 case "\${1:-}" in --*) exec "$KOLU" "\$@" ;; esac
+env | grep -q '^KOLU_DRIVE_[A-Z]=.*,' && exec "$KOLU" "\$@"
 . "$ROOT/tests/lib/case-snapshot.sh" || exit 125
 jdir=\$(mktemp -d)
 snapshot >"\$jdir/before"

@@ -257,6 +257,13 @@ class Disk {
   }
   /// True when the path names the very file that is open as `file`.
   virtual bool SameFile(DosFile& file, const DiskPath& path) = 0;
+  /// True when the drive of the path can only be read (a CD-ROM, a write-protected image): every
+  /// change there fails with EROFS, as on a write-protected disk. A tool that stands in for
+  /// the disk's changes (the dry run) asks it to refuse the same.
+  virtual bool ReadOnlyMedium(const DiskPath& path) {
+    (void)path;
+    return false;
+  }
   /// Starts a directory search (function 4Eh). The last name of the pattern may hold "*" and
   /// "?"; entries come in name order, "." and ".." first except in a drive's root. Hidden,
   /// system and directory entries are found only when `attributes` holds their bits. Delivers

@@ -78,6 +78,7 @@ class DiskDecorator : public Disk {
   StampResult Stamp(const DiskPath& path) override { return below_.Stamp(path); }
   std::optional<Room> FreeRoom(const DiskPath& path) override { return below_.FreeRoom(path); }
   bool SameFile(DosFile& file, const DiskPath& path) override { return below_.SameFile(Unwrapped(file), path); }
+  bool ReadOnlyMedium(const DiskPath& path) override { return below_.ReadOnlyMedium(path); }
   bool FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch& search) override {
     return below_.FindFirst(pattern, attributes, search);
   }

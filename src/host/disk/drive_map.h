@@ -71,6 +71,10 @@ class DriveMap : public Disk {
     Routed r = Route(path);
     return r.To.SameFile(file, r.Path);
   }
+  bool ReadOnlyMedium(const DiskPath& path) override {
+    Routed r = Route(path);
+    return r.To.ReadOnlyMedium(r.Path);
+  }
   bool FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch& search) override {
     Routed r = Route(pattern);
     return r.To.FindFirst(r.Path, attributes, search);

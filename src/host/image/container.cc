@@ -142,6 +142,7 @@ LayoutResult ReadD88(const ImageStore& store) {
   LayoutResult result;
   Layout& where = result.Where;
   where.SectorSize = size;
+  where.TrackSectors = perTrack;
   where.SectorOffsets.assign(static_cast<size_t>(tracks) * perTrack, -1);
   where.Length = static_cast<uint64_t>(where.SectorOffsets.size()) * size;
   bool odd = false;
@@ -177,6 +178,7 @@ LayoutResult ReadDim(const ImageStore& store) {
   LayoutResult result;
   Layout& where = result.Where;
   where.SectorSize = size;
+  where.TrackSectors = perTrack;
   where.SectorOffsets.assign(static_cast<size_t>(cylinders) * 2 * perTrack, -1);
   where.Length = static_cast<uint64_t>(where.SectorOffsets.size()) * size;
   uint64_t at = 256;
@@ -198,11 +200,7 @@ bool IsFloppySize(uint64_t size) {
   return size == 1261568 || size == 1228800 || size == 1474560 || size == 655360 || size == 737280;
 }
 
-struct Partition {
-  uint8_t Mid = 0, Sid = 0;
-  uint64_t Start = 0;  // byte offset on the disk
-  uint64_t End = 0;    // byte offset after its last sector; 0 when the table gives none that fits
-};
+using Partition = PartitionEntry;
 
 // The PC-98 partition table of a disk of the given geometry (32-byte entries in physical
 // sector 1); empty when the sector holds none.
@@ -214,9 +212,14 @@ std::vector<Partition> ReadPartitions(const ImageStore& store, const DiskShape& 
     const uint8_t* p = &t[e];
     if (p[0] == 0 && p[1] == 0) continue;
     Partition part;
+    part.Number = static_cast<int>(e / 32) + 1;
     part.Mid = p[0];
     part.Sid = p[1];
     const uint64_t sector = p[8], head = p[9], cylinder = Le16(&p[10]);
+    part.StartSector = p[8], part.StartHead = p[9], part.StartCylinder = Le16(&p[10]);
+    part.EndSector = p[12], part.EndHead = p[13], part.EndCylinder = Le16(&p[14]);
+    part.Name.assign(reinterpret_cast<const char*>(p + 16), 16);
+    while (!part.Name.empty() && (part.Name.back() == ' ' || part.Name.back() == '\0')) part.Name.pop_back();
     part.Start = ((cylinder * disk.Heads + head) * disk.Sectors + sector) * ss;
     // The end sector is the partition's last; an end of head 0, sector 0 stands for the whole
     // end cylinder.
@@ -225,34 +228,38 @@ std::vector<Partition> ReadPartitions(const ImageStore& store, const DiskShape& 
                    ? (endCylinder + 1) * disk.Heads * disk.Sectors * ss
                    : ((endCylinder * disk.Heads + endHead) * disk.Sectors + endSector + 1) * ss;
     if (part.End <= part.Start) part.End = 0;
+    const uint8_t id = part.Sid & 0x7F;
+    part.Fat = id == 0x01 || id == 0x11 || id == 0x21;
     table.push_back(part);
   }
   return table;
 }
 
-bool IsFatPartition(const Partition& p) {
-  const uint8_t id = p.Sid & 0x7F;
-  return id == 0x01 || id == 0x11 || id == 0x21;
-}
+bool IsFatPartition(const Partition& p) { return p.Fat; }
 
 bool HoldsFatAt(const ImageStore& store, const DiskShape& disk, uint64_t start) {
   return start < disk.Length && LooksLikeFat(ReadBytes(store, disk.Base + start, 64));
 }
 
+// A raw hard disk carries no geometry: take the usual ones of PC-98 disks in turn, and keep
+// the first whose partition table leads to a FAT boot sector (the sector size stays 0 when
+// none does).
+DiskShape GuessShape(const ImageStore& store, const DiskShape& disk) {
+  static constexpr uint32_t kShapes[][3] = {{512, 17, 8}, {256, 33, 8}, {512, 63, 16}, {256, 33, 4},
+                                            {256, 33, 6}, {512, 32, 8}, {512, 63, 8}};
+  for (const auto& shape : kShapes) {
+    DiskShape guess = disk;
+    guess.SectorSize = shape[0], guess.Sectors = shape[1], guess.Heads = shape[2];
+    for (const Partition& p : ReadPartitions(store, guess))
+      if (IsFatPartition(p) && HoldsFatAt(store, guess, p.Start)) return guess;
+  }
+  return disk;
+}
+
 LayoutResult FromPartitions(const ImageStore& store, DiskShape disk, int partition) {
   if (disk.SectorSize == 0) {
-    // A raw hard disk carries no geometry: take the usual ones of PC-98 disks in turn, and keep
-    // the first whose partition table leads to a FAT boot sector.
-    static constexpr uint32_t kShapes[][3] = {{512, 17, 8}, {256, 33, 8}, {512, 63, 16}, {256, 33, 4},
-                                              {256, 33, 6}, {512, 32, 8}, {512, 63, 8}};
-    for (const auto& shape : kShapes) {
-      DiskShape guess = disk;
-      guess.SectorSize = shape[0], guess.Sectors = shape[1], guess.Heads = shape[2];
-      for (const Partition& p : ReadPartitions(store, guess))
-        if (IsFatPartition(p) && HoldsFatAt(store, guess, p.Start)) {
-          return FromPartitions(store, guess, partition);
-        }
-    }
+    DiskShape guess = GuessShape(store, disk);
+    if (guess.SectorSize != 0) return FromPartitions(store, guess, partition);
     return Refuse("it holds neither a FAT filesystem nor a PC-98 partition table");
   }
   std::vector<Partition> table = ReadPartitions(store, disk);
@@ -324,6 +331,55 @@ LayoutResult FindFilesystem(const ImageStore& store, int partition) {
   }
   if (disk.Floppy) return Refuse("it holds no FAT filesystem");
   return FromPartitions(store, disk, partition);
+}
+
+DiskDescription DescribeDisk(const ImageStore& store) {
+  DiskDescription d;
+  const std::string ext = Extension(store.Path());
+  std::vector<uint8_t> start = ReadBytes(store, 0, 512);
+  DiskShape disk;
+  if (ext == "D88" || ext == "88D" || ext == "D98" || ext == "DIM") {
+    LayoutResult map = ext == "DIM" ? ReadDim(store) : ReadD88(store);
+    d.Container = ext == "DIM" ? "DIM" : "D88";
+    d.Floppy = true;
+    d.Error = map.Error;
+    if (!d.Error.empty()) return d;
+    d.Length = map.Where.Length;
+    d.SectorSize = map.Where.SectorSize, d.Sectors = map.Where.TrackSectors, d.Heads = 2;
+    const uint64_t track = static_cast<uint64_t>(d.SectorSize) * d.Sectors;
+    d.Cylinders = track == 0 ? 0 : static_cast<uint32_t>((d.Length / track + 1) / 2);
+    return d;
+  }
+  if (ext == "NHD" || (start.size() >= 14 && std::memcmp(start.data(), "T98HDDIMAGE.R0", 14) == 0)) {
+    d.Container = "NHD";
+    if (auto error = ReadNhdHeader(store, disk)) d.Error = *error;
+  } else if (ext == "FDI" || ext == "HDI") {
+    d.Container = ext;
+    if (auto error = ReadFdiHeader(store, disk)) d.Error = *error;
+    disk.Floppy = ext == "FDI";
+  } else {
+    d.Container = "raw";
+    disk = {0, store.Size(), 0, 0, 0, IsFloppySize(store.Size())};
+    // The raw floppies' geometries, by their sizes.
+    static constexpr uint32_t kFloppies[][4] = {
+        {1024, 8, 2, 77}, {512, 15, 2, 80}, {512, 18, 2, 80}, {512, 8, 2, 80}, {512, 9, 2, 80}};
+    for (const auto& f : kFloppies)
+      if (static_cast<uint64_t>(f[0]) * f[1] * f[2] * f[3] == store.Size())
+        disk.SectorSize = f[0], disk.Sectors = f[1], disk.Heads = f[2];
+  }
+  if (!d.Error.empty()) return d;
+  d.Floppy = disk.Floppy;
+  if (!disk.Floppy && disk.SectorSize == 0) disk = GuessShape(store, disk);
+  d.Base = disk.Base, d.Length = disk.Length;
+  d.SectorSize = disk.SectorSize, d.Sectors = disk.Sectors, d.Heads = disk.Heads;
+  const uint64_t cylinder = static_cast<uint64_t>(disk.SectorSize) * disk.Sectors * disk.Heads;
+  if (cylinder != 0) d.Cylinders = static_cast<uint32_t>(disk.Length / cylinder);
+  if (!disk.Floppy && disk.SectorSize != 0) {
+    d.Partitions = ReadPartitions(store, disk);
+    for (const Partition& p : d.Partitions)
+      d.Partitioned = d.Partitioned || (p.Fat && HoldsFatAt(store, disk, p.Start));
+  }
+  return d;
 }
 
 int Volume::Read(uint64_t offset, char* buffer, size_t size) const {

@@ -86,12 +86,19 @@ void DirSlot::Stamp() {
 
 std::unique_ptr<FatFilesystem> FatFilesystem::Mount(Volume& volume, std::string& error) {
   std::unique_ptr<FatFilesystem> fs(new FatFilesystem(volume));
-  error = fs->Check();
+  error = fs->Check(true);
   if (!error.empty()) return nullptr;
   return fs;
 }
 
-std::string FatFilesystem::Check() {
+std::unique_ptr<FatFilesystem> FatFilesystem::MountUnchecked(Volume& volume, std::string& error) {
+  std::unique_ptr<FatFilesystem> fs(new FatFilesystem(volume));
+  error = fs->Check(false);
+  if (!error.empty()) return nullptr;
+  return fs;
+}
+
+std::string FatFilesystem::Check(bool tree) {
   std::array<uint8_t, 64> b{};
   if (volume_.Length() < 64 || volume_.Read(0, reinterpret_cast<char*>(b.data()), b.size()) != 0)
     return "the boot sector cannot be read";
@@ -129,6 +136,7 @@ std::string FatFilesystem::Check() {
   freeCount_ = 0;
   for (uint32_t c = 2; c < clusters_ + 2; ++c)
     if (Entry(c) == 0) ++freeCount_;
+  if (!tree) return {};
   std::vector<uint8_t> used(clusters_ + 2, 0);
   return CheckTree(0, 0, used);
 }

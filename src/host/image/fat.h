@@ -65,10 +65,25 @@ class FatFilesystem {
   /// The filesystem of the volume, checked whole (its boot sector, its FAT and every chain of
   /// its tree): nullptr and `error` when it is malformed.
   static std::unique_ptr<FatFilesystem> Mount(Volume& volume, std::string& error);
+  /// The same with only the boot sector checked and the FAT read: for tools that look for
+  /// damage in the tree themselves.
+  static std::unique_ptr<FatFilesystem> MountUnchecked(Volume& volume, std::string& error);
 
   Volume& Disk() { return volume_; }
   uint32_t ClusterBytes() const { return clusterBytes_; }
   uint32_t FreeClusters() const { return freeCount_; }
+  bool Fat16() const { return fat16_; }
+  uint32_t SectorBytes() const { return sectorBytes_; }
+  /// The data clusters: numbers 2 .. Clusters() + 1.
+  uint32_t Clusters() const { return clusters_; }
+  uint32_t FatCopies() const { return fatCopies_; }
+  uint64_t FatStart() const { return fatStart_; }
+  uint64_t FatBytes() const { return fatBytes_; }
+  uint64_t RootSlots() const { return rootSlots_; }
+  /// The FAT's entry of a cluster as stored (0 free, the end marks from FF8h or FFF8h on).
+  uint32_t FatEntry(uint32_t cluster) const { return Entry(cluster); }
+  /// The first value of the FAT that marks the end of a chain.
+  uint32_t EndMark() const { return fat16_ ? 0xFFF8u : 0xFF8u; }
 
   /// The slots of a directory (0: the root), every one of them, read from the volume.
   int ReadDirectory(uint32_t cluster, std::vector<DirSlot>& slots) const;
@@ -121,7 +136,7 @@ class FatFilesystem {
   explicit FatFilesystem(Volume& volume) : volume_(volume) {}
   uint32_t Entry(uint32_t cluster) const;
   void SetEntry(uint32_t cluster, uint32_t value);
-  std::string Check();
+  std::string Check(bool tree);
   std::string CheckTree(uint32_t cluster, int depth, std::vector<uint8_t>& used);
 
   Volume& volume_;

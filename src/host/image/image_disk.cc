@@ -220,9 +220,14 @@ ReplacementResult ImageDisk::BeginReplacement(const DiskPath& target, std::strin
   return Disk::BeginReplacement(target, tempName);
 }
 
-OpenResult ImageDisk::Create(const DiskPath& path) {
+OpenResult ImageDisk::CreateNew(const DiskPath& path) { return Create(path, true); }
+
+OpenResult ImageDisk::Create(const DiskPath& path) { return Create(path, false); }
+
+OpenResult ImageDisk::Create(const DiskPath& path, bool onlyNew) {
   Place place;
   if (int err = Locate(path, place)) return {nullptr, err};
+  if (onlyNew && (place.Found || place.NamesDirectory)) return {nullptr, EEXIST};
   if (place.NamesDirectory) return {nullptr, EACCES};
   if (HasWildcard(place.Last)) return {nullptr, ENOENT};
   if (place.Found) {
@@ -464,6 +469,60 @@ bool ImageDisk::FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch
   for (const DosEntry& entry : *listing)
     if (MatchesPattern(entry.Name, name)) take(entry);
   return FindNext(search);
+}
+
+int ImageDisk::Lookup(const DiskPath& path, DirSlot& slot, bool& root) {
+  Place place;
+  if (int err = Locate(path, place)) return err;
+  root = false;
+  if (place.NamesDirectory) {
+    slot = DirSlot{};
+    slot.Bytes[11] = attribute::kDirectory;
+    slot.SetFirstCluster(place.Directory);
+    root = place.Root;
+    return 0;
+  }
+  if (HasWildcard(place.Last) || !place.Found) return ENOENT;
+  slot = place.Slot;
+  return 0;
+}
+
+int ImageDisk::Rename(const DiskPath& path, std::string_view newName) {
+  Place place;
+  if (int err = Locate(path, place)) return err;
+  if (place.NamesDirectory) return EACCES;
+  if (HasWildcard(place.Last) || !place.Found) return ENOENT;
+  ShortName name;
+  if (!ToShortName(newName, name)) return EACCES;
+  int err = 0;
+  if (const DirSlot* other = fs_->Find(place.Directory, newName, err);
+      other != nullptr && other->Offset != place.Slot.Offset)
+    return EEXIST;
+  if (err != 0) return err;
+  if (int werr = WriteCheck()) return werr;
+  DirSlot slot = place.Slot;
+  std::memcpy(slot.Bytes.data(), name.data(), 11);
+  if (int werr = fs_->WriteSlot(slot)) return werr;
+  auto it = open_.find(slot.Offset);
+  if (it != open_.end())
+    if (std::shared_ptr<FileNode> node = it->second.lock()) node->Slot = slot;
+  return 0;
+}
+
+int ImageDisk::SetDateTime(const DiskPath& path, uint16_t time, uint16_t date) {
+  Place place;
+  if (int err = Locate(path, place)) return err;
+  if (place.NamesDirectory) return EACCES;
+  if (HasWildcard(place.Last) || !place.Found) return ENOENT;
+  if (int err = WriteCheck()) return err;
+  DirSlot slot = place.Slot;
+  slot.Bytes[22] = time & 0xFF, slot.Bytes[23] = time >> 8;
+  slot.Bytes[24] = date & 0xFF, slot.Bytes[25] = date >> 8;
+  if (int err = fs_->WriteSlot(slot)) return err;
+  auto it = open_.find(slot.Offset);
+  if (it != open_.end())
+    if (std::shared_ptr<FileNode> node = it->second.lock()) node->Slot = slot;
+  return 0;
 }
 
 }  // namespace kolu::host::image

@@ -46,6 +46,8 @@ class ImageDisk : public Disk {
   std::optional<std::string> Resolve(const DiskPath& path) override;
   OpenResult Open(const DiskPath& path, OpenMode mode) override;
   OpenResult Create(const DiskPath& path) override;
+  /// Makes a new file, never one that exists (DOS function 5Bh): EEXIST when the name is taken.
+  OpenResult CreateNew(const DiskPath& path);
   int Delete(const DiskPath& path) override;
   int MakeDirectory(const DiskPath& path) override;
   int RemoveDirectory(const DiskPath& path) override;
@@ -58,11 +60,21 @@ class ImageDisk : public Disk {
     return Room{static_cast<uint64_t>(fs_->FreeClusters()) * fs_->ClusterBytes(), fs_->ClusterBytes()};
   }
   bool SameFile(DosFile& file, const DiskPath& path) override;
+  bool ReadOnlyMedium(const DiskPath&) override { return !volume_.WriteRefusal().empty(); }
   bool FindFirst(const DiskPath& pattern, uint8_t attributes, DosSearch& search) override;
 
   FatFilesystem& Filesystem() { return *fs_; }
   /// Sets the read-only, hidden, system and archive bits of an entry (DOS function 43h).
   int SetAttributes(const DiskPath& path, uint8_t attributes);
+  /// The directory entry a path leads to. A path that names a directory itself ("\", ".")
+  /// gives a slot of attribute 10h whose first cluster is that directory (0 for the root),
+  /// and `root` true for the root. ENOENT, ENOTDIR as DOS finds them.
+  int Lookup(const DiskPath& path, DirSlot& slot, bool& root);
+  /// Gives an entry (a file or a directory) a new name in its own directory; EEXIST when the
+  /// name is taken, EACCES for a name DOS cannot store.
+  int Rename(const DiskPath& path, std::string_view newName);
+  /// Sets the DOS time and date of an entry (DOS function 57h, by name).
+  int SetDateTime(const DiskPath& path, uint16_t time, uint16_t date);
 
  private:
   struct Place;
@@ -71,6 +83,7 @@ class ImageDisk : public Disk {
         start_(layout.SectorOffsets.empty() ? layout.Base : 0),
         volume_(*store_, std::move(layout)) {}
   int Locate(const DiskPath& path, Place& place);
+  OpenResult Create(const DiskPath& path, bool onlyNew);
   std::shared_ptr<FileNode> NodeOf(const DirSlot& slot);
   int WriteCheck() const;
   int RemoveEntry(uint32_t directory, const DirSlot& slot);

@@ -37,6 +37,44 @@ TEST_F(ImageTest, PartitionsOfOneImageAreCommittedTogether) {
   EXPECT_EQ(twice.Open(specs), "kolu: " + image + ":1: drives C and E name the same filesystem");
 }
 
+// A set of three floppy images in drive A: a path on exactly one other disk brings it in, and
+// the changes on every disk, in the drive or out of it, reach its image at the end.
+TEST_F(ImageTest, EveryDiskOfASetKeepsItsChanges) {
+  const std::string one = Make("fdi", "DISK1.FDI"), two = Make("fdi", "DISK2.FDI"), three = Make("hdm", "DISK3.HDM");
+  std::array<std::string, 26> specs;
+  specs[0] = one + "," + two + "," + three;
+  {
+    ImageDrives drives;
+    ASSERT_EQ(drives.Open(specs), "");
+    Disk& a = *drives.Drive('A');
+    DiskSet* set = drives.Sets().Of('A');
+    ASSERT_NE(set, nullptr);
+    Put(a, "A:\\ON1.TXT", "1");  // onto the disk in the drive
+    ASSERT_EQ(drives.Sets().Insert('A', 2), "");
+    ASSERT_EQ(a.MakeDirectory(DiskPath("A:\\DATA2")), 0);
+    Put(a, "A:\\DATA2\\ON2.TXT", "2");
+    ASSERT_EQ(drives.Sets().Insert('A', 3), "");
+    Put(a, "A:\\ON3.TXT", "3");
+    // Disk 1 alone holds ON1.TXT, disk 2 alone DATA2: each goes in for its path.
+    EXPECT_EQ(Get(a, "A:\\ON1.TXT"), "1");
+    EXPECT_EQ(set->InDrive(), 0u);
+    Put(a, "A:\\DATA2\\MORE.TXT", "more");
+    EXPECT_EQ(set->InDrive(), 1u);
+    EXPECT_TRUE(drives.Commit().empty());
+  }
+  EXPECT_NE(Shell("mdir -b -i " + one + "@@4096 ::").find("ON1.TXT"), std::string::npos);
+  EXPECT_EQ(Shell("mtype -i " + two + "@@4096 ::DATA2/MORE.TXT"), "more");
+  EXPECT_EQ(Shell("mtype -i " + three + " ::ON3.TXT"), "3");
+  EXPECT_EQ(Shell("mdir -b -i " + three + " ::").find("ON1"), std::string::npos);
+  ExpectClean(one, 4096);
+  ExpectClean(two, 4096);
+  ExpectClean(three, 0);
+  // One image twice in a set is one filesystem twice.
+  specs[0] = one + "," + one;
+  ImageDrives twice;
+  EXPECT_EQ(twice.Open(specs), "kolu: " + one + ": drive A: names the same filesystem twice in its set");
+}
+
 // One image named through a hard link is the same image, not another run's; two partitions
 // whose cylinders overlap would write over each other, and are refused.
 TEST_F(ImageTest, HardLinksAreOneImageAndOverlappingPartitionsAreRefused) {

@@ -78,6 +78,8 @@ DecodedKey CsiKey(size_t consumed, const std::vector<int>& params, char final) {
     case 19:
     case 20:
     case 21: return Key(consumed, FunctionKey(first - 12, mods));
+    // F12, which no PC-98 key stands for, opens the chooser of disks.
+    case 24: return Key(consumed, kDiskChooser);
     default: return Nothing(consumed);
   }
 }

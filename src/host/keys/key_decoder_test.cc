@@ -13,6 +13,7 @@ std::string KeyName(uint8_t key) {
                                           "Right",  "Down",     "Home", "Help", "ShiftHome"};
   if (key >= kF1 && key < kShiftF1) return "F" + std::to_string(key);
   if (key >= kShiftF1 && key < kRollUp) return "ShiftF" + std::to_string(key - 10);
+  if (key == kDiskChooser) return "Chooser";
   return kEditKeys[key - kRollUp];
 }
 
@@ -51,6 +52,8 @@ TEST(DecodeTerminalKey, SequencesOfTheKeyMap) {
       {"\x1b[1;5H", "ShiftHome"}, {"\x1b[1;3H", "Home"},      {"\x1bOP", "F1"},    {"\x1bOS", "F4"},
       {"\x1b[15~", "F5"},         {"\x1b[17~", "F6"},         {"\x1b[21~", "F10"}, {"\x1b[11~", "F1"},
       {"\x1b[1;2P", "ShiftF1"},   {"\x1b[21;2~", "ShiftF10"}, {"\x1b[[A", "F1"},   {"\x1b[[E", "F5"},
+      {"\x1b[24~", "Chooser"},  // F12, no PC-98 key: the chooser of disks
+      {"\x1b[23~", "-"},        // F11: nothing
   };
   for (const auto& [bytes, want] : rows) {
     SCOPED_TRACE(bytes.substr(1));
@@ -67,7 +70,6 @@ TEST(DecodeTerminalKey, OrdinaryBytesAndUnknownSequences) {
       {std::string(1, '\0'), "-"},        // a zero byte is never a key
       {"\x1b[200~x\x1b[201~", "- 78 -"},  // bracketed paste: the text, not the markers
       {"\x1b[<0;3;4M", "-"},              // a mouse report
-      {"\x1b[24~", "-"},                  // F12: no PC-98 key
       {"\x1b[2$x", "-"},                  // an intermediate byte: no key of ours
       {"\x1b[1\x03", "- 03"},             // broken off by a control byte: the byte survives
       {"\x1bx", "1B 78"},                 // Alt+x: ESC, then x

@@ -155,6 +155,15 @@ class Parser {
       wait_ += std::stoull(std::string(digits));
       return;
     }
+    // disk:A=2: disk 2 of the set goes into drive A: at this point.
+    if (lower.rfind("disk:", 0) == 0) {
+      const std::string_view change = std::string_view(lower).substr(5);
+      const std::string_view number = change.size() > 2 ? change.substr(2) : std::string_view();
+      if (change.size() < 3 || change.size() > 4 || change[0] < 'a' || change[0] > 'z' || change[1] != '=' ||
+          number.find_first_not_of("0123456789") != std::string_view::npos || number[0] == '0')
+        return Fail("\"" + std::string(token) + "\" is no disk change (disk:, a drive letter, = and a disk number)");
+      return Add(KeyPress{kChangeDisk, std::string(1, static_cast<char>(change[0] - 'a' + 'A')) + std::string(number)});
+    }
     if (CharacterLength(token) == token.size()) {
       Characters(token);
       return;
@@ -250,6 +259,10 @@ std::string KeyScriptText(const std::vector<ScriptedKey>& keys) {
       continue;
     }
     separate();
+    if (key.Press.Key == kChangeDisk && !key.Press.Bytes.empty()) {
+      out += "disk:" + key.Press.Bytes.substr(0, 1) + "=" + key.Press.Bytes.substr(1) + "\n";
+      continue;
+    }
     if (key.Press.Key != kNoKeyNumber) {
       out += TableKeyName(key.Press.Key);
       continue;

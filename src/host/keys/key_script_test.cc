@@ -91,6 +91,10 @@ TEST(ParseKeyScript, MistakesAreNamed) {
       {"\"ab\"c", "KOLU_KEYS: a blank must follow the text \"ab\""},
       {"\"a😀\"", "KOLU_KEYS: \"😀\" has no Shift-JIS form"},
       {"\xff", "KOLU_KEYS: unknown key \"\xff\""},
+      {"disk:A", "KOLU_KEYS: \"disk:A\" is no disk change (disk:, a drive letter, = and a disk number)"},
+      {"disk:A=0", "KOLU_KEYS: \"disk:A=0\" is no disk change (disk:, a drive letter, = and a disk number)"},
+      {"disk:1=2", "KOLU_KEYS: \"disk:1=2\" is no disk change (disk:, a drive letter, = and a disk number)"},
+      {"disk:A=100", "KOLU_KEYS: \"disk:A=100\" is no disk change (disk:, a drive letter, = and a disk number)"},
   };
   for (const auto& [script, want] : rows) {
     SCOPED_TRACE(script);
@@ -112,6 +116,7 @@ TEST(KeyScriptText, ReadsBackAsTheSameKeys) {
       {"\"インストール\" \"ｶﾅ\\\"", "\"インストールｶﾅ\\\"\n"},
       {"0x00 0x7f 0x03 0xfd 0x46", "0x00 0x7F 0x03 0xFD \"F\"\n"},
       {"wait:52 \"ab\" wait:3 c Enter", "wait:52 \"ab\" wait:3 \"c\" Enter\n"},
+      {"Space disk:b=2 wait:5 DISK:A=12 Enter", "Space disk:B=2\nwait:5 disk:A=12\nEnter\n"},
       {"", ""},
   };
   for (const auto& [script, want] : rows) {

@@ -24,7 +24,9 @@ struct Handover {
   int OutputFd = -1;
   termios Saved{};
   termios Raw{};
-  char Leave[2][512]{};
+  // What the way out writes: the program's screen put back over the chooser of disks, when it
+  // shows, and the terminal's normal mode.
+  char Leave[2][8192]{};
   volatile sig_atomic_t LeaveLength[2] = {0, 0};
   volatile sig_atomic_t LeaveCopy = 0;
 };
@@ -180,8 +182,11 @@ void TerminalSession::Restore() {
   taken = false;
 }
 
-void TerminalSession::KeepLeaveBytes() {
-  const std::string bytes = renderer_ ? renderer_->Leave() : std::string();
+void TerminalSession::KeepLeaveBytes(std::string bytes) {
+  // Bytes that do not fit are never cut (a sequence cut in two would be text on the terminal):
+  // the plain way out is kept instead.
+  if (bytes.size() > sizeof handover.Leave[0]) bytes.clear();
+  if (bytes.empty() && renderer_) bytes = renderer_->Leave();
   const int copy = 1 - handover.LeaveCopy;
   const size_t length = std::min(bytes.size(), sizeof handover.Leave[copy]);
   std::memcpy(handover.Leave[copy], bytes.data(), length);
@@ -204,8 +209,7 @@ void TerminalSession::Resume() {
   EnterTerminal();
 }
 
-void TerminalSession::Present(const console::TextScreen& screen) {
-  if (!renderer_ || suspended_) return;
+void TerminalSession::TakeTerminalChanges() {
   if (resized) {
     resized = 0;
     int rows, columns;
@@ -216,9 +220,34 @@ void TerminalSession::Present(const console::TextScreen& screen) {
     continued = 0;
     renderer_->Invalidate(true);
   }
+}
+
+void TerminalSession::Present(const console::TextScreen& screen) {
+  if (!renderer_ || suspended_) return;
+  TakeTerminalChanges();
+  last_ = &screen;
   const std::string bytes = renderer_->Update(screen);
   WriteAll(outputFd_, bytes.data(), bytes.size());
   KeepLeaveBytes();
+}
+
+void TerminalSession::ShowOver(const std::function<void(console::TextScreen&)>& draw) {
+  if (!renderer_ || suspended_ || last_ == nullptr) return;
+  // A resize or a return from Ctrl-Z while the chooser shows draws it anew.
+  TakeTerminalChanges();
+  // A copy: the program's own planes never hold the chooser.
+  console::TextScreen shown = *last_;
+  draw(shown);
+  const std::string bytes = renderer_->Update(shown);
+  WriteAll(outputFd_, bytes.data(), bytes.size());
+  // A signal that ends the run while the chooser shows puts the program's screen back first.
+  CellRenderer after = *renderer_;
+  std::string back = after.Update(*last_);
+  KeepLeaveBytes(back + after.Leave());
+}
+
+void TerminalSession::ShowPlain() {
+  if (last_ != nullptr) Present(*last_);
 }
 
 }  // namespace kolu::host

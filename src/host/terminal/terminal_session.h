@@ -14,7 +14,7 @@
 
 namespace kolu::host {
 
-class TerminalSession final : public TerminalControl, public Renderer {
+class TerminalSession final : public TerminalControl, public Renderer, public OverlaySurface {
  public:
   /// Takes standard input and standard output where they are terminals. Only one session is
   /// in charge at a time; a second one made while the first lives takes nothing. `term` is the
@@ -34,10 +34,16 @@ class TerminalSession final : public TerminalControl, public Renderer {
   void Suspend() override;
   void Resume() override;
   void Present(const console::TextScreen& screen) override;
+  /// The chooser of disks over the screen last presented, on the terminal only.
+  void ShowOver(const std::function<void(console::TextScreen&)>& draw) override;
+  void ShowPlain() override;
 
  private:
   void Restore();
-  void KeepLeaveBytes();
+  /// Takes a resize of the terminal, or a return from Ctrl-Z, into the renderer.
+  void TakeTerminalChanges();
+  /// Keeps what the way out writes: `bytes`, or the renderer's plain way out when empty.
+  void KeepLeaveBytes(std::string bytes = {});
 
   bool inCharge_ = false;
   bool suspended_ = false;
@@ -47,6 +53,7 @@ class TerminalSession final : public TerminalControl, public Renderer {
   termios raw_{};
   std::optional<CellRenderer> renderer_;
   std::string refusal_;
+  const console::TextScreen* last_ = nullptr;
 };
 
 }  // namespace kolu::host
