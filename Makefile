@@ -32,6 +32,10 @@ test: kolu
 sanitize:
 	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug -DKOLU_SANITIZE=ON"
 
+# The Debian package: $(BUILD)/kolu_VERSION_ARCH.deb (install it with apt install ./$(BUILD)/kolu_*.deb).
+deb: kolu
+	cd $(BUILD) && cpack -G DEB
+
 demo: kolu
 	@examples/run-demo $(BUILD)/kolu
 

@@ -24,7 +24,11 @@ bool IsKeyNumber(int n) { return n >= 1 && n <= host::kLastKeyNumber; }
 
 host::KeyWait WaitForKeyPress(RunState& state, uint64_t deadline) {
   PresentScreen(state);
-  return state.Host.Keys->WaitForKey(deadline);
+  // Ctrl-C at a question ends the run there, also one that came while a key was being taken.
+  run::EndIfInterrupted();
+  const host::KeyWait result = state.Host.Keys->WaitForKey(deadline);
+  run::EndIfInterrupted();
+  return result;
 }
 
 // A disk of a set goes into its drive, by hand: "A2" is disk 2 into A:. A change that cannot

@@ -158,7 +158,11 @@ void ReadCommandLine(RunState& state, const std::vector<std::string>& args) {
   if (args.size() != 2) {
     WriteDosLine(state, kBanner);
     WriteDosLine(state, kUsage);
-    EndProgram(ExitCode::kUsage);
+    // The banner and the usage line are the installer's own; what was wrong goes beside them.
+    const std::string given = args.empty()       ? std::string("no name")
+                              : args.size() == 1 ? std::string("1 name")
+                                                 : std::to_string(args.size()) + " names";
+    EndProgram(ExitCode::kUsage, "kolu: " + given + " given; wanted a script file and a text file");
   }
   state.ScriptFileName = args[0];
   state.TextFileName = args[1];

@@ -102,6 +102,8 @@ void RunScript(RunState& state) {
     if (line == "BEGIN") break;
   }
   while (!state.ScriptFile.AtEnd()) {
+    // A signal that asks the run to end stops it here, after the line it came in.
+    run::EndIfInterrupted();
     state.ScriptFile.ReadLine(line);
     ++state.LineNumber;
     if (state.LineLimit != 0 && ++state.LinesRun > state.LineLimit) run::EndProgram();

@@ -3,6 +3,8 @@
 #include <poll.h>
 #include <time.h>
 
+#include "host/signals/ending_signals.h"
+
 namespace kolu::host {
 
 uint64_t RealClock::NowMicros() {
@@ -13,7 +15,8 @@ uint64_t RealClock::NowMicros() {
 
 void RealClock::SleepUntil(uint64_t micros) {
   // ppoll without descriptors is a sleep with a fine timeout; a signal only shortens one round.
-  for (uint64_t now = NowMicros(); now < micros; now = NowMicros()) {
+  // A signal that asks the run to end cuts the sleep short: the run ends at its next line.
+  for (uint64_t now = NowMicros(); now < micros && PendingEndingSignal() == 0; now = NowMicros()) {
     uint64_t left = micros - now;
     timespec timeout{static_cast<time_t>(left / 1000000u), static_cast<long>(left % 1000000u) * 1000};
     ppoll(nullptr, 0, &timeout, nullptr);

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "host/signals/ending_signals.h"
+
 namespace kolu::run {
 
 void EndProgram() { throw ProgramEnd{0, {}}; }
@@ -9,6 +11,10 @@ void EndProgram() { throw ProgramEnd{0, {}}; }
 void EndAtScriptError() { EndProgram(ExitCode::kScriptError); }
 
 void EndProgram(ExitCode code, std::string report) { throw ProgramEnd{Code(code), std::move(report)}; }
+
+void EndIfInterrupted() {
+  if (const int signal = host::PendingEndingSignal()) throw ProgramEnd{128 + signal, {}};
+}
 
 void IoError(IoErrorNumber number, const host::DiskPath& file) {
   throw ProgramEnd{static_cast<int>(number), IoErrorReport(number, file)};

@@ -53,6 +53,9 @@ enum class IoErrorNumber : int {
 [[noreturn]] void EndAtScriptError();
 /// Ends the program with `code` and a line for standard error (none when empty).
 [[noreturn]] void EndProgram(ExitCode code, std::string report = {});
+/// Ends the program with 128 and the signal's number (130 for Ctrl-C, 143 for SIGTERM) when a
+/// signal has asked the run to end (see host::DeferEndingSignals); else returns.
+void EndIfInterrupted();
 /// Ends the program with the numbered I/O error report concerning `file`: a DOS path (Shift-JIS)
 /// or a host path (the host's own text), each shown in UTF-8.
 [[noreturn]] void IoError(IoErrorNumber number, const host::DiskPath& file);

@@ -17,9 +17,11 @@
 #include "engine/installations.h"
 #include "engine/main_sequence.h"
 #include "host/disk/disk_set.h"
+#include "host/signals/ending_signals.h"
 #include "host/terminal/screen_files.h"
 #include "host/text/charset.h"
 #include "startup/real_host.h"
+#include "tools/change_record.h"
 #include "tools/dry_run_plan.h"
 #include "tools/journal_disk.h"
 #include "tools/overlay_disk.h"
@@ -43,6 +45,9 @@ struct InstallTools {
   tools::JournalWriter Journal;
   std::unique_ptr<tools::JournalDisk> Journaled;
   std::unique_ptr<tools::JournalRunner> JournaledPrograms;
+  // What a real run changed, for --summary and for the report after a signal stopped it.
+  std::unique_ptr<tools::ChangeRecordDisk> Record;
+  std::unique_ptr<tools::ListedRunner> RecordedPrograms;
 
   HostServices Wrap(HostServices services, const tools::Configuration& options) {
     if (options.DryRun) {
@@ -57,6 +62,12 @@ struct InstallTools {
       services.Disk = Journaled.get();
       JournaledPrograms = std::make_unique<tools::JournalRunner>(*services.Runner, Journal);
       services.Runner = JournaledPrograms.get();
+    }
+    if (!options.DryRun) {
+      Record = std::make_unique<tools::ChangeRecordDisk>(*services.Disk, services.Current);
+      services.Disk = Record.get();
+      RecordedPrograms = std::make_unique<tools::ListedRunner>(*services.Runner);
+      services.Runner = RecordedPrograms.get();
     }
     return services;
   }
@@ -105,6 +116,8 @@ int RunInstallation(const tools::Configuration& options) {
   bool reportedFailures = false;
   std::string plan;
   std::vector<std::string> imageReports;
+  bool interrupted = false;
+  std::string stopReport;
   try {
     if (screensFolder.HasValue()) {
       try {
@@ -114,14 +127,22 @@ int RunInstallation(const tools::Configuration& options) {
         throw run::ProgramEnd{Code(ExitCode::kBadConfiguration), std::string("kolu: ") + why.what()};
       }
     }
-    // --trace FILE (KOLU_TRACE) and --record FILE (KOLU_RECORD) watch it too.
+    // --trace FILE (KOLU_TRACE), --record FILE (KOLU_RECORD) and --cast FILE (KOLU_CAST) watch it too.
     std::unique_ptr<tools::RunAids> aids;
     try {
-      aids = std::make_unique<tools::RunAids>(options.Trace.Value, options.Record.Value);
+      aids = std::make_unique<tools::RunAids>(options.Trace.Value, options.Record.Value, options.Cast.Value);
     } catch (const std::runtime_error& why) {
       throw run::ProgramEnd{Code(ExitCode::kBadConfiguration), std::string("kolu: ") + why.what()};
     }
     host::RealHost host(options, names.size() == 2 || batchRun);
+    // A drive that can only be read is told before the screen is drawn; --strict does not start so.
+    if (names.size() == 2 || batchRun) {
+      const std::vector<std::string> readOnly = host.ReadOnlyDrives();
+      for (const std::string& line : readOnly) PutLines(stderr, line + "\n");
+      if (!readOnly.empty() && options.StrictRun())
+        throw run::ProgramEnd{Code(ExitCode::kReported),
+                              "kolu: --strict: a drive can only be read; the installation does not start"};
+    }
     auto state = std::make_unique<RunState>(tools.Wrap(aids->Services(host.Services()), options));
     host::DrivesGiven drivesGiven;
     for (size_t i = 0; i < drivesGiven.size(); ++i) drivesGiven[i] = {options.Drives[i].Value, options.Drives[i].From};
@@ -141,15 +162,25 @@ int RunInstallation(const tools::Configuration& options) {
         throw run::ProgramEnd{Code(ExitCode::kCannotCreate),
                               "kolu: cannot write the journal " + options.Journal + ": " + std::strerror(err)};
     }
-    state->Host.KeyWaits = dumps.get();
+    state->Host.KeyWaits = aids->KeyWaits(dumps.get());
     host.AttachScreen(state->Screen);
+    // Ctrl-C, SIGTERM and SIGHUP end the run at its next line or key wait, so that it can say
+    // what it had done; a second one ends it at once.
+    host::DeferEndingSignals();
+    const bool summary = tools.Record && names.size() == 2 && options.SummaryWanted();
+    const std::string textBefore =
+        summary ? tools::TextFileBefore(*state->Host.Disk, host::DiskPath::CommandLine(names[1])) : std::string();
     std::unique_ptr<engine::LineTrace> trace = aids->StartTrace(*state);
     end = engine::RunMainSequence(*state, names, givenDrives);
     if (end.ExitCode == Code(ExitCode::kScriptError)) state->Report.LastScriptErrorEndedTheRun();
     trace.reset();
-    aidsReport = aids->Problems();
+    // A signal that came as the script ended, or during its last line, stops the run all the same.
+    const int signal = host::PendingEndingSignal();
+    interrupted = signal != 0;
+    if (interrupted) end = run::ProgramEnd{128 + signal, {}};
     // Every end: the last screen to the terminal, and to the files KOLU_SCREEN and KOLU_VRAM name.
     console::PresentScreen(*state);
+    aidsReport = aids->Finish();
     screenFilesReport = host::WriteScreenFiles(state->Screen, {options.Screen.Value, options.Screen.From},
                                                {options.Vram.Value, options.Vram.From});
     if (dumps) {
@@ -166,12 +197,23 @@ int RunInstallation(const tools::Configuration& options) {
     reportedFailures = state->Report.HasFailures();
     if (tools.Overlay && (names.size() == 2 || batchRun))
       plan = tools::RenderPlan(*tools.Overlay, tools.Programs.Commands, tools.Programs.Refused, state->TextPath);
+    if (interrupted) {
+      tools::StopReport stop;
+      stop.Signal = signal;
+      stop.Where = state->ScriptFileName.Str() + ":" + std::to_string(state->LineNumber);
+      for (int drive = 0; drive < 26; ++drive) stop.ImageDrive[drive] = host.ImageDrive(drive);
+      stop.Journal = options.Journal;
+      stopReport = tools::RenderStop(tools.Record.get(), state->TextPath, stop);
+    } else if (summary) {
+      plan = tools::RenderSummary(*tools.Record, tools.RecordedPrograms->Commands, state->TextPath, textBefore);
+    }
     // The images take the run's changes at every end the program makes itself, a script
     // error's included, as folder drives keep what was done before it. A run killed by a
-    // signal never gets here: its images stay as they were.
-    // A dry run changed nothing on them.
+    // signal never gets here: its images stay as they were; nor do those of a run a signal
+    // stopped. A dry run changed nothing on them.
     bool imagesFailed = false, writtenElsewhere = false;
-    imageReports = options.DryRun ? host.ImageOpeningNotices() : host.PutImagesInPlace(imagesFailed, writtenElsewhere);
+    imageReports = options.DryRun || interrupted ? host.ImageOpeningNotices()
+                                                 : host.PutImagesInPlace(imagesFailed, writtenElsewhere);
     if (imagesFailed && end.ExitCode == 0)
       end.ExitCode =
           writtenElsewhere ? Code(ExitCode::kTemporaryFailure) : static_cast<int>(run::IoErrorNumber::kDiskWriteError);
@@ -197,6 +239,8 @@ int RunInstallation(const tools::Configuration& options) {
     if (end.ExitCode == 0) end.ExitCode = Code(ExitCode::kOutputFailed);
   }
   PutLines(stderr, runReport);
+  PutLines(stderr, stopReport);
+  if (interrupted) return end.ExitCode;
   if (!plan.empty()) PutLines(stdout, plan);
   // The disks that went in are notes: a run that only changed disks is no failure.
   if (reportedFailures && end.ExitCode == 0 && options.StrictRun()) return Code(ExitCode::kReported);

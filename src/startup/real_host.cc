@@ -167,9 +167,16 @@ std::string RealHost::OutputFailure() const {
   return std::string("kolu: cannot write standard output: ") + std::strerror(err);
 }
 
+bool RealHost::ImageDrive(int drive) const { return parts_->Images.Drive(static_cast<char>('A' + drive)) != nullptr; }
+
+std::vector<std::string> RealHost::ReadOnlyDrives() const { return parts_->Images.Notices(); }
+
 std::vector<std::string> RealHost::PutImagesInPlace(bool& failed, bool& writtenElsewhere) {
   std::vector<std::string> lines = parts_->Images.OpeningNotices();
-  for (std::string& notice : parts_->Images.Notices()) lines.push_back(std::move(notice));
+  // The screen drawn since covers the lines of the drives that can only be read, written before
+  // it: they come again.
+  if (parts_->Terminal.Draws())
+    for (std::string& notice : parts_->Images.Notices()) lines.push_back(std::move(notice));
   std::vector<std::string> failures = parts_->Images.Commit(&writtenElsewhere);
   failed = !failures.empty();
   for (std::string& failure : failures) lines.push_back(std::move(failure));

@@ -34,9 +34,15 @@ class RealHost {
   void AttachScreen(console::TextScreen& screen);
   /// The keys of the key script that were never read (0 without a key script).
   size_t ScriptKeysLeft() const;
+  /// The lines that name the drives that can only be read (a write-protected or read-only
+  /// image, a CD), for standard error before the screen is drawn.
+  std::vector<std::string> ReadOnlyDrives() const;
+  /// True when the drive (0 for A:) is a disk image.
+  bool ImageDrive(int drive) const;
   /// Puts the changes of the run into the drives' image files, as the run ends: the lines to
-  /// report (what opening did to them, drives that could only be read, images whose changes
-  /// could not be put in place). `writtenElsewhere`: one was written by another program.
+  /// report (what opening did to them, images whose changes could not be put in place, and,
+  /// when the screen was drawn over them, the drives that could only be read).
+  /// `writtenElsewhere`: one was written by another program.
   std::vector<std::string> PutImagesInPlace(bool& failed, bool& writtenElsewhere);
   /// What opening the images did to them (journals rolled back), for a run that puts nothing
   /// in place (a dry run).

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +19,9 @@
 #include <optional>
 #include <thread>
 
+#include "host/disk/dos_names.h"
+#include "host/disk/posix_disk.h"
+#include "host/image/image_disk.h"
 #include "host/text/charset.h"
 #include "tools/case_tables.h"
 #include "tools/text_diff.h"
@@ -190,6 +195,27 @@ RunResult RunProgram(const fs::path& folder, const std::string& program, const s
   return result;
 }
 
+// The whole file `path` names on `disk`, or nothing when it cannot be read.
+std::optional<std::string> ReadOnDisk(host::Disk& disk, const host::DiskPath& path) {
+  host::OpenResult file = disk.Open(path, host::OpenMode::kRead);
+  if (!file.File) return std::nullopt;
+  std::string content;
+  char buffer[65536];
+  for (;;) {
+    const host::IoResult got = file.File->Read(buffer, sizeof buffer);
+    if (!got.Ok()) return std::nullopt;
+    if (got.Count == 0) return content;
+    content.append(buffer, static_cast<size_t>(got.Count));
+  }
+}
+
+// A relative host path as a DOS path from a drive's root: "C:\DIR\FILE".
+std::string DosPathOf(char letter, const fs::path& relative) {
+  std::string path = std::string(1, letter) + ":";
+  for (const fs::path& part : relative) path += "\\" + host::Utf8ToSjis(part.string());
+  return relative.empty() ? path + "\\" : path;
+}
+
 bool LooksBinary(const std::string& bytes) { return bytes.find('\0') != std::string::npos; }
 
 // Text files of the PC-98 side are Shift-JIS; they are shown in UTF-8.
@@ -267,11 +293,18 @@ class CaseRun {
         if (entry.path().filename() == ".keep") keeps.push_back(entry.path());
       for (const fs::path& keep : keeps) fs::remove(keep, ec);
       for (const auto& entry : fs::directory_iterator(scratch_ / "drives")) {
-        const std::string letter = entry.path().filename().string();
-        if (entry.is_directory() && letter.size() == 1 && std::isalpha(static_cast<unsigned char>(letter[0]))) {
-          settings_.push_back("KOLU_DRIVE_" + std::string(1, static_cast<char>(std::toupper(letter[0]))) + "=" +
-                              entry.path().string());
-        }
+        // A folder named by a letter is that drive; so is a disk image named by one (C.HDI).
+        const bool folder = entry.is_directory();
+        const std::string letter = (folder ? entry.path().filename() : entry.path().stem()).string();
+        if (letter.size() != 1 || !std::isalpha(static_cast<unsigned char>(letter[0]))) continue;
+        if (!folder && (!entry.is_regular_file() || entry.path().extension().empty())) continue;
+        const int drive = std::toupper(static_cast<unsigned char>(letter[0])) - 'A';
+        if (!folders_[drive].empty())
+          return Fail("drives/ holds drive " + std::string(1, static_cast<char>('A' + drive)) + ": twice");
+        folders_[drive] = entry.path().string();
+        image_[drive] = !folder;
+        settings_.push_back("KOLU_DRIVE_" + std::string(1, static_cast<char>('A' + drive)) + "=" +
+                            entry.path().string());
       }
     }
     // The text file: the case's own (or its UTF-8 form), copied as `text`; or the name text.path
@@ -368,8 +401,14 @@ class CaseRun {
     }
     if (fs::is_directory(folder_ / "screens")) CompareScreens(differences, details);
     if (auto want = CaseFile("text.expected")) {
-      const fs::path textFile = TextFileOnHost();
-      const std::string got = ReadFile(textFile).value_or("");
+      // A text file named by a DOS path is read where the run found it: on its drive.
+      const host::DiskPath named = host::DiskPath::CommandLine(textArgument_);
+      std::string got;
+      if (named.IsHost()) {
+        got = ReadFile(TextFileOnHost()).value_or("");
+      } else if (std::unique_ptr<host::Disk> disk = DriveDisk(host::DriveIndex(named.Text()))) {
+        got = ReadOnDisk(*disk, named).value_or("");
+      }
       if (got != *want) {
         differences.push_back("the text file differs");
         details += UnifiedDiff(Shown(*want), Shown(got), "text.expected", "run");
@@ -432,9 +471,33 @@ class CaseRun {
     const fs::path want = folder_ / "drives.expected", got = scratch_ / "drives";
     std::vector<std::string> missing, differ;
     std::error_code ec;
+    // The drives that are images are read through their filesystems, each opened once.
+    std::array<std::unique_ptr<host::Disk>, 26> images;
     for (const auto& e : fs::recursive_directory_iterator(want, ec)) {
       const fs::path rel = e.path().lexically_relative(want);
       const fs::path other = got / rel;
+      const std::string top = rel.begin()->string();
+      const int drive = top.size() == 1 && std::isalpha(static_cast<unsigned char>(top[0]))
+                            ? std::toupper(static_cast<unsigned char>(top[0])) - 'A'
+                            : -1;
+      if (drive >= 0 && image_[drive]) {
+        if (!images[drive]) images[drive] = DriveDisk(drive);
+        const fs::path inside = rel.lexically_relative(top);
+        const host::DiskPath path(DosPathOf(static_cast<char>('A' + drive), inside == "." ? fs::path() : inside));
+        if (e.is_directory()) {
+          const host::StampResult stamp = images[drive] ? images[drive]->Stamp(path) : host::StampResult{{}, ENOENT};
+          if (!stamp.Ok()) missing.push_back(rel.string() + "/");
+          continue;
+        }
+        if (rel.filename() == ".keep") continue;
+        const std::optional<std::string> g = images[drive] ? ReadOnDisk(*images[drive], path) : std::nullopt;
+        if (!g) {
+          missing.push_back(rel.string());
+          continue;
+        }
+        CompareFile(e.path(), rel, *g, differ, details);
+        continue;
+      }
       if (e.is_directory()) {
         if (!fs::is_directory(other)) missing.push_back(rel.string() + "/");
         continue;
@@ -445,11 +508,7 @@ class CaseRun {
         missing.push_back(rel.string());
         continue;
       }
-      const std::string w = ReadFile(e.path()).value_or("");
-      if (w == *g) continue;
-      differ.push_back(rel.string());
-      if (LooksBinary(w) || LooksBinary(*g)) details += "binary file " + rel.string() + " differs\n";
-      else details += UnifiedDiff(Shown(w), Shown(*g), "drives.expected/" + rel.string(), "drives/" + rel.string());
+      CompareFile(e.path(), rel, *g, differ, details);
     }
     auto list = [](const std::vector<std::string>& names) {
       std::string text;
@@ -460,6 +519,11 @@ class CaseRun {
     if (runner_.WholeDrives) {
       for (const auto& e : fs::recursive_directory_iterator(got, ec)) {
         const fs::path rel = e.path().lexically_relative(got);
+        // An image drive's file is the drive itself; what it holds is compared above.
+        const std::string first = rel.begin()->string();
+        const bool imageFile = first.size() > 1 && std::isalpha(static_cast<unsigned char>(first[0])) &&
+                               first[1] == '.' && image_[std::toupper(static_cast<unsigned char>(first[0])) - 'A'];
+        if (imageFile) continue;
         if (!fs::exists(fs::symlink_status(want / rel))) extra.push_back(rel.string() + (e.is_directory() ? "/" : ""));
       }
       std::sort(extra.begin(), extra.end());
@@ -467,6 +531,25 @@ class CaseRun {
     if (!differ.empty()) differences.push_back("files differ: " + list(differ));
     if (!missing.empty()) differences.push_back("missing on the drives: " + list(missing));
     if (!extra.empty()) differences.push_back("not expected on the drives: " + list(extra));
+  }
+
+  // One expected file against what the drive holds.
+  void CompareFile(const fs::path& expected, const fs::path& rel, const std::string& got,
+                   std::vector<std::string>& differ, std::string& details) {
+    const std::string w = ReadFile(expected).value_or("");
+    if (w == got) return;
+    differ.push_back(rel.string());
+    if (LooksBinary(w) || LooksBinary(got)) details += "binary file " + rel.string() + " differs\n";
+    else details += UnifiedDiff(Shown(w), Shown(got), "drives.expected/" + rel.string(), "drives/" + rel.string());
+  }
+
+  // A disk that reads the case's drive (0 for A:) after the run: its folder, or its image;
+  // nullptr when the case has no such drive or its image cannot be opened.
+  std::unique_ptr<host::Disk> DriveDisk(int drive) {
+    if (drive < 0 || drive >= 26 || folders_[drive].empty()) return nullptr;
+    if (!image_[drive]) return std::make_unique<host::PosixDisk>(folders_);
+    std::string error;
+    return host::image::ImageDisk::Open(folders_[drive], error);
   }
 
   fs::path folder_;
@@ -478,6 +561,9 @@ class CaseRun {
   const Runner& runner_;
   std::string snippetOutput_;
   RunResult result_;
+  /// The case's drives: a folder or an image file for each letter (empty where none).
+  host::DriveFolders folders_;
+  std::array<bool, 26> image_{};
 };
 
 }  // namespace

@@ -27,6 +27,8 @@ constexpr Variable kVariables[] = {
     {"KOLU_TRACE", &Configuration::Trace},
     {"KOLU_RECORD", &Configuration::Record},
     {"KOLU_STRICT", &Configuration::Strict},
+    {"KOLU_SUMMARY", &Configuration::Summary},
+    {"KOLU_CAST", &Configuration::Cast},
     {"TERM", &Configuration::Term},
     {"NO_COLOR", &Configuration::NoColor},
     {"PATH", &Configuration::SearchPath},
@@ -38,9 +40,10 @@ constexpr std::string_view kDrivePrefix = "KOLU_DRIVE_";
 // The run's own: a program started by EXEC neither types the keys again (another installer
 // would) nor carries a key file's worth of text in its environment, where a variable above the
 // host's limit (128 KiB) would keep every program from starting; nor does it write into the
-// run's trace or recording, nor pass on the permission to start host programs, which the person
-// gave this run alone.
-constexpr std::string_view kKeptFromPrograms[] = {"KOLU_KEYS", "KOLU_TRACE", "KOLU_RECORD", "KOLU_ALLOW_PROGRAMS"};
+// run's trace, recording or cast, nor pass on the permission to start host programs, which the
+// person gave this run alone.
+constexpr std::string_view kKeptFromPrograms[] = {"KOLU_KEYS", "KOLU_TRACE", "KOLU_RECORD", "KOLU_CAST",
+                                                  "KOLU_ALLOW_PROGRAMS"};
 
 std::string_view NameOf(std::string_view entry) { return entry.substr(0, entry.find('=')); }
 

@@ -54,6 +54,64 @@ void Add(std::string& out, const char* label, std::vector<std::string>& lines) {
   for (const std::string& line : lines) out += std::string("  ") + label + line + "\n";
 }
 
+// The line of one entry in its group: what it was (`before`, `sizeBefore`) and what it is;
+// `written`: the run wrote the file, whatever its size now.
+void AddEntry(Group& group, const std::string& shown, Kind before, int64_t sizeBefore, Kind now, int64_t size,
+              bool written) {
+  if (now == Kind::kFile && before == Kind::kAbsent) {
+    group.Created.push_back(shown + " (" + Bytes(size) + ")");
+  } else if (now == Kind::kFile && before == Kind::kFile && written) {
+    group.Overwritten.push_back(shown + " (" + Bytes(sizeBefore) + " -> " + Bytes(size) + ")");
+  } else if (now == Kind::kAbsent && before == Kind::kFile) {
+    group.Deleted.push_back(shown + " (" + Bytes(sizeBefore) + ")");
+  } else if (now == Kind::kFolder && before == Kind::kAbsent) {
+    group.FoldersMade.push_back(shown);
+  } else if (now == Kind::kAbsent && before == Kind::kFolder) {
+    group.FoldersRemoved.push_back(shown);
+  } else if (now == Kind::kFile && before == Kind::kFolder) {
+    group.Created.push_back(shown + " (" + Bytes(size) + ")");
+    group.FoldersRemoved.push_back(shown);
+  } else if (now == Kind::kFolder && before == Kind::kFile) {
+    group.Deleted.push_back(shown + " (" + Bytes(sizeBefore) + ")");
+    group.FoldersMade.push_back(shown);
+  }
+}
+
+// A group's heading and lines.
+void AddGroup(std::string& out, int index, Group& group) {
+  out += index < 26 ? std::string("\nDrive ") + static_cast<char>('A' + index) + ":\n"
+                    : std::string("\nFiles outside the drives:\n");
+  Add(out, "created         ", group.Created);
+  Add(out, "overwritten     ", group.Overwritten);
+  Add(out, "deleted         ", group.Deleted);
+  Add(out, "folder made     ", group.FoldersMade);
+  Add(out, "folder removed  ", group.FoldersRemoved);
+}
+
+// The text file's part: its name and the diff of its content before and after.
+std::string TextPart(const std::string& textName, const std::string& before, const std::string& after) {
+  const std::string diff =
+      UnifiedDiff(HostText(before), HostText(after), textName, textName + " (after the installation)");
+  return "\nText file " + textName + ":\n" + (diff.empty() ? "  rewritten with the same lines\n" : diff);
+}
+
+// The whole file `path` names on `disk`, or empty.
+std::string WholeFile(host::Disk& disk, const host::DiskPath& path) {
+  std::string content;
+  if (host::OpenResult file = disk.Open(path, host::OpenMode::kRead); file.File) {
+    char buffer[65536];
+    for (host::IoResult got; (got = file.File->Read(buffer, sizeof buffer)).Ok() && got.Count > 0;)
+      content.append(buffer, static_cast<size_t>(got.Count));
+  }
+  return content;
+}
+
+Kind KindOf(EntryState::Kind kind) {
+  return kind == EntryState::Kind::kFile     ? Kind::kFile
+         : kind == EntryState::Kind::kFolder ? Kind::kFolder
+                                             : Kind::kAbsent;
+}
+
 }  // namespace
 
 std::string RenderPlan(OverlayDisk& overlay, const std::vector<std::string>& commands,
@@ -84,36 +142,14 @@ std::string RenderPlan(OverlayDisk& overlay, const std::vector<std::string>& com
       if (entry.Before == Kind::kFile && (entry.Now != Kind::kFile || entry.Content))
         group.Growth -= taken(entry.SizeBefore);
     }
-    if (entry.Now == Kind::kFile && entry.Before == Kind::kAbsent) {
-      group.Created.push_back(shown + " (" + Bytes(size) + ")");
-    } else if (entry.Now == Kind::kFile && entry.Before == Kind::kFile && entry.Content) {
-      group.Overwritten.push_back(shown + " (" + Bytes(entry.SizeBefore) + " -> " + Bytes(size) + ")");
-    } else if (entry.Now == Kind::kAbsent && entry.Before == Kind::kFile) {
-      group.Deleted.push_back(shown + " (" + Bytes(entry.SizeBefore) + ")");
-    } else if (entry.Now == Kind::kFolder && entry.Before == Kind::kAbsent) {
-      group.FoldersMade.push_back(shown);
-    } else if (entry.Now == Kind::kAbsent && entry.Before == Kind::kFolder) {
-      group.FoldersRemoved.push_back(shown);
-    } else if (entry.Now == Kind::kFile && entry.Before == Kind::kFolder) {
-      group.Created.push_back(shown + " (" + Bytes(size) + ")");
-      group.FoldersRemoved.push_back(shown);
-    } else if (entry.Now == Kind::kFolder && entry.Before == Kind::kFile) {
-      group.Deleted.push_back(shown + " (" + Bytes(entry.SizeBefore) + ")");
-      group.FoldersMade.push_back(shown);
-    }
+    AddEntry(group, shown, entry.Before, entry.SizeBefore, entry.Now, size, entry.Content != nullptr);
   }
   std::string out = "Dry run: nothing was changed. The installation would make these changes.\n";
   bool any = false;
   for (auto& [index, group] : groups) {
     if (group.Empty()) continue;
     any = true;
-    out += index < 26 ? std::string("\nDrive ") + static_cast<char>('A' + index) + ":\n"
-                      : std::string("\nFiles outside the drives:\n");
-    Add(out, "created         ", group.Created);
-    Add(out, "overwritten     ", group.Overwritten);
-    Add(out, "deleted         ", group.Deleted);
-    Add(out, "folder made     ", group.FoldersMade);
-    Add(out, "folder removed  ", group.FoldersRemoved);
+    AddGroup(out, index, group);
     // The dry run takes whatever is written; the real run would find the drive full.
     if (index < 26)
       if (const std::optional<host::Disk::Room> room = rooms.Of(index);
@@ -133,17 +169,45 @@ std::string RenderPlan(OverlayDisk& overlay, const std::vector<std::string>& com
   }
   if (textChanged) {
     any = true;
-    out += "\nText file " + textName + ":\n";
-    std::string before;
-    if (host::OpenResult file = overlay.Below().Open(textFile, host::OpenMode::kRead); file.File) {
-      char buffer[65536];
-      for (host::IoResult got; (got = file.File->Read(buffer, sizeof buffer)).Ok() && got.Count > 0;)
-        before.append(buffer, static_cast<size_t>(got.Count));
+    out += TextPart(textName, WholeFile(overlay.Below(), textFile), overlay.ChangedContent(textFile).value_or(""));
+  }
+  if (!any) out += "\nNo changes.\n";
+  return out;
+}
+
+std::string TextFileBefore(host::Disk& disk, const host::DiskPath& textFile) { return WholeFile(disk, textFile); }
+
+std::string RenderSummary(ChangeRecordDisk& record, const std::vector<std::string>& commands,
+                          const host::DiskPath& textFile, const std::string& textBefore) {
+  host::Disk& disk = record.Below();
+  const std::string textKey = PathKey(disk, textFile);
+  std::map<int, Group> groups;
+  bool textChanged = false;
+  for (const RecordedChange& change : record.Changes()) {
+    if (PathKey(disk, change.Path) == textKey) {
+      textChanged = true;
+      continue;
     }
-    const std::string after = overlay.ChangedContent(textFile).value_or("");
-    const std::string diff =
-        UnifiedDiff(HostText(before), HostText(after), textName, textName + " (after the installation)");
-    out += diff.empty() ? "  rewritten with the same lines\n" : diff;
+    const int drive = change.Path.IsHost() ? -1 : host::DriveIndex(change.Path.Text());
+    const EntryState now = StateOf(disk, change.Path);
+    AddEntry(groups[drive >= 0 ? drive : 26], ShownPath(change.Path), KindOf(change.Before.What), change.Before.Size,
+             KindOf(now.What), now.Size, change.Written);
+  }
+  std::string out = "The installation made these changes.\n";
+  bool any = false;
+  for (auto& [index, group] : groups) {
+    if (group.Empty()) continue;
+    any = true;
+    AddGroup(out, index, group);
+  }
+  if (!commands.empty()) {
+    any = true;
+    out += "\nPrograms that ran:\n";
+    for (const std::string& command : commands) out += "  " + command + "\n";
+  }
+  if (textChanged) {
+    any = true;
+    out += TextPart(ShownPath(textFile), textBefore, WholeFile(disk, textFile));
   }
   if (!any) out += "\nNo changes.\n";
   return out;

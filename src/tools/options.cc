@@ -130,9 +130,19 @@ constexpr OptionSpec kOptions[] = {
        Set(o, "KOLU_RECORD", "--record", v);
        return std::string();
      }},
+    {"--cast", "FILE", "KOLU_CAST", "write the run's screen into FILE as an asciicast (asciinema play FILE)",
+     [](Configuration& o, std::string_view v) {
+       Set(o, "KOLU_CAST", "--cast", v);
+       return std::string();
+     }},
     {"--strict", "", "KOLU_STRICT=1", "end with exit code 1 when the run report names more than disk changes",
      [](Configuration& o, std::string_view) {
        Set(o, "KOLU_STRICT", "--strict", "1");
+       return std::string();
+     }},
+    {"--summary", "", "KOLU_SUMMARY=1", "after the run, print what it changed, as --dry-run prints its plan",
+     [](Configuration& o, std::string_view) {
+       Set(o, "KOLU_SUMMARY", "--summary", "1");
        return std::string();
      }},
     {"--dry-run", "", "", "run the installation but change nothing; then print what it would change",
@@ -184,17 +194,20 @@ std::span<const OptionSpec> OptionTable() { return kOptions; }
 
 Configuration ParseOptions(const std::vector<std::string>& args) {
   Configuration options;
-  size_t i = 0;
-  for (; i < args.size(); ++i) {
+  // As GNU programs take them: options anywhere among the names, until "--".
+  for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--") {
-      ++i;
+      options.Names.insert(options.Names.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
       break;
     }
-    if (arg.size() < 2 || arg[0] != '-') break;
+    if (arg.size() < 2 || arg[0] != '-') {
+      options.Names.push_back(arg);
+      continue;
+    }
     const size_t equals = arg.find('=');
     const std::string_view name = std::string_view(arg).substr(0, equals);
-    const OptionSpec* spec = Find(name);
+    const OptionSpec* spec = Find(name == "-h" ? "--help" : name);
     if (spec == nullptr) {
       UsageError(options, "unknown option " + std::string(name));
       return options;
@@ -218,7 +231,6 @@ Configuration ParseOptions(const std::vector<std::string>& args) {
       return options;
     }
   }
-  options.Names.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
   if (std::string error = ToolsError(options); !error.empty()) UsageError(options, std::move(error));
   return options;
 }
@@ -229,10 +241,19 @@ std::string HelpText() {
       "       kolu [options] A:\\INSTALL.BAT     (an installation's batch file, on its drive)\n"
       "       kolu [options] --drive A=DIR ...  (no names: the installation on the drives)\n"
       "       kolu --undo FILE [--force]\n"
+      "       kolu --check [--strict] SCRIPT...\n"
+      "       kolu --test CASE...\n"
+      "       kolu --render DUMP > screen.html\n"
       "Runs a PC-9801 installation script on this terminal, with the PC-98's drives on host folders.\n"
-      "\nOptions (each wins over its environment variable):\n";
+      "\nModes (the first word of the command line, instead of a run):\n"
+      "  --check SCRIPT...     check scripts without running them: labels, variables, statements\n"
+      "  --test CASE...        run each case folder's script with its keys and drives, and compare\n"
+      "                        the screens, drives and text file with the case's expected ones\n"
+      "  --render DUMP         turn a screen dump of --screens into an HTML page on standard output\n"
+      "  --undo FILE           take back the installation the journal FILE recorded\n"
+      "\nOptions (before, between or after the names; each wins over its environment variable):\n";
   for (const OptionSpec& spec : kOptions) {
-    std::string left = "  " + std::string(spec.Name);
+    std::string left = "  " + std::string(spec.Name == "--help" ? "-h, --help" : spec.Name);
     if (!spec.Value.empty()) left += " " + std::string(spec.Value);
     if (left.size() < 24) left.resize(24, ' ');
     else left += "  ";
@@ -256,7 +277,9 @@ std::string HelpText() {
       "                        starts none but the KOLU_SHELL program)\n"
       "  KOLU_TRACE            file for the trace, as --trace\n"
       "  KOLU_RECORD           file for the keys taken, as --record\n"
+      "  KOLU_CAST             file for the asciicast of the screen, as --cast\n"
       "  KOLU_STRICT=1         as --strict\n"
+      "  KOLU_SUMMARY=1        as --summary\n"
       "  NO_COLOR              when set and not empty, no colours (reverse, underline and blink stay)\n"
       "  TERM                  the terminal's type, for terminfo\n"
       "  PATH                  where EXEC finds a Linux program named without a folder\n"
@@ -267,10 +290,11 @@ std::string HelpText() {
       "66 the script or text file cannot be opened; 69 a terminal that cannot be drawn on; 73 a\n"
       "journal that cannot be made; 74 messages lost on standard output; 75 a disk image another\n"
       "program wrote meanwhile; 78 a key script that cannot be read, a KOLU_CURRENT_DRIVE that is\n"
-      "no letter, a screens folder that cannot be made, a trace or record file that cannot be\n"
-      "written or a disk image that cannot be used; 79 a key was awaited and none could come.\n"
-      "--check, --render and --test stand instead of a run; --undo takes a journal back (0 all\n"
-      "undone, 1 some changes left, 65 no journal, 66 it cannot be read): see kolu(1).\n";
+      "no letter, a screens folder that cannot be made, a trace, record or cast file that cannot\n"
+      "be written or a disk image that cannot be used; 79 a key was awaited and none could come;\n"
+      "129, 130, 143 SIGHUP, Ctrl-C or SIGTERM stopped the run. --check, --render and --test\n"
+      "stand instead of a run; --undo takes a journal back (0 all undone, 1 some changes left,\n"
+      "65 no journal, 66 it cannot be read): see kolu(1).\n";
   return out;
 }
 

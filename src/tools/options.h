@@ -1,4 +1,4 @@
-// The Linux command line in front of the installer's own: options of the usual kind before the
+// The Linux command line in front of the installer's own: options of the usual kind among the
 // two names. Each option is one row of a table (its name, its value, the variable it stands
 // for, its help line and what it does), so that a new one is one row and, where it needs
 // one, a field of Configuration. Without options the names reach the main sequence as given.
@@ -50,6 +50,8 @@ struct Configuration {
   Setting Trace;
   Setting Record;
   Setting Strict;
+  Setting Summary;
+  Setting Cast;
   /// The host's own variables the program heeds.
   Setting Term;
   Setting NoColor;
@@ -69,6 +71,7 @@ struct Configuration {
   /// The setting an environment variable stands for; null for a variable of no setting.
   Setting* Find(std::string_view variable);
   bool StrictRun() const { return Strict.Value == "1"; }
+  bool SummaryWanted() const { return Summary.Value == "1"; }
 };
 
 struct OptionSpec {
@@ -83,9 +86,10 @@ struct OptionSpec {
 /// Every option, in the order --help lists them.
 std::span<const OptionSpec> OptionTable();
 
-/// Reads the options before the names: "--name value" or "--name=value"; "--" ends them, and
-/// so does the first word that does not begin with "-" (a lone "-" is a name). An unknown
-/// option or a missing value is a usage error.
+/// Reads the options among the names, as GNU programs do: "--name value" or "--name=value",
+/// before, between or after the names; "--" ends them, so that a name that begins with "-"
+/// stands after it (a lone "-" is a name). "-h" is "--help". An unknown option or a missing
+/// value is a usage error.
 Configuration ParseOptions(const std::vector<std::string>& args);
 
 /// The text of --help: the usage line, the options and the environment variables.

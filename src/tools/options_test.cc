@@ -24,6 +24,7 @@ TEST(Options, EachOptionStandsForItsVariable) {
       {{"--screen", "s.txt", "--vram=v.bin"}, {{"KOLU_SCREEN", "s.txt"}, {"KOLU_VRAM", "v.bin"}}},
       {{"--shell", "/bin/bash"}, {{"KOLU_SHELL", "/bin/bash"}}},
       {{"--strict"}, {{"KOLU_STRICT", "1"}}},
+      {{"--summary"}, {{"KOLU_SUMMARY", "1"}}},
   };
   for (const auto& row : rows) {
     Args args = row.Given;
@@ -43,9 +44,10 @@ TEST(Options, NamesComeAfterTheOptions) {
   } rows[] = {
       {{}, {}},
       {{"a"}, {"a"}},
-      {{"a", "b", "c"}, {"a", "b", "c"}},                // the main sequence's usage case
-      {{"a", "--strict", "b"}, {"a", "--strict", "b"}},  // options stand before the names only
-      {{"--", "--strict", "-x"}, {"--strict", "-x"}},    // "--" ends the options
+      {{"a", "b", "c"}, {"a", "b", "c"}},    // the main sequence's usage case
+      {{"a", "--strict", "b"}, {"a", "b"}},  // options stand among the names too
+      {{"a", "b", "--strict", "--", "-c"}, {"a", "b", "-c"}},
+      {{"--", "--strict", "-x"}, {"--strict", "-x"}},  // "--" ends the options
       {{"--strict", "--", "--"}, {"--"}},
       {{"-", "text"}, {"-", "text"}},  // a lone "-" is a name
   };
@@ -56,6 +58,12 @@ TEST(Options, NamesComeAfterTheOptions) {
   }
 }
 
+TEST(Options, ShortHelpIsHelp) {
+  EXPECT_TRUE(ParseOptions({"-h"}).Help);
+  EXPECT_TRUE(ParseOptions({"script", "text", "--help"}).Help);
+  EXPECT_EQ(ParseOptions({"--", "-h"}).Names, (Args{"-h"}));
+}
+
 TEST(Options, UsageErrors) {
   const struct {
     Args Given;
@@ -64,6 +72,7 @@ TEST(Options, UsageErrors) {
   } rows[] = {
       {{"--bogus", "a", "b"}, "unknown option --bogus", 64},
       {{"-x", "a", "b"}, "unknown option -x", 64},
+      {{"a", "-x", "b"}, "unknown option -x", 64},  // a name that begins with "-" stands after "--"
       {{"--drive"}, "--drive needs a value (A=DIR)", 64},
       {{"--drive", "AB=/x"}, "--drive takes a drive letter and a folder, as --drive A=DIR", 64},
       {{"--drive", "1=/x"}, "--drive takes a drive letter and a folder, as --drive A=DIR", 64},

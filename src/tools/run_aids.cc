@@ -8,9 +8,10 @@
 #include "host/keys/key_script.h"
 
 namespace kolu::tools {
-RunAids::RunAids(const std::string& tracePath, const std::string& recordPath) {
+RunAids::RunAids(const std::string& tracePath, const std::string& recordPath, const std::string& castPath) {
   if (!recordPath.empty()) recordPath_ = recordPath;
   if (!tracePath.empty()) trace_ = std::make_unique<TraceFile>(tracePath);
+  if (!castPath.empty()) cast_ = std::make_unique<CastFile>(castPath);
   if (recordPath_) {
     // The file is there from the start, so that one that cannot be written stops the run
     // before anything happens; it holds no key yet.
@@ -29,7 +30,17 @@ HostServices RunAids::Services(HostServices services) {
         std::make_unique<host::RecordingKeySource>(*services.Keys, *services.Clock, [this] { WriteRecording(); });
     services.Keys = recorder_.get();
   }
+  if (cast_) {
+    cast_->Attach(services.Renderer, services.Clock);
+    services.Renderer = cast_.get();
+  }
   return services;
+}
+
+host::KeyWaitWatcher* RunAids::KeyWaits(host::KeyWaitWatcher* watcher) {
+  if (!cast_) return watcher;
+  cast_->WatchAfter(watcher);
+  return cast_.get();
 }
 
 std::unique_ptr<engine::LineTrace> RunAids::StartTrace(RunState& state) {
@@ -48,8 +59,12 @@ void RunAids::WriteRecording() {
     recordProblem_ = "kolu: the key file " + *recordPath_ + " is not whole: " + std::strerror(errno);
 }
 
-std::string RunAids::Problems() const {
+std::string RunAids::Finish() {
   std::string problems = trace_ ? trace_->Problem() : std::string();
+  if (cast_) {
+    cast_->Finish();
+    if (!cast_->Problem().empty()) problems += (problems.empty() ? "" : "\n") + cast_->Problem();
+  }
   if (!recordProblem_.empty()) problems += (problems.empty() ? "" : "\n") + recordProblem_;
   return problems;
 }

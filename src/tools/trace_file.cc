@@ -40,7 +40,7 @@ TraceFile::TraceFile(const std::string& path)
 
 TraceFile::~TraceFile() {
   if (inLine_) Put("\n");  // a line the run left on its way out
-  Flush();
+  WriteBuffer();
   host::SetSignalFlush(nullptr);
   active.store(nullptr);
   if (close(fd_) != 0 && error_ == 0) error_ = errno;
@@ -60,7 +60,7 @@ void TraceFile::WriteOut(const char* bytes, size_t size) {
 }
 
 void TraceFile::Put(std::string_view text) {
-  if (used_ + text.size() > kBuffer) Flush();
+  if (used_ + text.size() > kBuffer) WriteBuffer();
   if (text.size() > kBuffer) {
     WriteOut(text.data(), text.size());
     return;
@@ -71,7 +71,9 @@ void TraceFile::Put(std::string_view text) {
   used_ = used_ + text.size();
 }
 
-void TraceFile::Flush() {
+void TraceFile::Flush() { WriteBuffer(); }
+
+void TraceFile::WriteBuffer() {
   while (written_ < used_) {
     ssize_t n = write(fd_, buffer_ + written_, used_ - written_);
     if (n < 0 && errno == EINTR) continue;

@@ -40,6 +40,8 @@ class TraceFile : public host::TraceSink {
  private:
   static constexpr size_t kBuffer = 64 << 10;
   void Put(std::string_view text);
+  /// Writes out what the buffer holds (Flush, and the destructor, which calls nothing virtual).
+  void WriteBuffer();
   void WriteOut(const char* bytes, size_t size);
 
   int fd_;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every script case once more, each first as a dry run: the wrapper below checks that the dry
 # run leaves the case's folder (drives, text file and all) byte for byte as it was, and that it
-# ends as the real run then ends, with the same standard output (the plan left aside), standard
+# ends as the real run then ends, with the same standard output (the plan, and a real run's
+# --summary, left aside), standard
 # error and last screen. A case whose dry run would have started a program is compared only
 # for leaving its folder alone, since the program's work is missing from the dry run (the
 # built-in commands work through the disk and are compared in full).
@@ -24,6 +25,8 @@ snapshot >"\$d/after"
 code=\$?
 cat "\$d/real.out"
 cat "\$d/real.err" >&2
+# A --summary of the real run stands where the dry run's plan stood.
+perl -0pi -e 's/The installation made these changes\..*//s' "\$d/real.out"
 why=""
 cmp -s "\$d/before" "\$d/after" || why="the dry run changed the case's folder: \$(diff "\$d/before" "\$d/after" | head -5)"
 if [ "\$programs" = 0 ]; then

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sends SIGTERM, SIGINT and SIGHUP at random moments of an EXCHANGE on a large text file. The
-# signal ends the program, and on its way out the temporary file goes: the text file holds its
+# signal stops the run (after the EXCHANGE, at the next line; a second one at once, with the
+# temporary file removed on its way out): the text file holds its
 # old or its new content, whole, and no KOLUTEMP.@@@ is left behind.
 . "$(dirname "$(realpath "$0")")/../lib/scratch.sh" "$1"
 

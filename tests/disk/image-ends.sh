@@ -32,6 +32,15 @@ printf '%s\n' "kolu: drive C: $work/ODD.D88: not every sector is there with 1024
   'odd.scr:3: COPY: destination C:\SMALL.TXT cannot be created (read-only medium); A:\SMALL.TXT not copied' >want
 diff -u want err || fail "the D88 that can only be read reported otherwise"
 cmp -s ODD.D88 ODD.before || fail "the D88 that can only be read changed"
+# --strict does not start an installation onto a drive that can only be read.
+printf "BEGIN\nMKDIR('A:\\\\RAN')\n" >ran.scr
+KOLU_DRIVE_A=a KOLU_DRIVE_C=ODD.D88 "$KOLU" --strict ran.scr text >out 2>err
+rc=$?
+[ "$rc" = 1 ] || fail "--strict with a drive that can only be read ended with $rc: $(cat err)"
+printf '%s\n' "kolu: drive C: $work/ODD.D88: not every sector is there with 1024 bytes; the drive can only be read" \
+  'kolu: --strict: a drive can only be read; the installation does not start' >want
+diff -u want err || fail "--strict with a drive that can only be read reported otherwise"
+[ -e a/RAN ] && fail "--strict ran the script with a drive that can only be read"
 
 cp GOOD.FDI LIMIT.FDI
 (ulimit -f 1000; KOLU_DRIVE_A=a KOLU_DRIVE_C=LIMIT.FDI "$KOLU" small.scr text >out 2>err)

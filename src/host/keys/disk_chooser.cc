@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "host/signals/ending_signals.h"
+
 namespace kolu::host {
 namespace {
 
@@ -69,6 +71,8 @@ std::optional<KeyPress> DiskChooserKeys::Choose() {
   for (;;) {
     const DiskSet& set = *sets[drive];
     surface_.ShowOver([&](console::TextScreen& screen) { DrawDiskChooser(screen, set, selected, sets.size() > 1); });
+    // A signal that asks the run to end closes the chooser: the run ends at its key wait.
+    if (PendingEndingSignal() != 0) return std::nullopt;
     std::optional<KeyPress> key = inner_.TakeKey();
     if (!key) {
       const KeyWait wait = inner_.WaitForKey(kNoDeadline);

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "host/signals/ending_signals.h"
+
 namespace kolu::host {
 namespace {
 
@@ -79,7 +81,15 @@ int ProcessRunner::Run(const std::string& program, const std::vector<std::string
     if (posix_spawn(&pid, path.c_str(), nullptr, &attr, argv.data(), envp.data()) == 0) {
       int wstatus = 0;
       pid_t done;
+      bool passedOn = false;
       while ((done = waitpid(pid, &wstatus, 0)) < 0 && errno == EINTR) {
+        // SIGTERM or SIGHUP asks the installation to end: the program it runs ends with it, so
+        // that the installer can end and say what it did.
+        const int ending = PendingEndingSignal();
+        if (!passedOn && (ending == SIGTERM || ending == SIGHUP)) {
+          kill(pid, ending);
+          passedOn = true;
+        }
       }
       if (done == pid) status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -31,17 +32,43 @@ std::atomic<void (*)()> signalFlush{nullptr};
 
 bool installed = false;
 
+// DeferEndingSignals: the first SIGINT, SIGTERM or SIGHUP waits here for the run to end itself.
+volatile sig_atomic_t deferring = 0;
+volatile sig_atomic_t pending = 0;
+
+bool Deferred(int signal) { return signal == SIGINT || signal == SIGTERM || signal == SIGHUP; }
+
+struct sigaction HandlerAction();
+
 void RemoveFiles() {
   for (Slot& slot : slots)
     if (slot.InUse) unlink(slot.Path);
 }
 
 void OnEndingSignal(int signal) {
+  if (deferring && pending == 0 && Deferred(signal)) {
+    // The run ends at its next line or key wait and says what it did; a second signal ends it
+    // at once. SA_RESETHAND took the handler away: it comes back for that second one.
+    pending = signal;
+    const int savedErrno = errno;
+    struct sigaction action = HandlerAction();
+    sigaction(signal, &action, nullptr);
+    errno = savedErrno;
+    return;
+  }
   if (void (*flush)() = signalFlush.load()) flush();
   RemoveFiles();
   if (void (*leave)() = terminalLeave.load()) leave();
   // The handler was reset to the default on entry: the signal now ends the program as usual.
   raise(signal);
+}
+
+struct sigaction HandlerAction() {
+  struct sigaction action {};
+  sigfillset(&action.sa_mask);
+  action.sa_handler = OnEndingSignal;
+  action.sa_flags = SA_RESETHAND;
+  return action;
 }
 
 // The handlers stay from the first registration to the end of the run: with nothing registered
@@ -52,10 +79,7 @@ void Install() {
   installed = true;
   // exit() from anywhere runs no destructor: the files go all the same.
   std::atexit(RemoveFiles);
-  struct sigaction action {};
-  sigfillset(&action.sa_mask);
-  action.sa_handler = OnEndingSignal;
-  action.sa_flags = SA_RESETHAND;
+  struct sigaction action = HandlerAction();
   for (int signal : kEndingSignals) {
     struct sigaction previous {};
     sigaction(signal, nullptr, &previous);
@@ -70,6 +94,13 @@ void SetTerminalLeave(void (*leave)()) {
   terminalLeave.store(leave);
   if (leave != nullptr) Install();
 }
+
+void DeferEndingSignals() {
+  deferring = 1;
+  Install();
+}
+
+int PendingEndingSignal() { return pending; }
 
 void SetSignalFlush(void (*flush)()) {
   signalFlush.store(flush);

@@ -14,6 +14,15 @@ namespace kolu::host {
 /// to give back). It runs after the files are removed.
 void SetTerminalLeave(void (*leave)());
 
+/// From now on the first SIGINT, SIGTERM or SIGHUP does not end the program at once: it is kept
+/// for the run to end itself at its next line, key wait or sleep (PendingEndingSignal), so that
+/// it can say what it had done. A second one ends the program at once, as without this. A signal
+/// the program was started with ignored stays ignored.
+void DeferEndingSignals();
+
+/// The signal that asked the run to end (SIGINT, SIGTERM, SIGHUP), or 0 when none has.
+int PendingEndingSignal();
+
 /// Makes `flush` what writes out a buffered file (the trace) when a signal ends the program
 /// (nullptr: nothing); it runs first, and must be async-signal-safe.
 void SetSignalFlush(void (*flush)());
