@@ -39,14 +39,15 @@ printf '%s\n' 'kolu: A: DISK2.FDI in for A:\DATA2\GAME.DAT (line 5)' 'kolu: A: D
 cmp -s disk1/GAME.EXE got/GAME/GAME.EXE && cmp -s disk2/DATA2/GAME.DAT got/GAME/GAME.DAT &&
   cmp -s disk1/README.DOC got/GAME/README.DOC || fail "the installed files differ: $(ls -R got)"
 
-# The same files on one CD-ROM: nothing to change, nothing to report.
+# The same files on one CD-ROM: nothing to change, nothing to report but the drive that can only
+# be read (which --strict would refuse to start with).
 mkdir cd && cp -R disk1/. disk2/. cd/
 "$ROOT/tests/image/make-cd" cd GAME.ISO iso
 "$ROOT/tests/image/make-image" hdi-ide HDD2.HDI
 "$TOOL" pack HDD2.HDI hdd
-"$KOLU" --strict --drive A=GAME.ISO --drive C=HDD2.HDI --keys Space 'A:\INSTALL.SCR' text >out 2>err ||
+"$KOLU" --drive A=GAME.ISO --drive C=HDD2.HDI --keys Space 'A:\INSTALL.SCR' text >out 2>err ||
   fail "from the CD: exit code $? ($(cat out err))"
-[ ! -s err ] || fail "from the CD: $(cat err)"
+[ "$(cat err)" = "kolu: drive A: GAME.ISO: a CD-ROM; the drive can only be read" ] || fail "from the CD: $(cat err)"
 "$TOOL" unpack HDD2.HDI got2
 diff -r got got2 || fail "the CD installed other files"
 echo PASS

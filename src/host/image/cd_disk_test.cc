@@ -22,7 +22,7 @@ class CdDiskTest : public ImageTest {
     std::ofstream(tree / "NOEXT") << "no extension";
     std::ofstream(tree / "SUB" / "DEEP" / "FILE.DAT") << std::string(5000, 'd');
     std::ofstream(tree / "SO.TXT") << "so";
-    const std::string out = (root_ / name).string();
+    std::string out = (root_ / name).string();
     const std::string command = std::string(KOLU_SOURCE_DIR) + "/tests/image/make-cd " + tree.string() + " " + out +
                                 " " + kind + " --name 534F2E5458543B31=835C2E5458543B31";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;

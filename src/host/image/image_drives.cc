@@ -26,6 +26,7 @@ std::string ImageDrives::OpenImage(size_t index, const std::string& spec, bool t
     std::unique_ptr<CdDisk> cd = CdDisk::Open(file, error);
     if (!cd) return error;
     cds_.push_back(std::move(cd));
+    cdNames_.emplace_back(index, file);
     opened = cds_.back().get();
     return {};
   }
@@ -110,6 +111,8 @@ std::vector<std::string> ImageDrives::Notices() const {
     if (!image.Disk->WriteRefusal().empty())
       lines.push_back("kolu: drive " + Letter(image.Drive) + ": " + image.Disk->ImagePath() + ": " +
                       image.Disk->WriteRefusal() + "; the drive can only be read");
+  for (const auto& [drive, file] : cdNames_)
+    lines.push_back("kolu: drive " + Letter(drive) + ": " + file + ": a CD-ROM; the drive can only be read");
   return lines;
 }
 

@@ -27,7 +27,7 @@ class ImageDrives {
   bool Any() const;
   /// The sets among the drives.
   DiskSets& Sets() { return sets_; }
-  /// One line for each image that can only be read, saying why.
+  /// One line for each image that can only be read, saying why (a CD-ROM always).
   std::vector<std::string> Notices() const;
   /// Puts every image's changes in place, those of disks out of their drive too; the lines of
   /// those that failed. `writtenElsewhere` is set when one failed because another program wrote
@@ -52,6 +52,8 @@ class ImageDrives {
   };
   std::vector<Opened> images_;
   std::vector<std::unique_ptr<CdDisk>> cds_;
+  /// The drive and the file of each CD-ROM image, as given.
+  std::vector<std::pair<size_t, std::string>> cdNames_;
   std::vector<std::unique_ptr<PosixDisk>> folders_;
   std::vector<std::unique_ptr<DiskSet>> setDisks_;
   std::array<host::Disk*, 26> drives_{};
