@@ -19,6 +19,6 @@ for _ in $(seq "${RUNS:-5}"); do
   iso=$(min_of "$iso" "$(RUNS=1 best_after empty_c run_copy "$work/D.ISO")")
   folder=$(min_of "$folder" "$(RUNS=1 best_after empty_c run_copy "$work/d")")
 done
-empty_c && run_copy "$work/D.ISO" && [ "$(ls "$work/c" | wc -l)" = 1000 ] && cmp -s "$work/d/FILES/F1000.DAT" "$work/c/F1000.DAT" ||
+empty_c && run_copy "$work/D.ISO" 2>/dev/null && [ "$(ls "$work/c" | wc -l)" = 1000 ] && cmp -s "$work/d/FILES/F1000.DAT" "$work/c/F1000.DAT" ||
   { echo "cd_copy FAILED: not every file was copied"; exit 1; }
 echo "cd_copy $(ratio "$iso" "$folder") (target <= 1.5)"

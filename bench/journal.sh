@@ -9,7 +9,9 @@ KOLU=$(realpath "$1")
 ROOT=$(dirname "$(realpath "$0")")/..
 . "$(dirname "$0")/lib.sh"
 scratch_work
-cd "$work"
+# The journal lies outside the working directory, which stands in as the current drive.
+mkdir "$work/run" "$work/kept"
+cd "$work/run"
 cat >copy.scr <<'SCRIPT'
 BEGIN
 MKDIR('D:\MYAPP')
@@ -18,15 +20,15 @@ COPY('A:\SAMPLE.EXE','D:\MYAPP\')
 COPY('A:\SAMPLE.CFG','D:\MYAPP\')
 COPY('A:\SAMPLE.SYS','D:\MYAPP\')
 SCRIPT
-export KOLU_DRIVE_C=$work/drives/C KOLU_DRIVE_D=$work/drives/D
+export KOLU_DRIVE_C=$work/run/drives/C KOLU_DRIVE_D=$work/run/drives/D
 fresh() {
-  rm -rf drives journal
+  rm -rf drives "$work/kept/journal"
   mkdir -p drives
   cp -R "$ROOT/examples/drives/C" "$ROOT/examples/drives/D" drives/
   if [ "${1:-}" = over ]; then mkdir drives/D/MYAPP && cp "$KOLU_DRIVE_A"/* drives/D/MYAPP/; fi
 }
 plain() { "$KOLU" copy.scr drives/C/CONFIG.SYS; }
-journaled() { "$KOLU" --journal journal copy.scr drives/C/CONFIG.SYS; }
+journaled() { "$KOLU" --journal "$work/kept/journal" copy.scr drives/C/CONFIG.SYS; }
 # The best of several runs of each, timed in turns so that a change in the machine's load
 # touches both alike; every run starts from fresh drives.
 measure() {
@@ -43,12 +45,12 @@ measure() {
 # The sample's four files, as its floppy and its archive hold them.
 mkdir sample
 cp "$ROOT/examples/drives/A/README.DOC" "$ROOT"/examples/archive/SAMPLE.* sample/
-export KOLU_DRIVE_A=$work/sample
+export KOLU_DRIVE_A=$work/run/sample
 r=$(measure) || { echo "journal FAILED: nothing was copied"; exit 1; }
 echo "journal $r (target <= 1.5)"
 mkdir big
 for f in README.DOC SAMPLE.EXE SAMPLE.CFG SAMPLE.SYS; do head -c $((16 << 20)) /dev/urandom >"big/$f"; done
-export KOLU_DRIVE_A=$work/big
+export KOLU_DRIVE_A=$work/run/big
 r=$(measure) || { echo "journal-16mib-files FAILED: nothing was copied"; exit 1; }
 echo "journal-16mib-files $r (target <= 1.5)"
 r=$(measure over) || { echo "journal-16mib-over-old-files FAILED: nothing was copied"; exit 1; }

@@ -93,9 +93,9 @@ class FileConsole : public host::DosConsole {
   bool failed_ = false;
 };
 
-// Takes a ">name" or ">>name" (outside double quotes) out of a built-in command's tail; the
-// name is its word after the marks. Empty when there is none.
-std::string TakeRedirection(std::string& tail, bool& append) {
+// Where `mark` first stands in the tail outside double quotes (never the second byte of a
+// double-byte character); npos when it does not.
+size_t FindOutsideQuotes(const std::string& tail, char mark) {
   bool quoted = false;
   for (size_t i = 0; i < tail.size(); ++i) {
     uint8_t c = static_cast<uint8_t>(tail[i]);
@@ -103,33 +103,34 @@ std::string TakeRedirection(std::string& tail, bool& append) {
       ++i;
     } else if (c == '"') {
       quoted = !quoted;
-    } else if (c == '>' && !quoted) {
-      append = i + 1 < tail.size() && tail[i + 1] == '>';
-      CommandLine target = SplitProgram(std::string_view(tail).substr(i + (append ? 2 : 1)));
-      tail = tail.substr(0, i) + target.Tail;
-      return target.Program;
+    } else if (c == static_cast<uint8_t>(mark) && !quoted) {
+      return i;
     }
   }
-  return {};
+  return std::string::npos;
+}
+
+// Takes the word after the `marks` bytes at `at` out of the tail: the file it names.
+std::string TakeNamedFile(std::string& tail, size_t at, size_t marks) {
+  CommandLine target = SplitProgram(std::string_view(tail).substr(at + marks));
+  tail = tail.substr(0, at) + target.Tail;
+  return target.Program;
+}
+
+// Takes a ">name" or ">>name" (outside double quotes) out of a built-in command's tail; the
+// name is its word after the marks. Empty when there is none.
+std::string TakeRedirection(std::string& tail, bool& append) {
+  const size_t at = FindOutsideQuotes(tail, '>');
+  if (at == std::string::npos) return {};
+  append = at + 1 < tail.size() && tail[at + 1] == '>';
+  return TakeNamedFile(tail, at, append ? 2 : 1);
 }
 
 // Takes a "<name" (outside double quotes) out of a built-in command's tail: the file the
 // command reads instead of the keyboard. Empty when there is none.
 std::string TakeInput(std::string& tail) {
-  bool quoted = false;
-  for (size_t i = 0; i < tail.size(); ++i) {
-    uint8_t c = static_cast<uint8_t>(tail[i]);
-    if (host::IsSjisLead(c)) {
-      ++i;
-    } else if (c == '"') {
-      quoted = !quoted;
-    } else if (c == '<' && !quoted) {
-      CommandLine source = SplitProgram(std::string_view(tail).substr(i + 1));
-      tail = tail.substr(0, i) + source.Tail;
-      return source.Program;
-    }
-  }
-  return {};
+  const size_t at = FindOutsideQuotes(tail, '<');
+  return at == std::string::npos ? std::string() : TakeNamedFile(tail, at, 1);
 }
 
 // A built-in command; its output goes into a file when the tail redirects it (">" makes the
