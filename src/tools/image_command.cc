@@ -78,20 +78,7 @@ CommandWords ReadWords(const std::vector<std::string>& args, std::string_view le
   return words;
 }
 
-std::string WithoutControls(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", b);
-      out += hex;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
+std::string WithoutControls(std::string_view text) { return host::ControlsEscaped(text); }
 
 void Complain(const std::string& text) { std::fprintf(stderr, "kolu-image: %s\n", WithoutControls(text).c_str()); }
 

@@ -7,26 +7,14 @@
 #include <optional>
 
 #include "host/disk/dos_names.h"
+#include "host/text/charset.h"
 
 namespace kolu::host {
 namespace {
 
 // A path as the report shows it: UTF-8, a control byte as \xNN, so that a name never acts on
 // the terminal.
-std::string AsText(const DiskPath& path) {
-  std::string out;
-  for (const char c : path.Shown()) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
+std::string AsText(const DiskPath& path) { return ControlsEscaped(path.Shown()); }
 
 // True when `disk` holds what `path` names: an entry, or for a wildcard at least one match.
 bool Holds(Disk& disk, const DiskPath& path) {

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdio>
 
 namespace kolu::host {
 namespace {
@@ -169,6 +170,21 @@ std::optional<std::string> Utf8ToSjisWhole(std::string_view utf8) {
   std::string sjis = ToSjis(utf8, lost);
   if (lost) return std::nullopt;
   return sjis;
+}
+
+std::string ControlsEscaped(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 }  // namespace kolu::host

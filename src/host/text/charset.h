@@ -20,6 +20,9 @@ std::string SjisShown(std::string_view sjis, bool keepLayout = false);
 /// characters (below 20h, 7Fh, 80h-9Fh) and bytes that are no UTF-8 become "%XX" escapes.
 /// `keepLayout` (here and above) keeps line ends and tabs, for text of many lines.
 std::string Utf8Shown(std::string_view utf8, bool keepLayout = false);
+/// The text with its control bytes (below 20h, 7Fh) written as "\xNN", every other byte as it
+/// stands: a name shown in a line kept in the form the disk tools and the disk sets write it.
+std::string ControlsEscaped(std::string_view text);
 /// Converts UTF-8 to Shift-JIS. Characters without a Shift-JIS form are dropped.
 std::string Utf8ToSjis(std::string_view utf8);
 /// Converts UTF-8 to Shift-JIS; nothing when a character has no Shift-JIS form or the UTF-8 is

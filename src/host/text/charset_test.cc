@@ -35,5 +35,10 @@ TEST(ShownText, Utf8KeepsItsCharactersAndEscapesTheRest) {
   EXPECT_EQ(Utf8Shown("line\nnext"), "line%0Anext");
 }
 
+// The disk tools' form: control bytes as \xNN, every other byte untouched.
+TEST(ShownText, ControlsEscapedTouchesOnlyControlBytes) {
+  EXPECT_EQ(ControlsEscaped("A\x1b]0;t\x07\x7f\x83\x5c.TXT"), "A\\x1B]0;t\\x07\\x7F\x83\x5c.TXT");
+}
+
 }  // namespace
 }  // namespace kolu::host
