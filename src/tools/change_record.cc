@@ -1,7 +1,5 @@
 #include "tools/change_record.h"
 
-#include <sys/stat.h>
-
 #include <csignal>
 
 #include "host/disk/dos_names.h"
@@ -12,22 +10,10 @@ namespace kolu::tools {
 
 using host::DiskPath;
 
-namespace {
-
-// The state of the entry that the host path names.
-EntryState HostState(const std::string& hostPath) {
-  struct stat st {};
-  if (::stat(hostPath.c_str(), &st) != 0) return {};
-  if (S_ISDIR(st.st_mode)) return {EntryState::Kind::kFolder, 0};
-  return {EntryState::Kind::kFile, static_cast<int64_t>(st.st_size)};
-}
-
-}  // namespace
-
 EntryState StateOf(host::Disk& disk, const DiskPath& path) {
   // On a folder drive one stat of the host path says it; the directory search that a disk
   // image needs would read the whole folder for every change.
-  if (std::optional<std::string> host = disk.Resolve(path)) return HostState(*host);
+  if (std::optional<std::string> host = disk.Resolve(path)) return host::HostEntryState(*host);
   std::optional<host::DosEntry> entry = EntryOf(disk, path);
   if (!entry) return {};
   if (entry->Attribute & host::attribute::kDirectory) return {EntryState::Kind::kFolder, 0};
@@ -35,11 +21,12 @@ EntryState StateOf(host::Disk& disk, const DiskPath& path) {
 }
 
 void ChangeRecordDisk::Note(const DiskPath& path, bool written) {
-  // A folder drive's path is resolved once, for its key and its state both. The key is the host
-  // path as resolved, letters raised: the working directory never changes during a run, so it
-  // needs no making absolute.
-  const std::optional<std::string> host = below_.Resolve(path);
-  std::string key = host ? *host : PathKey(below_, path);
+  // A folder drive's path is resolved once, for its key and its state both, and the change
+  // that follows takes its look-up from this one. The key is the host path as resolved,
+  // letters raised: the working directory never changes during a run, so it needs no making
+  // absolute.
+  std::optional<host::ResolvedEntry> host = below_.ResolveForChange(path);
+  std::string key = host ? host->Host : PathKey(below_, path);
   for (char& c : key)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   if (auto it = index_.find(key); it != index_.end()) {
@@ -50,7 +37,7 @@ void ChangeRecordDisk::Note(const DiskPath& path, bool written) {
                    : current_ != nullptr ? DiskPath(current_->Complete(path.Text()))
                                          : path;
   index_.emplace(key, changes_.size());
-  changes_.push_back({std::move(named), host ? HostState(*host) : StateOf(below_, path), written});
+  changes_.push_back({std::move(named), host ? host->State : StateOf(below_, path), written});
 }
 
 host::OpenResult ChangeRecordDisk::Open(const DiskPath& path, host::OpenMode mode) {

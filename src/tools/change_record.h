@@ -17,12 +17,7 @@
 
 namespace kolu::tools {
 
-/// An entry as it was, or is: nothing, a file of `Size` bytes, or a folder.
-struct EntryState {
-  enum class Kind : uint8_t { kAbsent, kFile, kFolder };
-  Kind What = Kind::kAbsent;
-  int64_t Size = 0;
-};
+using host::EntryState;
 
 /// One entry the run changed: its path (with its drive letter where the run named none) and
 /// what it was before the first change.

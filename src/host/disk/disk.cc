@@ -1,5 +1,7 @@
 #include "host/disk/disk.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <memory>
 #include <vector>
@@ -52,6 +54,20 @@ class PlainReplacement final : public Replacement {
 };
 
 }  // namespace
+
+EntryState HostEntryState(const std::string& hostPath) {
+  struct stat st {};
+  if (::stat(hostPath.c_str(), &st) != 0) return {};
+  if (S_ISDIR(st.st_mode)) return {EntryState::Kind::kFolder, 0};
+  return {EntryState::Kind::kFile, static_cast<int64_t>(st.st_size)};
+}
+
+std::optional<ResolvedEntry> Disk::ResolveForChange(const DiskPath& path) {
+  std::optional<std::string> host = Resolve(path);
+  if (!host) return std::nullopt;
+  EntryState state = HostEntryState(*host);
+  return ResolvedEntry{std::move(*host), state};
+}
 
 CopyResult CopyThroughBuffer(DosFile& from, DosFile& to, size_t bufferSize, CopyResult result) {
   // Not filled first: a COPY of a small file costs what the file does, not the buffer.

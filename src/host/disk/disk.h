@@ -52,6 +52,22 @@ class DiskPath {
   bool host_ = false;
 };
 
+/// An entry as it was, or is: nothing, a file of `Size` bytes, or a folder.
+struct EntryState {
+  enum class Kind : uint8_t { kAbsent, kFile, kFolder };
+  Kind What = Kind::kAbsent;
+  int64_t Size = 0;
+};
+
+/// A path as the host resolves it, with what its entry is there.
+struct ResolvedEntry {
+  std::string Host;
+  EntryState State;
+};
+
+/// The state of the entry that a host path names, as the host says it now (through links).
+EntryState HostEntryState(const std::string& hostPath);
+
 /// How a file is opened (DOS function 3Dh access modes).
 enum class OpenMode : uint8_t { kRead = 0, kWrite = 1, kReadWrite = 2 };
 
@@ -216,6 +232,10 @@ class Disk {
   /// The host path the path stands for, or nothing when its drive is not mapped or it leads
   /// out of its drive.
   virtual std::optional<std::string> Resolve(const DiskPath& path) = 0;
+  /// Resolve, with the entry's state, for a change of the same path that the caller makes
+  /// next, with no other call of the disk between: the disk may take that change's look-up of
+  /// the path from this one. Nothing where Resolve gives nothing.
+  virtual std::optional<ResolvedEntry> ResolveForChange(const DiskPath& path);
   /// Opens an existing file (function 3Dh). Fails for a missing file, a directory, a read-only
   /// file opened for writing, a wildcard name and a bad path. A writable file on a medium the
   /// host lets us only read is opened all the same; writing to it then fails.

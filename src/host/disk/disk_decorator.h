@@ -64,6 +64,7 @@ class DiskDecorator : public Disk {
   DiskDecorator& operator=(const DiskDecorator&) = delete;
 
   std::optional<std::string> Resolve(const DiskPath& path) override { return below_.Resolve(path); }
+  std::optional<ResolvedEntry> ResolveForChange(const DiskPath& path) override { return below_.ResolveForChange(path); }
   OpenResult Open(const DiskPath& path, OpenMode mode) override { return below_.Open(path, mode); }
   OpenResult Create(const DiskPath& path) override { return below_.Create(path); }
   int Delete(const DiskPath& path) override { return below_.Delete(path); }

@@ -33,6 +33,10 @@ class DriveMap : public Disk {
     Routed r = Route(path);
     return r.To.Resolve(r.Path);
   }
+  std::optional<ResolvedEntry> ResolveForChange(const DiskPath& path) override {
+    Routed r = Route(path);
+    return r.To.ResolveForChange(r.Path);
+  }
   OpenResult Open(const DiskPath& path, OpenMode mode) override {
     Routed r = Route(path);
     return r.To.Open(r.Path, mode);

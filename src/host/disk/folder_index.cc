@@ -226,7 +226,9 @@ FolderIndex::Folder* FolderIndex::Keep(const std::string& path, std::unique_ptr<
     return nullptr;
   }
   // A folder used a few times only, and small, is read afresh at each use: a short run then
-  // makes no watch, whose release at the end waits in the host's kernel longer than the run.
+  // makes no watch. Releasing watches (the close at the end, or the process exit) waits until
+  // the kernel's shared reaper of watches has run and a grace period has passed; on a loaded
+  // machine that is 10-20 ms, longer than a short run.
   const Key key{st.st_dev, st.st_ino};
   if (notify_ == -2 && ++uses_[key] <= kUsesBeforeWatch) {
     std::vector<Named> entries = ReadEntries(fd);

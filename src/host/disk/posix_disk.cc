@@ -419,7 +419,31 @@ struct PosixDisk::Place {
   }
 };
 
+/// A look-up made for the change that follows it.
+struct PosixDisk::LookAhead {
+  bool Kept = false;
+  DiskPath Path = DiskPath("");
+  Place Where;
+  bool Found = false;
+};
+
+PosixDisk::PosixDisk(DriveFolders drives) : drives_(std::move(drives)), ahead_(std::make_unique<LookAhead>()) {}
+PosixDisk::~PosixDisk() = default;
+
 bool PosixDisk::Locate(const DiskPath& path, Place& place) {
+  // The look-up kept by ResolveForChange serves the next call alone, and only for its path:
+  // nothing came between the two that could have changed what it saw.
+  if (ahead_->Kept) {
+    ahead_->Kept = false;
+    if (ahead_->Path == path) {
+      place = std::move(ahead_->Where);
+      return ahead_->Found;
+    }
+  }
+  return LocateAfresh(path, place);
+}
+
+bool PosixDisk::LocateAfresh(const DiskPath& path, Place& place) {
   const std::string& text = path.Text();
   place = Place{};
   if (path.IsHost()) {
@@ -487,6 +511,27 @@ std::optional<std::string> PosixDisk::Resolve(const DiskPath& path) {
   Place place;
   if (!Locate(path, place)) return std::nullopt;
   return place.Host;
+}
+
+std::optional<ResolvedEntry> PosixDisk::ResolveForChange(const DiskPath& path) {
+  LookAhead& ahead = *ahead_;
+  ahead.Kept = false;
+  ahead.Found = LocateAfresh(path, ahead.Where);
+  ahead.Path = path;
+  ahead.Kept = true;
+  if (!ahead.Found) return std::nullopt;
+  // What the look-up saw says the entry's state, without another look at the host.
+  const Place& place = ahead.Where;
+  ResolvedEntry resolved{place.Host, {}};
+  if (place.LastMissing) return resolved;
+  if (!place.LastFound) {
+    resolved.State = HostEntryState(place.Host);
+  } else if (S_ISDIR(place.LastStat.st_mode)) {
+    resolved.State = {EntryState::Kind::kFolder, 0};
+  } else {
+    resolved.State = {EntryState::Kind::kFile, static_cast<int64_t>(place.LastStat.st_size)};
+  }
+  return resolved;
 }
 
 OpenResult PosixDisk::Open(const DiskPath& path, OpenMode mode) {

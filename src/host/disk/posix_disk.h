@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 
 #include "host/disk/disk.h"
@@ -14,12 +15,17 @@ using DriveFolders = std::array<std::string, 26>;
 
 class PosixDisk : public Disk {
  public:
-  explicit PosixDisk(DriveFolders drives) : drives_(std::move(drives)) {}
+  explicit PosixDisk(DriveFolders drives);
+  ~PosixDisk() override;
+  PosixDisk(const PosixDisk&) = delete;
+  PosixDisk& operator=(const PosixDisk&) = delete;
   /// Makes DOS paths without a drive letter lead into `folder`, as a drive's paths lead into
   /// its folder, instead of onto the whole host: for harnesses that run untrusted scripts.
   void ConfineHostPaths(std::string folder) { hostRoot_ = std::move(folder); }
 
   std::optional<std::string> Resolve(const DiskPath& path) override;
+  /// The look-up is kept for the next one, which takes it when it is of the same path.
+  std::optional<ResolvedEntry> ResolveForChange(const DiskPath& path) override;
   OpenResult Open(const DiskPath& path, OpenMode mode) override;
   OpenResult Create(const DiskPath& path) override;
   int Delete(const DiskPath& path) override;
@@ -36,7 +42,9 @@ class PosixDisk : public Disk {
 
  private:
   struct Place;
+  struct LookAhead;
   bool Locate(const DiskPath& path, Place& place);
+  bool LocateAfresh(const DiskPath& path, Place& place);
   /// The folder of a drive (-1: the confining folder) as the host resolves it, found once.
   const std::string& RealRoot(int driveIndex);
 
@@ -45,6 +53,7 @@ class PosixDisk : public Disk {
   std::array<std::string, 26> realDrives_;
   std::string realHostRoot_;
   FolderIndex index_;
+  std::unique_ptr<LookAhead> ahead_;  // the look-up of ResolveForChange, for the call after it
 };
 
 }  // namespace kolu::host

@@ -79,6 +79,40 @@ TEST_F(PosixDiskTest, ResolvesDrivesCaseAndDotDot) {
   EXPECT_EQ(disk_->Resolve("rel/x.txt"), "rel/x.txt");
 }
 
+TEST_F(PosixDiskTest, ResolveForChangeSaysTheStateAndServesOnlyTheNextCall) {
+  Write("c/File.txt", "12345");
+  fs::create_directory(Host("c/Sub"));
+  fs::create_symlink("File.txt", Host("c/link.txt"));
+  using Kind = EntryState::Kind;
+  struct Row {
+    const char* dos;
+    Kind what;
+    int64_t size;
+  };
+  for (const Row& row :
+       {Row{"C:\\FILE.TXT", Kind::kFile, 5}, Row{"C:\\SUB", Kind::kFolder, 0}, Row{"C:\\LINK.TXT", Kind::kFile, 5},
+        Row{"C:\\NEW.TXT", Kind::kAbsent, 0}, Row{"C:\\NODIR\\NEW.TXT", Kind::kAbsent, 0}}) {
+    SCOPED_TRACE(row.dos);
+    std::optional<ResolvedEntry> resolved = disk_->ResolveForChange(row.dos);
+    ASSERT_TRUE(resolved.has_value());
+    EXPECT_EQ(resolved->Host, disk_->Resolve(row.dos));
+    EXPECT_EQ(resolved->State.What, row.what);
+    EXPECT_EQ(resolved->State.Size, row.size);
+  }
+  EXPECT_FALSE(disk_->ResolveForChange("B:\\X").has_value());
+
+  // The next call of the same path takes the look-up: the change it makes is the one asked.
+  ASSERT_TRUE(disk_->ResolveForChange("C:\\MADE.TXT").has_value());
+  ASSERT_EQ(disk_->Create("C:\\MADE.TXT").Error, 0);
+  EXPECT_TRUE(fs::exists(Host("c/MADE.TXT")));
+  // Any other call in between drops it: what changed meanwhile is seen.
+  ASSERT_TRUE(disk_->ResolveForChange("C:\\GONE.TXT").has_value());
+  EXPECT_EQ(disk_->Open("C:\\FILE.TXT", OpenMode::kRead).Error, 0);  // a call of another path
+  Write("c/gone.txt", "outside");
+  EXPECT_EQ(disk_->Delete("C:\\GONE.TXT"), 0);
+  EXPECT_FALSE(fs::exists(Host("c/gone.txt")));
+}
+
 TEST_F(PosixDiskTest, ConfinedPathsWithoutADriveStayInTheirFolder) {
   disk_->ConfineHostPaths(Host("c"));
   EXPECT_EQ(disk_->Resolve("\\..\\..\\etc\\passwd"), Host("c") + "/etc/passwd");
