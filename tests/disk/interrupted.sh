@@ -17,6 +17,8 @@ PAUSE(0)
 MKDIR('C:\AFTER')
 SCR
 printf "BEGIN\nEXEC('WAIT','')\nMKDIR('C:\\\\AFTER')\n" >exec.scr
+# What was there before the run and is gone: one file deleted, one folder removed.
+printf "BEGIN\nDELETE('C:\\\\OLD.TXT')\nRMDIR('C:\\\\OLDDIR')\nPAUSE(0)\n" >gone.scr
 printf '#!/bin/sh\nsleep 20\n' >slow.sh
 chmod +x slow.sh
 
@@ -37,6 +39,7 @@ stop() {
 # Each row: the signal, the exit code, the options, the script and the report.
 while IFS='|' read -r signal code options script report; do
   rm -rf C/APP C/AFTER
+  mkdir -p C/OLDDIR && printf 'old' >C/OLD.TXT
   cp GOOD.FDI A.FDI
   # shellcheck disable=SC2086
   KOLU_SHELL=$work/slow.sh stop "$signal" --drive C=C --drive A=A.FDI $options "$script" 'C:\CONFIG.SYS'
@@ -48,6 +51,7 @@ TERM|143||wait.scr|kolu: the installation was stopped (SIGTERM) at wait.scr:5\n 
 HUP|129||wait.scr|kolu: the installation was stopped (SIGHUP) at wait.scr:5\n  drive A: a disk image, as it was before the run\n  drive C: 1 file written, 1 folder made\n  the text file C:\\CONFIG.SYS was not changed\n
 TERM|143|--dry-run|wait.scr|kolu: the installation was stopped (SIGTERM) at wait.scr:5\n  a dry run: nothing was changed\n
 TERM|143||exec.scr|kolu: the installation was stopped (SIGTERM) at exec.scr:2\n  drive A: a disk image, as it was before the run\n  no file or folder was changed so far\n  the text file C:\\CONFIG.SYS was not changed\n
+TERM|143||gone.scr|kolu: the installation was stopped (SIGTERM) at gone.scr:4\n  drive A: a disk image, as it was before the run\n  drive C: 1 file deleted, 1 folder removed\n  the text file C:\\CONFIG.SYS was not changed\n
 ROWS
 [ -e C/AFTER ] && fail "the script ran on after SIGTERM ended the program EXEC ran"
 
