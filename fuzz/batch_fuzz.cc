@@ -5,30 +5,19 @@
 // host program can start.
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "commands/command_line.h"
+#include "fuzz_host.h"
 #include "host/disk/drive_map.h"
 #include "host/disk/posix_disk.h"
-#include "host/environment.h"
-#include "host/keys/key_script.h"
-#include "host/terminal/dos_consoles.h"
 #include "run/program_end.h"
 #include "statements/statements.h"
 #include "test/test_support.h"
 
-namespace {
-
 namespace fs = std::filesystem;
-
-void WriteFile(const fs::path& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const kolu::test::ScratchFolder scratch("kolu-batch-fuzz");
@@ -47,24 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   folders.ConfineHostPaths((root / "work").string());
   kolu::host::DriveMap disk(folders);
   for (int d = 0; d < 3; ++d) disk.Map(d, &folders);
-  const std::string a = *disk.Resolve("A:\\");
-  WriteFile(fs::path(a) / "FUZZ.BAT", batch);
-  WriteFile(fs::path(a) / "OTHER.BAT", batch);
+  scratch.Write("a/FUZZ.BAT", batch);
+  scratch.Write("a/OTHER.BAT", batch);
 
-  kolu::host::FixedEnvironment environment{{}};
-  kolu::host::KeyScript parsed = kolu::host::ParseKeyScript(keys);
-  kolu::host::ScriptedKeys scriptedKeys(parsed.Error.empty() ? std::move(parsed.Keys)
-                                                             : std::vector<kolu::host::ScriptedKey>());
-  kolu::host::ScreenConsole console;
-  kolu::HostServices services;
-  services.Console = &console;
-  services.Disk = &disk;
-  services.Environment = &environment;
-  scriptedKeys.Attach(services);
-  const std::unique_ptr<kolu::RunState> state = kolu::test::NewRunState(services);
-  console.Attach(&state->Screen);
+  FuzzHost host(disk, keys);
   try {
-    kolu::statements::RunCommandLine(*state, kolu::commands::CommandLine{"A:\\FUZZ.BAT", ""});
+    kolu::statements::RunCommandLine(host.State(), kolu::commands::CommandLine{"A:\\FUZZ.BAT", ""});
   } catch (const kolu::run::ProgramEnd&) {
     // A key that cannot come ends the program, as it ends a run.
   }

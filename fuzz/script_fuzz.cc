@@ -8,18 +8,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "engine/main_sequence.h"
+#include "fuzz_host.h"
 #include "host/disk/drive_map.h"
 #include "host/disk/posix_disk.h"
-#include "host/environment.h"
 #include "host/image/image_disk.h"
-#include "host/keys/key_script.h"
-#include "host/terminal/dos_consoles.h"
 #include "test/test_support.h"
 
 namespace {
@@ -31,10 +28,6 @@ std::string_view NextPart(std::string_view& rest) {
   std::string_view part = rest.substr(0, cut);
   rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 2);
   return part;
-}
-
-void WriteFile(const fs::path& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // A 128 KB FAT12 disk of 1024-byte sectors: one reserved sector, two FATs of one sector, a root
@@ -87,8 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Host paths without a drive letter are relative to the working directory: keep them in the
   // scratch folder too.
   fs::current_path(root / "work", ignored);
-  WriteFile(root / "SCRIPT", script);
-  WriteFile(root / "TEXT", text);
+  scratch.Write("SCRIPT", script);
+  scratch.Write("TEXT", text);
 
   kolu::host::PosixDisk folders(kolu::test::ScratchDrives(scratch, "ABC"));
   // No path of the script may reach the host outside the scratch folder.
@@ -103,27 +96,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const size_t at = (static_cast<uint8_t>(imagePart[i]) | (static_cast<uint8_t>(imagePart[i + 1]) << 8)) * 2;
       bytes[at % bytes.size()] = imagePart[i + 2];
     }
-    const fs::path file = root / "C.IMG";
-    WriteFile(file, bytes);
+    scratch.Write("C.IMG", bytes);
     std::string error;
-    image = kolu::host::image::ImageDisk::Open(file.string(), error);
+    image = kolu::host::image::ImageDisk::Open(scratch.Host("C.IMG"), error);
     // A refused image leaves drive C missing.
     disk.Map(2, image.get());
   }
-  kolu::host::FixedEnvironment environment{{}};
-  kolu::host::KeyScript parsed = kolu::host::ParseKeyScript(keys);
-  kolu::host::ScriptedKeys scriptedKeys(parsed.Error.empty() ? std::move(parsed.Keys)
-                                                             : std::vector<kolu::host::ScriptedKey>());
-  kolu::host::ScreenConsole console;
-  kolu::HostServices services;
-  services.Console = &console;
-  services.Disk = &disk;
-  services.Environment = &environment;
-  scriptedKeys.Attach(services);
-  const std::unique_ptr<kolu::RunState> state = kolu::test::NewRunState(services);
-  console.Attach(&state->Screen);
-  state->LineLimit = 20000;
-  kolu::engine::RunMainSequence(*state, {(root / "SCRIPT").string(), (root / "TEXT").string()});
+  FuzzHost host(disk, keys);
+  host.State().LineLimit = 20000;
+  kolu::engine::RunMainSequence(host.State(), {(root / "SCRIPT").string(), (root / "TEXT").string()});
   // The FAT goes into the image's journal as at the end of a run (putting the image in place,
   // which flushes it to the disk, is left out for speed).
   if (image) image->FlushFilesystem();

@@ -109,6 +109,22 @@ std::unique_ptr<host::image::ImageDisk> OpenDrive(const std::string& spec, int& 
   return drive;
 }
 
+std::unique_ptr<host::image::ImageStore> OpenStore(const std::string& spec, std::string& file, int& partition,
+                                                   int& exit) {
+  if (!host::image::SplitImageSpec(spec, file, partition)) {
+    Complain(spec + ": no such image file");
+    exit = Exit(ImageExit::kNoInput);
+    return nullptr;
+  }
+  std::string error;
+  std::unique_ptr<host::image::ImageStore> store = host::image::ImageStore::Open(file, error);
+  if (!store) {
+    Complain(error);
+    exit = Exit(ImageExit::kNoInput);
+  }
+  return store;
+}
+
 int CommitDrive(host::image::ImageDisk& drive) {
   if (std::string failure = drive.Commit(); !failure.empty()) {
     Complain(WithoutRunName(failure));

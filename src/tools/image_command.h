@@ -71,6 +71,11 @@ std::optional<std::string> DosPathOf(const std::string& utf8);
 /// The drive of an image ("FILE" or "FILE:N"), opened for the subcommand: nullptr after a line
 /// on standard error, with `exit` set.
 std::unique_ptr<host::image::ImageDisk> OpenDrive(const std::string& spec, int& exit);
+/// The whole image of "FILE" or "FILE:N", opened for a subcommand that reads the disk itself:
+/// `file` and `partition` as the spec names them; nullptr after a line on standard error, with
+/// `exit` set.
+std::unique_ptr<host::image::ImageStore> OpenStore(const std::string& spec, std::string& file, int& partition,
+                                                   int& exit);
 /// Puts the drive's changes in place; 0, or EX_IOERR after a line.
 int CommitDrive(host::image::ImageDisk& drive);
 /// The line of an errno value as a DOS command would put it.

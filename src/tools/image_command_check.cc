@@ -182,17 +182,9 @@ int ImageCheck(const std::vector<std::string>& args) {
   if (!w.Error.empty()) return UsageFault(w.Error, kCheckUsage);
   if (w.Words.size() != 1) return UsageFault("check takes one image", kCheckUsage);
   std::string file;
-  int partition = 0;
-  if (!SplitImageSpec(w.Words[0], file, partition)) {
-    Complain(w.Words[0] + ": no such image file");
-    return Exit(ImageExit::kNoInput);
-  }
-  std::string error;
-  std::unique_ptr<ImageStore> store = ImageStore::Open(file, error);
-  if (!store) {
-    Complain(error);
-    return Exit(ImageExit::kNoInput);
-  }
+  int partition = 0, exit = 0;
+  std::unique_ptr<ImageStore> store = OpenStore(w.Words[0], file, partition, exit);
+  if (!store) return exit;
   const DiskDescription d = DescribeDisk(*store);
   if (!d.Error.empty()) {
     std::printf("%s: not an image: %s\n", w.Words[0].c_str(), d.Error.c_str());

@@ -412,6 +412,27 @@ int OpenWithPaths(const CommandWords& w, size_t from, size_t to, std::unique_ptr
   return 0;
 }
 
+// Hands `each` every DOS path that the typed paths stand for, in order, with its entry and the
+// look-up's error number (0 when found); stops at the first exit code `each` returns. A typed
+// path that matches nothing ends it after a line: a change of the image is all or nothing.
+template <typename Each>
+int ForEachMatch(ImageDisk& drive, const std::vector<std::string>& paths, Each each) {
+  for (const std::string& typed : paths) {
+    const std::vector<std::string> found = Expand(drive, typed);
+    if (found.empty()) {
+      Complain(Shown(typed) + ": not found; the image is as it was");
+      return Exit(ImageExit::kNoInput);
+    }
+    for (const std::string& dos : found) {
+      DirSlot slot;
+      bool root = false;
+      const int err = drive.Lookup(DiskPath(dos), slot, root);
+      if (int exit = each(dos, slot, root, err)) return exit;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 // ls [-l] [-R] FILE[:N] [PATH]
@@ -577,29 +598,18 @@ int ImageRemove(const std::vector<std::string>& args) {
   std::unique_ptr<ImageDisk> drive;
   std::vector<std::string> paths;
   if (int exit = OpenWithPaths(w, 1, w.Words.size(), drive, paths)) return exit;
-  for (const std::string& typed : paths) {
-    const std::vector<std::string> found = Expand(*drive, typed);
-    if (found.empty()) {
-      Complain(Shown(typed) + ": not found; the image is as it was");
-      return Exit(ImageExit::kNoInput);
+  const int exit = ForEachMatch(*drive, paths, [&](const std::string& dos, const DirSlot& slot, bool, int err) {
+    if (err == 0 && IsDirectory(slot) && !w.Has('R')) {
+      Complain(Shown(dos) + ": a folder (-R removes folders); the image is as it was");
+      return Exit(ImageExit::kData);
     }
-    for (const std::string& dos : found) {
-      DirSlot slot;
-      bool root = false;
-      int err = drive->Lookup(DiskPath(dos), slot, root);
-      if (err == 0 && IsDirectory(slot) && !w.Has('R')) {
-        Complain(Shown(dos) + ": a folder (-R removes folders); the image is as it was");
-        return Exit(ImageExit::kData);
-      }
-      if (err == 0) err = RemoveTree(*drive, dos, w.Has('f'), 0);
-      if (err != 0) {
-        Complain(Shown(dos) + ": " + DosError(err) + (err == EACCES ? " (-f removes read-only files)" : "") +
-                 "; the image is as it was");
-        return Exit(err == ENOENT ? ImageExit::kNoInput : ImageExit::kData);
-      }
-    }
-  }
-  return CommitDrive(*drive);
+    if (err == 0) err = RemoveTree(*drive, dos, w.Has('f'), 0);
+    if (err == 0) return 0;
+    Complain(Shown(dos) + ": " + DosError(err) + (err == EACCES ? " (-f removes read-only files)" : "") +
+             "; the image is as it was");
+    return Exit(err == ENOENT ? ImageExit::kNoInput : ImageExit::kData);
+  });
+  return exit != 0 ? exit : CommitDrive(*drive);
 }
 
 // ren FILE[:N] PATH NEWNAME
@@ -647,26 +657,18 @@ int ImageAttributes(const std::vector<std::string>& args) {
   std::vector<std::string> paths;
   if (int exit = OpenWithPaths(w, 1, w.Words.size(), drive, paths)) return exit;
   std::string out;
-  for (const std::string& typed : paths) {
-    const std::vector<std::string> found = Expand(*drive, typed);
-    if (found.empty()) {
-      Complain(Shown(typed) + ": not found; the image is as it was");
-      return Exit(ImageExit::kNoInput);
+  const int exit = ForEachMatch(*drive, paths, [&](const std::string& dos, const DirSlot& slot, bool root, int err) {
+    const auto attributes = static_cast<uint8_t>((slot.Attribute() | set) & ~clear);
+    if (err == 0 && root) err = EACCES;
+    if (err == 0 && (set | clear) != 0) err = drive->SetAttributes(DiskPath(dos), attributes);
+    if (err != 0) {
+      Complain(Shown(dos) + ": " + DosError(err) + "; the image is as it was");
+      return Exit(err == ENOENT ? ImageExit::kNoInput : ImageExit::kData);
     }
-    for (const std::string& dos : found) {
-      DirSlot slot;
-      bool root = false;
-      int err = drive->Lookup(DiskPath(dos), slot, root);
-      if (err == 0 && root) err = EACCES;
-      if (err == 0 && (set | clear) != 0)
-        err = drive->SetAttributes(DiskPath(dos), static_cast<uint8_t>((slot.Attribute() | set) & ~clear));
-      if (err != 0) {
-        Complain(Shown(dos) + ": " + DosError(err) + "; the image is as it was");
-        return Exit(err == ENOENT ? ImageExit::kNoInput : ImageExit::kData);
-      }
-      out += Letters(static_cast<uint8_t>((slot.Attribute() | set) & ~clear)) + "  " + Shown(dos) + "\n";
-    }
-  }
+    out += Letters(attributes) + "  " + Shown(dos) + "\n";
+    return 0;
+  });
+  if (exit != 0) return exit;
   if ((set | clear) == 0) {
     std::fwrite(out.data(), 1, out.size(), stdout);
     return 0;

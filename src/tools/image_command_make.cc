@@ -362,17 +362,9 @@ int ImageInfo(const std::vector<std::string>& args) {
   if (w.Words.size() != 1) return UsageFault("info takes one image", kInfoUsage);
   const bool json = w.HasFlag("--json");
   std::string file;
-  int partition = 0;
-  if (!SplitImageSpec(w.Words[0], file, partition)) {
-    Complain(w.Words[0] + ": no such image file");
-    return Exit(ImageExit::kNoInput);
-  }
-  std::string error;
-  std::shared_ptr<ImageStore> store = ImageStore::Open(file, error);
-  if (!store) {
-    Complain(error);
-    return Exit(ImageExit::kNoInput);
-  }
+  int partition = 0, exit = 0;
+  std::shared_ptr<ImageStore> store = OpenStore(w.Words[0], file, partition, exit);
+  if (!store) return exit;
   const DiskDescription d = DescribeDisk(*store);
   if (!d.Error.empty()) {
     Complain(file + ": " + d.Error);
@@ -422,9 +414,10 @@ int ImageInfo(const std::vector<std::string>& args) {
   }
   js += "," + Json("filesystems") + ":[";
   bool first = true;
-  int exit = 0;
+  exit = 0;
   for (int n : filesystems) {
     const std::string spec = file + (n == 0 ? "" : ":" + std::to_string(n));
+    std::string error;
     std::unique_ptr<ImageDisk> drive = ImageDisk::Open(spec, error, store);
     text += "filesystem" + (n == 0 ? std::string() : " " + std::to_string(n)) + ":";
     js += std::string(first ? "" : ",") + "{" + Json("partition") + ":" + std::to_string(n);
